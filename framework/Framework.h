@@ -1,0 +1,90 @@
+#pragma once
+// The application framework the tool is written against: application start and exit, the resource
+// module (strings and dialog templates by number), message boxes and modeless progress windows.
+// The wizard's property sheet joins it later. Back ends: headless (response file + transcript)
+// and qt; the choice is made once per process (SelectBackend).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zel::fw {
+
+// ---------------------------------------------------------------------------------------------
+// Windows that own a message box or a dialog.
+class Window;                           // opaque; a dialog or sheet of a back end
+inline Window* const kDesktop = nullptr; // the desktop window / no owner
+
+enum class Buttons { kOk, kYesNo, kRetryCancel };
+// The IDOK... values of the platform, so that callers can compare with the usual numbers.
+enum class Answer : int { kOk = 1, kCancel = 2, kRetry = 4, kYes = 6, kNo = 7 };
+
+// MessageBox: shows `text` titled `title` and returns the button pressed.
+Answer MessageBox(Window* owner, const std::wstring& text, const std::wstring& title,
+                  Buttons buttons);
+
+// ---------------------------------------------------------------------------------------------
+// Resource module: where strings and dialog templates come from (the resource library once it is
+// loaded and made current).
+namespace resources {
+// Loads a resource library (ZELINRES.DLL); 0 when it cannot be loaded.
+std::uintptr_t LoadLibrary(const std::wstring& path);
+// Makes a loaded library the source of strings and dialogs (AfxSetResourceHandle); 0 clears it.
+void SetCurrent(std::uintptr_t library);
+std::uintptr_t Current();
+void FreeLibrary(std::uintptr_t library);
+// String `id` of the current module; empty when there is no module or no such string.
+std::wstring LoadString(std::uint32_t id);
+} // namespace resources
+
+// ---------------------------------------------------------------------------------------------
+// A modeless dialog with a progress bar and, optionally, a text line, created from a dialog
+// template of the current resource module (109 and 122). Destroying the object destroys the window.
+class ProgressWindow {
+public:
+  // `templateId` names the dialog; `barId` its progress bar control; `textId` its text control
+  // (0 when it has none).
+  ProgressWindow(std::uint32_t templateId, std::uint32_t barId, std::uint32_t textId, Window* owner);
+  ~ProgressWindow();
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+  void SetRange(int low, int high);
+  void SetStep(int step);
+  void StepIt();
+  void SetText(const std::wstring& text);
+  void CenterWindow();
+
+  class Impl;
+
+private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Application object: the framework calls InitInstance, then ExitInstance, whose result becomes the
+// process exit code.
+class Application {
+public:
+  virtual ~Application() = default;
+  virtual bool InitInstance() = 0;
+  virtual int ExitInstance() = 0;
+
+  // The help file path (m_pszHelpFilePath); set by start-up.
+  void SetHelpFilePath(const std::wstring& path) { helpFilePath_ = path; }
+  const std::wstring& HelpFilePath() const { return helpFilePath_; }
+
+private:
+  std::wstring helpFilePath_;
+};
+
+// Runs the application object: selects the back end, calls InitInstance and ExitInstance, and
+// returns the exit code.
+int Run(Application& app, int argc, char** argv);
+
+// The back end that shows windows in this process. Chosen at the first need: headless when
+// ZELINPLG_RESPONSES names a response file, qt when a display is available, none otherwise (a
+// window that must be shown then fails with a message on standard error and its default answer).
+enum class Backend { kNone, kHeadless, kQt };
+Backend CurrentBackend();
+
+} // namespace zel::fw

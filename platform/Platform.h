@@ -1,0 +1,225 @@
+#pragma once
+// The operating-system services the tool uses, as one interface with Windows semantics.
+//
+// Above this layer every path is a Windows path (drive letters, UNC names, backslashes) and every
+// failure is a Windows error code (Errors.h). The POSIX back end (platform/posix) emulates a Windows
+// machine inside a machine root directory; a Windows back end would forward each call to the API it
+// is named after. Tests replace the current instance (PlatformOverride) or wrap it in a
+// ProxyPlatform that changes single calls.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Errors.h"
+
+namespace zel::platform {
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+inline constexpr std::uint32_t kAttrReadOnly = 0x1;
+inline constexpr std::uint32_t kAttrHidden = 0x2;
+inline constexpr std::uint32_t kAttrDirectory = 0x10;
+inline constexpr std::uint32_t kAttrArchive = 0x20;
+inline constexpr std::uint32_t kAttrNormal = 0x80;
+inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
+
+// One entry of a directory search (WIN32_FIND_DATAW, reduced to what the tool reads).
+struct FindData {
+  std::wstring fileName;        // the name as the file system keeps it
+  std::uint64_t fileSize = 0;   // 0 for directories
+  std::uint32_t attributes = 0; // kAttr* bits
+  bool IsDirectory() const { return (attributes & kAttrDirectory) != 0; }
+};
+
+// An open FindFirstFileW search. Destroying it is FindClose.
+class FileSearch {
+public:
+  virtual ~FileSearch() = default;
+  // FindNextFileW: 0 and the next entry, or 18 (no more files) at the end.
+  virtual ErrorCode Next(FindData& data) = 0;
+};
+
+// How OpenFile opens a file, named after the C library modes the tool's Parts use.
+enum class FileMode {
+  kRead,         // "rb": must exist
+  kUpdate,       // "r+b": must exist, read and write, no truncation, position at the start
+  kCreate,       // "w+b": created or truncated, read and write
+};
+
+// An open file. Destroying it closes it; every Write has reached the file when it returns.
+class OpenFile {
+public:
+  virtual ~OpenFile() = default;
+  virtual ErrorCode Write(const void* data, std::size_t size) = 0;
+  // Reads from the current position to the end.
+  virtual ErrorCode ReadToEnd(std::vector<std::uint8_t>& out) = 0;
+  virtual ErrorCode SeekToEnd() = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+using RegKey = std::uintptr_t; // HKEY; 0 is "no key"
+inline constexpr RegKey kHkeyClassesRoot = 0x80000000u;
+inline constexpr RegKey kHkeyCurrentUser = 0x80000001u;
+inline constexpr RegKey kHkeyLocalMachine = 0x80000002u;
+inline constexpr RegKey kHkeyUsers = 0x80000003u;
+
+inline constexpr std::uint32_t kKeyQueryValue = 0x0001;
+inline constexpr std::uint32_t kKeyRead = 0x20019;
+inline constexpr std::uint32_t kKeyAllAccess = 0xF003F;
+
+inline constexpr std::uint32_t kRegNone = 0;
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+inline constexpr std::uint32_t kRegMultiSz = 7;
+inline constexpr std::uint32_t kRegQword = 11;
+
+// ---------------------------------------------------------------------------------------------
+// Processes and libraries
+
+using ProcessHandle = std::uintptr_t;
+inline constexpr ProcessHandle kInvalidProcess = ~ProcessHandle{0};
+inline constexpr std::uint32_t kWaitObject0 = 0;
+inline constexpr std::uint32_t kWaitTimeout = 258;
+inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
+inline constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
+
+using LibraryHandle = std::uintptr_t; // 0 is "not loaded"
+
+struct LocalTime {
+  std::uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class Platform {
+public:
+  virtual ~Platform() = default;
+
+  // --- files and directories ---
+  // FindFirstFileW. On success `search` is the open search and `first` its first entry.
+  // Errors: 2 nothing matches / last component missing / trailing backslash on an existing
+  // directory; 3 a directory on the way is missing; 267 the directory part is a file;
+  // 5 access denied; 123 invalid name.
+  virtual ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
+                              FindData& first) = 0;
+  // CopyFileW. Errors: 2/3 source, 5 source is a directory or destination read-only/directory,
+  // 3 destination directory missing, 80 exists and failIfExists, 32 same file, 112 disk full.
+  virtual ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
+                             bool failIfExists) = 0;
+  // DeleteFileW. Errors: 2 missing, 3 directory on the way missing, 5 a directory or read-only.
+  virtual ErrorCode deleteFile(const std::wstring& path) = 0;
+  // CreateDirectoryW (one level). Errors: 183 exists, 3 parent missing, 123 wildcard in name.
+  virtual ErrorCode createDirectory(const std::wstring& path) = 0;
+  // RemoveDirectoryW. Errors: 145 not empty, 2 missing, 3 parent missing, 267 a file.
+  virtual ErrorCode removeDirectory(const std::wstring& path) = 0;
+  // GetFileAttributesW: the existence test. Errors: 2, 3.
+  virtual ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) = 0;
+  // GetDiskFreeSpaceExW: bytes free to the caller on the volume of `path` (a directory).
+  virtual ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) = 0;
+  // GetSystemDirectoryW ("C:\Windows\System32"), GetWindowsDirectoryW ("C:\Windows"),
+  // GetTempPathW (with a trailing backslash).
+  virtual std::wstring systemDirectory() = 0;
+  virtual std::wstring windowsDirectory() = 0;
+  virtual std::wstring tempPath() = 0;
+  // The process's current directory as a Windows path (relative paths are resolved against it).
+  virtual std::wstring currentDirectory() = 0;
+  // Opens a file byte for byte (the install log, dependency.txt, registry files).
+  // Errors: 2/3 missing (kRead, kUpdate), 3 directory missing (kCreate), 5 a directory or no rights.
+  virtual ErrorCode openFile(const std::wstring& path, FileMode mode,
+                             std::unique_ptr<OpenFile>& file) = 0;
+
+  // --- private-profile (INI) files, with the argument and result conventions of the W API ---
+  // A null pointer stands for a NULL argument. `lastError`, when given, receives what
+  // GetLastError would return after the call (0 when the call sets none).
+  virtual std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key,
+                                         const wchar_t* defaultValue, wchar_t* buffer,
+                                         std::uint32_t size, const std::wstring& file,
+                                         ErrorCode* lastError = nullptr) = 0;
+  virtual std::uint32_t getProfileSection(const wchar_t* section, wchar_t* buffer,
+                                          std::uint32_t size, const std::wstring& file,
+                                          ErrorCode* lastError = nullptr) = 0;
+  virtual bool writeProfileString(const wchar_t* section, const wchar_t* key,
+                                  const wchar_t* value, const std::wstring& file,
+                                  ErrorCode* lastError = nullptr) = 0;
+
+  // --- registry (value name "" is the default value) ---
+  // RegCreateKeyExW: creates every missing key on the way. `created` tells whether it was new.
+  virtual ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                 RegKey& key, bool* created = nullptr) = 0;
+  // RegOpenKeyExW. Errors: 2 missing (also for a missing key on the way), 6 bad parent.
+  virtual ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                               RegKey& key) = 0;
+  virtual ErrorCode regCloseKey(RegKey key) = 0;
+  // RegQueryValueExW: the whole data. Errors: 2 missing value, 6 bad key, 1018 key deleted.
+  virtual ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
+                                  std::vector<std::uint8_t>& data) = 0;
+  // RegSetValueExW. Errors: 5 key opened without write access.
+  virtual ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+                                const std::vector<std::uint8_t>& data) = 0;
+  // RegEnumKeyExW: subkeys sorted by upper-cased name. 259 past the end.
+  virtual ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) = 0;
+  // RegEnumValueW: values in creation order. 259 past the end.
+  virtual ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name,
+                                 std::uint32_t& type, std::vector<std::uint8_t>& data) = 0;
+  // RegDeleteKeyW: 5 while the key has subkeys, 2 missing.
+  virtual ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) = 0;
+  // SHDeleteKeyW: the key and everything below it; 2 missing.
+  virtual ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) = 0;
+  // RegDeleteValueW: 2 missing.
+  virtual ErrorCode regDeleteValue(RegKey key, const std::wstring& name) = 0;
+
+  // --- processes ---
+  // The process's own command line (GetCommandLineW).
+  virtual std::wstring commandLine() = 0;
+  // CreateProcessW without an application name: the program is the first token of the command
+  // line (split with the CommandLineToArgvW rules); a bare name is searched in the system and
+  // Windows directories. An empty working directory inherits the current one.
+  // Errors: 2 program missing, 3 its directory missing, 5 not executable, 193 not a program.
+  virtual ErrorCode createProcess(const std::wstring& commandLine,
+                                  const std::wstring& workingDirectory,
+                                  ProcessHandle& process) = 0;
+  // ShellExecuteExW with the verb "open" and SEE_MASK_NOCLOSEPROCESS: starts `file` with the
+  // parameter text (empty for none). Errors as createProcess.
+  virtual ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
+                                 const std::wstring& directory, ProcessHandle& process) = 0;
+  // WaitForSingleObject on a process: kWaitObject0, kWaitTimeout or kWaitFailed.
+  virtual std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) = 0;
+  // GetExitCodeProcess (259 while it still runs).
+  virtual ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) = 0;
+  // CloseHandle on a process handle.
+  virtual void closeProcess(ProcessHandle process) = 0;
+
+  // --- dynamic libraries ---
+  // LoadLibraryW. Errors: 126 missing or not loadable.
+  virtual ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) = 0;
+  virtual void* getProcAddress(LibraryHandle library, const char* name) = 0;
+  virtual void freeLibrary(LibraryHandle library) = 0;
+
+  // --- code page and time ---
+  // GetACP: the machine's ANSI code page (1252 unless the registry says otherwise).
+  virtual std::uint32_t ansiCodePage() = 0;
+  virtual LocalTime localTime() = 0;
+};
+
+// The instance every layer calls. Defaults to the back end of the build (POSIX here).
+Platform& Sys();
+
+// Makes `replacement` the current instance for its lifetime (tests); restores the previous one.
+class PlatformOverride {
+public:
+  explicit PlatformOverride(Platform& replacement);
+  ~PlatformOverride();
+  PlatformOverride(const PlatformOverride&) = delete;
+  PlatformOverride& operator=(const PlatformOverride&) = delete;
+
+private:
+  Platform* previous_;
+};
+
+} // namespace zel::platform

@@ -1,0 +1,126 @@
+#pragma once
+// A Platform that forwards every call to another one. Tests derive from it and override the one
+// call they want to change (a copy that fails, a fixed clock), leaving the rest real.
+#include "platform/Platform.h"
+
+namespace zel::platform {
+
+class ProxyPlatform : public Platform {
+public:
+  explicit ProxyPlatform(Platform& inner) : inner_(inner) {}
+  Platform& inner() { return inner_; }
+
+  ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search, FindData& first) override {
+    return inner_.findFirst(pattern, search, first);
+  }
+  ErrorCode copyFile(const std::wstring& source, const std::wstring& destination, bool failIfExists) override {
+    return inner_.copyFile(source, destination, failIfExists);
+  }
+  ErrorCode deleteFile(const std::wstring& path) override {
+    return inner_.deleteFile(path);
+  }
+  ErrorCode createDirectory(const std::wstring& path) override {
+    return inner_.createDirectory(path);
+  }
+  ErrorCode removeDirectory(const std::wstring& path) override {
+    return inner_.removeDirectory(path);
+  }
+  ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override {
+    return inner_.getFileAttributes(path, attributes);
+  }
+  ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override {
+    return inner_.getDiskFreeSpace(path, freeBytes);
+  }
+  std::wstring systemDirectory() override {
+    return inner_.systemDirectory();
+  }
+  std::wstring windowsDirectory() override {
+    return inner_.windowsDirectory();
+  }
+  std::wstring tempPath() override {
+    return inner_.tempPath();
+  }
+  std::wstring currentDirectory() override {
+    return inner_.currentDirectory();
+  }
+  ErrorCode openFile(const std::wstring& path, FileMode mode, std::unique_ptr<OpenFile>& file) override {
+    return inner_.openFile(path, mode, file);
+  }
+  std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size, const std::wstring& file, ErrorCode* lastError) override {
+    return inner_.getProfileString(section, key, defaultValue, buffer, size, file, lastError);
+  }
+  std::uint32_t getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size, const std::wstring& file, ErrorCode* lastError) override {
+    return inner_.getProfileSection(section, buffer, size, file, lastError);
+  }
+  bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value, const std::wstring& file, ErrorCode* lastError) override {
+    return inner_.writeProfileString(section, key, value, file, lastError);
+  }
+  ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key, bool* created) override {
+    return inner_.regCreateKey(parent, subKey, access, key, created);
+  }
+  ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key) override {
+    return inner_.regOpenKey(parent, subKey, access, key);
+  }
+  ErrorCode regCloseKey(RegKey key) override {
+    return inner_.regCloseKey(key);
+  }
+  ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type, std::vector<std::uint8_t>& data) override {
+    return inner_.regQueryValue(key, name, type, data);
+  }
+  ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type, const std::vector<std::uint8_t>& data) override {
+    return inner_.regSetValue(key, name, type, data);
+  }
+  ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) override {
+    return inner_.regEnumKey(key, index, name);
+  }
+  ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type, std::vector<std::uint8_t>& data) override {
+    return inner_.regEnumValue(key, index, name, type, data);
+  }
+  ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override {
+    return inner_.regDeleteKey(key, subKey);
+  }
+  ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) override {
+    return inner_.regDeleteTree(key, subKey);
+  }
+  ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override {
+    return inner_.regDeleteValue(key, name);
+  }
+  std::wstring commandLine() override {
+    return inner_.commandLine();
+  }
+  ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory, ProcessHandle& process) override {
+    return inner_.createProcess(commandLine, workingDirectory, process);
+  }
+  ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters, const std::wstring& directory, ProcessHandle& process) override {
+    return inner_.shellExecute(file, parameters, directory, process);
+  }
+  std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) override {
+    return inner_.waitForProcess(process, milliseconds);
+  }
+  ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override {
+    return inner_.processExitCode(process, exitCode);
+  }
+  void closeProcess(ProcessHandle process) override {
+    inner_.closeProcess(process);
+  }
+  ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override {
+    return inner_.loadLibrary(path, library);
+  }
+  void* getProcAddress(LibraryHandle library, const char* name) override {
+    return inner_.getProcAddress(library, name);
+  }
+  void freeLibrary(LibraryHandle library) override {
+    inner_.freeLibrary(library);
+  }
+  std::uint32_t ansiCodePage() override {
+    return inner_.ansiCodePage();
+  }
+  LocalTime localTime() override {
+    return inner_.localTime();
+  }
+
+private:
+  Platform& inner_;
+};
+
+} // namespace zel::platform

@@ -1,0 +1,40 @@
+#pragma once
+// Text helpers shared by every layer. std::wstring is the tool's string; on Linux wchar_t holds a
+// whole code point, so UTF-16 forms (registry sizes, dependency.txt, UTF-16LE INI and .reg files)
+// go through the conversions here.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel::text {
+
+std::string ToUtf8(std::wstring_view s);
+std::wstring FromUtf8(std::string_view s);
+
+// UTF-16 little-endian bytes without a byte-order mark; characters above U+FFFF become pairs.
+std::vector<std::uint8_t> ToUtf16Le(std::wstring_view s);
+// Reads whole code units; an odd last byte is ignored; unpaired surrogates are kept as they are.
+std::wstring FromUtf16Le(const std::uint8_t* data, std::size_t size);
+// Number of UTF-16 code units of s (what Windows counts as characters).
+std::size_t Utf16Length(std::wstring_view s);
+
+// Ordinal, locale-independent upper-casing of one character and of a string, as Windows compares
+// names (registry, files, switches, INI sections).
+wchar_t UpperChar(wchar_t c);
+std::wstring ToUpper(std::wstring_view s);
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+// <0, 0, >0 comparing the upper-cased texts character by character.
+int CompareNoCase(std::wstring_view a, std::wstring_view b);
+
+// Position of needle in haystack without regard to case, or npos.
+std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std::size_t from = 0);
+
+// _wtoi: optional blanks, optional sign, leading decimal digits; 0 when there are none.
+int ToInt(std::wstring_view s);
+
+struct NoCaseLess {
+  bool operator()(const std::wstring& a, const std::wstring& b) const { return CompareNoCase(a, b) < 0; }
+};
+
+} // namespace zel::text

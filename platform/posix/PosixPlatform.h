@@ -1,0 +1,95 @@
+#pragma once
+// The POSIX back end: a Windows machine emulated inside one host directory, the machine root
+// (ZELINPLG_ROOT). Each concern lives in its own file; this class only ties them together.
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace zel::platform::posix {
+
+class MachineRoot;   // Windows path -> host path (MachineRoot.h)
+class ProfileCache;  // parsed INI files (ProfileCache.h)
+class RegistryStore; // registry.db (RegistryStore.h)
+class ProcessTable;  // started children (ProcessTable.h)
+class LibraryTable;  // dlopen handles (LibraryTable.h)
+
+class PosixPlatform : public Platform {
+public:
+  // `hostRoot` is the machine root as a host path; it is created when missing.
+  explicit PosixPlatform(const std::string& hostRoot);
+  ~PosixPlatform() override;
+
+  // $ZELINPLG_ROOT, else $HOME/.zelinplg.
+  static std::string DefaultMachineRoot();
+  // Remembers the process's arguments so that commandLine() can rebuild the Windows command line.
+  static void SetProcessArguments(int argc, char** argv);
+
+  MachineRoot& root() { return *root_; }
+  RegistryStore& registry() { return *registry_; }
+
+  ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
+                      FindData& first) override;
+  ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
+                     bool failIfExists) override;
+  ErrorCode deleteFile(const std::wstring& path) override;
+  ErrorCode createDirectory(const std::wstring& path) override;
+  ErrorCode removeDirectory(const std::wstring& path) override;
+  ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override;
+  ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override;
+  std::wstring systemDirectory() override;
+  std::wstring windowsDirectory() override;
+  std::wstring tempPath() override;
+  std::wstring currentDirectory() override;
+  ErrorCode openFile(const std::wstring& path, FileMode mode,
+                     std::unique_ptr<OpenFile>& file) override;
+
+  std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key,
+                                 const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size,
+                                 const std::wstring& file, ErrorCode* lastError) override;
+  std::uint32_t getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
+                                  const std::wstring& file, ErrorCode* lastError) override;
+  bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                          const std::wstring& file, ErrorCode* lastError) override;
+
+  ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                         RegKey& key, bool* created) override;
+  ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                       RegKey& key) override;
+  ErrorCode regCloseKey(RegKey key) override;
+  ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
+                          std::vector<std::uint8_t>& data) override;
+  ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+                        const std::vector<std::uint8_t>& data) override;
+  ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) override;
+  ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
+                         std::vector<std::uint8_t>& data) override;
+  ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override;
+  ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) override;
+  ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override;
+
+  std::wstring commandLine() override;
+  ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
+                          ProcessHandle& process) override;
+  ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
+                         const std::wstring& directory, ProcessHandle& process) override;
+  std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
+  ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override;
+  void closeProcess(ProcessHandle process) override;
+
+  ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
+  void* getProcAddress(LibraryHandle library, const char* name) override;
+  void freeLibrary(LibraryHandle library) override;
+
+  std::uint32_t ansiCodePage() override;
+  LocalTime localTime() override;
+
+private:
+  std::unique_ptr<MachineRoot> root_;
+  std::unique_ptr<ProfileCache> profiles_;
+  std::unique_ptr<RegistryStore> registry_;
+  std::unique_ptr<ProcessTable> processes_;
+  std::unique_ptr<LibraryTable> libraries_;
+};
+
+} // namespace zel::platform::posix
