@@ -1,0 +1,45 @@
+#pragma once
+// Clogger: the base through which every part of the tool appends to the install log
+// (g_strLogFile, "instlog.txt" in the install path).
+//
+// One call writes one line:
+//   "MM/DD/YYYY, hh:mm:ss " + component + ": " + message + "\r\n"
+// (the component and its ": " are left out when the name is empty), converted to the machine's ANSI
+// code page. The file is opened and closed for every line, so a written line survives a crash and
+// other programs may write between two lines; a file that can be neither opened nor created loses
+// the line silently.
+//
+// The message is a format checked when it is compiled (support/Format.h): Log(L"Copying %s rc=%d",
+// path, rc). Text from outside (a path, a command line) is never a format; log it on a line of its
+// own as Log(L"%s", path).
+#include <span>
+
+#include "support/Format.h"
+
+inline constexpr wchar_t kZelinplgComponent[] = L"ZELINPLG";
+
+class Clogger {
+public:
+  // `component` must outlive the object; a null or empty name writes no component.
+  explicit Clogger(const wchar_t* component = kZelinplgComponent) : m_pszComponent(component) {}
+
+  // Formats and appends one line; always returns 0.
+  template <class... Args>
+  int Log(zel::support::FormatString<Args...> format, const Args&... args) const {
+    if constexpr (sizeof...(Args) == 0) {
+      return LogPacked(format.get(), {});
+    } else {
+      const zel::support::FormatArg packed[] = {zel::support::FormatArg(args)...};
+      return LogPacked(format.get(), packed);
+    }
+  }
+
+  // Log with arguments packed by a variadic caller (a trace hook); mismatches show markers.
+  int LogPacked(const wchar_t* format, std::span<const zel::support::FormatArg> args) const;
+
+  // The whole line Log would write for `message` at the platform's current local time (no file).
+  std::wstring BuildLine(const std::wstring& message) const;
+
+private:
+  const wchar_t* m_pszComponent;
+};
