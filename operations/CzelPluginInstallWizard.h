@@ -1,0 +1,78 @@
+#pragma once
+// The wizard object: the holder of one run. Its constructor performs the work of the run's mode
+// (source scan and screening of every plug-in for the install modes; silent install and upgrades
+// for the others) and decides which pages the user is to see. This class keeps the non-visual
+// part: the plug-in collection, the mode, the count of blocked plug-ins and the decided pages. The
+// pages themselves are built by the wizard layer from GetPages().
+//
+// Start-up uses it as:
+//   CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr);
+//   wizard.DoModal();            // not for MODE_SILENT
+#include <string>
+#include <vector>
+
+#include "operations/PluginCollection.h"
+#include "operations/WizardMode.h"
+#include "support/Clogger.h"
+
+class zelPlugin;
+class CzelPluginStatus;
+namespace zel::fw {
+class Window;
+}
+
+// The pages a wizard can show, in the order they are always added.
+enum class WizardPage { kDependencies, kSelection, kCompletion };
+
+// "dependencies", "selection", "completion": how transcripts and tests name a page.
+const wchar_t* WizardPageName(WizardPage page);
+
+class CzelPluginInstallWizard : public Clogger {
+public:
+  // Performs the work of `mode` (see the class comment). `parent` is the owner window of the sheet;
+  // start-up passes null.
+  CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent);
+  ~CzelPluginInstallWizard();
+  CzelPluginInstallWizard(const CzelPluginInstallWizard&) = delete;
+  CzelPluginInstallWizard& operator=(const CzelPluginInstallWizard&) = delete;
+
+  // The modal display of the sheet: shows the decided pages in order and returns when the user
+  // closes it. Returns the framework's result of the sheet (IDCANCEL, 2, while no page can be
+  // shown yet: the decided pages are recorded through the framework and nothing waits for input).
+  int DoModal();
+
+  // Finds the plug-ins of g_strSrcDir in the product-data and user-data trees and appends one
+  // plug-in object per plug-in directory. True when the collection holds at least one plug-in.
+  bool FindPlugins();
+  // Signs on to the host and connects its share (share mode). False when that failed.
+  bool MapHostShare();
+
+  const PluginCollection& Plugins() const { return m_plugins; }
+  PluginCollection& Plugins() { return m_plugins; }
+  // Shorthands for the collection, as the pages use them.
+  int GetPluginCount() const { return m_plugins.GetSize(); }
+  zelPlugin* GetPlugin(int index) const { return m_plugins.GetAt(index); }
+
+  WizardMode GetMode() const { return m_nMode; }
+  int GetBlocked() const { return m_nBlocked; }
+  const std::wstring& GetTitle() const { return m_strTitle; }
+  zel::fw::Window* GetParentWindow() const { return m_pParent; }
+  // The pages this run shows, in the order added.
+  const std::vector<WizardPage>& GetPages() const { return m_pages; }
+
+private:
+  void AddPage(WizardPage page) { m_pages.push_back(page); }
+  // The mode's work, one function per row of the mode table.
+  void RunInstall();
+  void RunSilent();
+  void RunUpgrades();
+  // Reads every scanned plug-in's descriptor and counts the blocked ones, stepping `status`.
+  void ScreenPlugins(CzelPluginStatus& status);
+
+  PluginCollection m_plugins;
+  std::wstring m_strTitle;
+  WizardMode m_nMode;
+  int m_nBlocked = 0;
+  zel::fw::Window* m_pParent;
+  std::vector<WizardPage> m_pages;
+};
