@@ -1,0 +1,240 @@
+#pragma once
+// zelPlugin: one plug-in as the tool knows it. The fields say what the plug-in's SETUP.INI says,
+// what the registry says about an installed copy, and what this run did to it. ReadSetupIni fills
+// the descriptor fields, decides whether the plug-in suits this client and mirrors what it read into
+// the run's catalogue Plugin.ini; IsBlocked tells the operations whether it may be offered.
+//
+// The operations live in one file per concern: Descriptor.cpp (ReadSetupIni, ReadIniValue,
+// IsBlocked), Dependencies.cpp / DependencyReport.cpp (CheckDependencies, WriteDependencyLine),
+// Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
+// GetRequiredSpace), Programs.cpp (ReadProgramSection).
+//
+// Typical use (source scan and operation driver):
+//   auto* plugin = new zelPlugin(L"VENDOR.TOOL", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.TOOL");
+//   plugin->ReadSetupIni();
+//   if (!plugin->IsBlocked()) offer(plugin);
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "support/Clogger.h"
+
+class zelPlugin : public Clogger {
+public:
+  // One language of a plug-in: a language directory of its source ("MRI..." with an MRISETUP.INI)
+  // that this client can use.
+  class zelPlugInMRI {
+  public:
+    zelPlugInMRI() = default;
+    zelPlugInMRI(const std::wstring& dirName, std::int32_t version, std::int32_t size)
+        : m_strDirName(dirName), m_nVersion(version), m_nSize(size) {}
+
+    // The directory name as found on disk.
+    const std::wstring& GetDirName() const { return m_strDirName; }
+    // "Version" of its MRISETUP.INI (equal to the plug-in's version).
+    std::int32_t GetVersion() const { return m_nVersion; }
+    // Declared space of its files: "MRISize" + 512.
+    std::int32_t GetSize() const { return m_nSize; }
+
+  private:
+    std::wstring m_strDirName;
+    std::int32_t m_nVersion = 0;
+    std::int32_t m_nSize = 0;
+  };
+
+  // The release level of this client; a plug-in's release range must include it.
+  static constexpr const wchar_t* kClientRelease = L"V7R1M0";
+
+  // `id`: the plug-in's identifier (its directory name in the source); `sourceDir`: the full path
+  // of that directory without a trailing backslash.
+  zelPlugin(const std::wstring& id, const std::wstring& sourceDir);
+  zelPlugin(const zelPlugin&) = delete;
+  zelPlugin& operator=(const zelPlugin&) = delete;
+
+  // --- descriptor (Descriptor.cpp) ---
+  // Reads one private-profile value (empty default, 260-character buffer: a longer value is cut
+  // to 259 characters). Returns the number of characters read; 0 when the key or section is
+  // missing or the value is empty.
+  int ReadIniValue(const std::wstring& section, const std::wstring& key, std::wstring& result,
+                   const std::wstring& file) const;
+  // Fills the object from m_strSourceDir\SETUP.INI (read through a temporary copy
+  // SETUPTMP.INI in the install path) and mirrors what it read into g_strInstallPath\Plugin.ini.
+  void ReadSetupIni();
+  // The release range, a dependency, the languages or an unusable identifier exclude the plug-in.
+  bool IsBlocked() const;
+
+  // --- dependencies (Dependencies.cpp, DependencyReport.cpp) ---
+  // Reads the two dependency lists back from section m_strId of `catalogue`, checks every part in
+  // the registry and reports each missing one in dependency.txt; sets m_bDependencyUnmet.
+  void CheckDependencies(const std::wstring& catalogue);
+  // Appends "\r\n" to `text` and the result to g_strInstallPath\dependency.txt (UTF-16LE; a new
+  // file starts with FF FE 0D 00 0A 00). False when the file can be neither opened nor created.
+  bool WriteDependencyLine(std::wstring& text) const;
+
+  // --- languages (Languages.cpp) ---
+  // Appends the usable languages of the source to m_MRIList; true when it appended one.
+  // Sets m_bLanguageProblem (ReadLanguageFiles clears it).
+  bool DetectLanguages();
+
+  // --- file sets and space (FileSets.cpp) ---
+  // Language sets ("MRI Files", "Help Files", "Java <dir>") of every usable language into the
+  // catalogue, with their sizes; reports a plug-in without a usable language.
+  void ReadLanguageFiles(const std::wstring& descriptor, const std::wstring& catalogue);
+  // The five file sets (their "Service " variants when `service`) into the catalogue, with the
+  // declared and measured size. True when the measured size was larger and was written.
+  bool ReadFileSets(const std::wstring& descriptor, const std::wstring& fileDir,
+                    const std::wstring& catalogue, bool service);
+  // m_dwMRISize + m_dwFilesSize.
+  std::uint32_t GetRequiredSpace() const;
+
+  // --- program sections (Programs.cpp) ---
+  // Records in the catalogue that `section` of `descriptor` names a program to run.
+  void ReadProgramSection(const std::wstring& descriptor, const std::wstring& section,
+                          const std::wstring& catalogue);
+
+  // --- accessors ---
+  bool WasInstalled() const { return m_bInstalledNow; }
+  bool WasUninstalled() const { return m_bUninstalledNow; }
+  bool WasUpdated() const { return m_bUpdatedNow; }
+
+  const std::wstring& GetId() const { return m_strId; }
+  const std::wstring& GetSourceDir() const { return m_strSourceDir; }
+  const std::wstring& GetVendorID() const { return m_strVendorID; }
+  const std::wstring& GetLumenMinRelease() const { return m_strLumenMinRelease; }
+  const std::wstring& GetLumenMaxRelease() const { return m_strLumenMaxRelease; }
+  const std::wstring& GetDescription() const { return m_strDescription; }
+  const std::list<zelPlugInMRI>& GetMRIList() const { return m_MRIList; }
+  std::size_t GetMRICount() const { return m_MRIList.size(); }
+  // The language at `index` (0 .. count-1); null outside that range.
+  const zelPlugInMRI* GetMRIEntry(int index) const;
+  const std::wstring& GetLumenDeps() const { return m_strLumenDeps; }
+  const std::wstring& GetStratosDeps() const { return m_strStratosDeps; }
+  const std::wstring& GetName() const { return m_strName; }
+  const std::wstring& GetNameDLL() const { return m_strNameDLL; }
+  const std::wstring& GetDescriptionDLL() const { return m_strDescriptionDLL; }
+  const std::wstring& GetTranslatedName() const { return m_strTranslatedName; }
+  const std::wstring& GetTranslatedDescription() const { return m_strTranslatedDescription; }
+  const std::wstring& GetInstallPath() const { return m_strInstallPath; }
+  const std::wstring& GetUninstallProgram() const { return m_strUninstallProgram; }
+  const std::wstring& GetUninstallCmdLine() const { return m_strUninstallCmdLine; }
+  const std::wstring& GetUninstallPath() const { return m_strUninstallPath; }
+  const std::wstring& GetEclipseDirName() const { return m_strEclipseDirName; }
+  const std::wstring& GetEclipseZipFile() const { return m_strEclipseZipFile; }
+  int GetVersion() const { return m_nVersion; }
+  int GetFixLevel() const { return m_nFixLevel; }
+  int GetNameResID() const { return m_nNameResID; }
+  int GetDescriptionResID() const { return m_nDescriptionResID; }
+  int GetSupportLumen() const { return m_nSupportLumen; }
+  int GetOperation() const { return m_nOperation; }
+  int GetInUseCount() const { return m_nInUseCount; }
+  int GetUninstallCheckRC() const { return m_nUninstallCheckRC; }
+  std::uint32_t GetMRISize() const { return m_dwMRISize; }
+  std::uint32_t GetFilesSize() const { return m_dwFilesSize; }
+  bool UsesJava() const { return m_bUsesJava; }
+  bool IsInstalled() const { return m_bInstalled; }
+  bool HasDependencies() const { return m_bHasDependencies; }
+  bool HasReleaseMismatch() const { return m_bReleaseMismatch; }
+  bool HasEclipseHelp() const { return m_bEclipseHelp; }
+  bool HasDependencyUnmet() const { return m_bDependencyUnmet; }
+  bool HasLanguageProblem() const { return m_bLanguageProblem; }
+  bool HasPreInstallProgram() const { return m_bPreInstallProgram; }
+  bool HasPostInstallProgram() const { return m_bPostInstallProgram; }
+  bool HasUninstallProgram() const { return m_bUninstallProgram; }
+  bool HasPreUpgradeProgram() const { return m_bPreUpgradeProgram; }
+  bool HasPostUpgradeProgram() const { return m_bPostUpgradeProgram; }
+  bool IsVisible() const { return m_bVisible; }
+  bool GetUninstallWait() const { return m_bUninstallWait; }
+  bool HasUnsafeIdentifier() const { return m_bUnsafeIdentifier; }
+
+private:
+  // --- ReadSetupIni's steps (Descriptor.cpp); false where the read stops ---
+  bool ReadIdentity(const std::wstring& r, const std::wstring& cat);
+  void ReadFeatures(const std::wstring& r);
+  bool ReadReleaseRange(const std::wstring& r, const std::wstring& cat);
+  void ReadTexts(const std::wstring& r, const std::wstring& cat);
+  void ReadResourceLibraries(const std::wstring& r);
+  void ReadDependencyKeys(const std::wstring& r, const std::wstring& cat);
+  void ReadServiceKeys(const std::wstring& r, const std::wstring& cat);
+  // Writes `key` = `value` into section m_strId of `catalogue`.
+  bool Mirror(const std::wstring& catalogue, const std::wstring& key,
+              const std::wstring& value) const;
+  // Reads a name that later becomes part of a path below a plug-in directory; a value that would
+  // lead out of that directory is logged and read as empty.
+  int ReadContainedName(const std::wstring& section, const std::wstring& key, std::wstring& result,
+                        const std::wstring& file) const;
+  // Logs a SETUP.INI entry that would lead out of its directory.
+  void LogUnsafeEntry(const std::wstring& entry) const;
+
+  // --- dependency checks (Dependencies.cpp) ---
+  void CheckStratosDeps(const std::wstring& list);
+  void CheckLumenDeps(const std::wstring& list);
+  // Checks the part with `registryName`; reports it with `displayText` when it is missing.
+  void CheckPart(const std::wstring& registryName, const std::wstring& displayText);
+  // The heading lines for this plug-in (once), then "\t" + displayText; sets m_bDependencyUnmet.
+  void ReportMissingPart(const std::wstring& displayText);
+
+  // --- languages (Languages.cpp) ---
+  // Examines one "MRI*" match; true when it was appended to m_MRIList.
+  bool ExamineLanguage(const std::wstring& dirName);
+
+  // --- file sets (FileSets.cpp) ---
+  // The files of `section` below `dir` into the catalogue; returns their total size.
+  std::uint32_t ReadLanguageSet(const std::wstring& descriptor, const std::wstring& catalogue,
+                                const std::wstring& section, const std::wstring& dir);
+  std::uint32_t ReadJavaSet(const std::wstring& descriptor, const std::wstring& catalogue,
+                            const std::wstring& language);
+  std::uint32_t ReadFileSet(const std::wstring& descriptor, const std::wstring& catalogue,
+                            const std::wstring& section, const std::wstring& fileDir);
+
+  std::wstring m_strId;
+  std::wstring m_strSourceDir;
+  std::wstring m_strVendorID;
+  std::wstring m_strLumenMinRelease;
+  std::wstring m_strLumenMaxRelease;
+  std::wstring m_strDescription;
+  std::list<zelPlugInMRI> m_MRIList;
+  std::wstring m_strLumenDeps;
+  std::wstring m_strStratosDeps;
+  std::wstring m_strName;
+  std::wstring m_strNameDLL;
+  std::wstring m_strDescriptionDLL;
+  std::wstring m_strTranslatedName;
+  std::wstring m_strTranslatedDescription;
+  std::wstring m_strInstallPath;
+  std::wstring m_strUninstallProgram;
+  std::wstring m_strUninstallCmdLine;
+  std::wstring m_strUninstallPath;
+  std::wstring m_strEclipseDirName;
+  std::wstring m_strEclipseZipFile;
+  int m_nVersion = 0;
+  int m_nFixLevel = 0;
+  int m_nNameResID = 0;
+  int m_nDescriptionResID = 0;
+  int m_nSupportLumen = 0;
+  int m_nOperation = 0;
+  int m_nInUseCount = 0;
+  int m_nUninstallCheckRC = 0;
+  std::uint32_t m_dwMRISize = 0;
+  std::uint32_t m_dwFilesSize = 0;
+  bool m_bUsesJava = false;
+  bool m_bInstalled = false;
+  bool m_bHasDependencies = false;
+  bool m_bReleaseMismatch = false;
+  bool m_bEclipseHelp = false;
+  bool m_bDependencyUnmet = false;
+  bool m_bLanguageProblem = false;
+  bool m_bPreInstallProgram = false;
+  bool m_bPostInstallProgram = false;
+  bool m_bUninstallProgram = false;
+  bool m_bPreUpgradeProgram = false;
+  bool m_bPostUpgradeProgram = false;
+  bool m_bVisible = false;
+  bool m_bUninstallWait = false;
+  bool m_bInstalledNow = false;
+  bool m_bUninstalledNow = false;
+  bool m_bUpdatedNow = false;
+  // The identifier is not a single plain directory name: nothing is read and the plug-in stays
+  // blocked, so the name never reaches a path, a registry key or the catalogue.
+  bool m_bUnsafeIdentifier = false;
+};
