@@ -1,0 +1,96 @@
+#pragma once
+// The SQLite connection behind the registry store: opening registry.db, its schema, prepared
+// statements, transactions, and the one place where SQLite results become Windows error codes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Errors.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zel::platform::posix {
+
+// One prepared statement borrowed from the connection's cache; reset and unbound when it goes
+// out of scope, so the next user starts clean. Parameters are numbered from 1.
+class RegistryStatement {
+public:
+  RegistryStatement(sqlite3_stmt* stmt, int prepareResult) : stmt_(stmt), result_(prepareResult) {}
+  ~RegistryStatement();
+  RegistryStatement(const RegistryStatement&) = delete;
+  RegistryStatement& operator=(const RegistryStatement&) = delete;
+
+  RegistryStatement& Bind(int index, std::int64_t value);
+  RegistryStatement& BindText(int index, std::string_view utf8);
+  RegistryStatement& BindBlob(int index, const std::vector<std::uint8_t>& bytes);
+
+  // Advances to the next row: true when there is one. A failure ends the walk and is kept in
+  // Result().
+  bool Row();
+  // Runs a statement that returns no rows; SQLITE_OK/SQLITE_DONE become true.
+  bool Run();
+  // The SQLite result of the last step (SQLITE_OK before any).
+  int Result() const { return result_; }
+
+  std::int64_t Int(int column) const;
+  std::string Text(int column) const;
+  std::vector<std::uint8_t> Blob(int column) const;
+
+private:
+  sqlite3_stmt* stmt_;
+  int result_;
+};
+
+class RegistryDb {
+public:
+  RegistryDb(std::string path, int busyTimeoutMs);
+  ~RegistryDb();
+  RegistryDb(const RegistryDb&) = delete;
+  RegistryDb& operator=(const RegistryDb&) = delete;
+
+  // Opens the database when it is not open yet (creating the file and the schema on first
+  // use). Returns 0, or the code of what went wrong; the reason is in LastFailure().
+  ErrorCode Ensure();
+  bool IsOpen() const { return db_ != nullptr; }
+  // Closes the connection (after a failure that leaves it unusable); the next Ensure reopens.
+  void Close();
+
+  // `sql` must be a string literal: the cache is keyed by its address.
+  RegistryStatement Prepare(const char* sql);
+
+  // BEGIN IMMEDIATE / BEGIN (deferred) / COMMIT / ROLLBACK. Each returns 0 or an error code.
+  ErrorCode BeginWrite();
+  ErrorCode Commit();
+  void Rollback();
+
+  // Of the last INSERT / of the last INSERT, UPDATE or DELETE on this connection.
+  std::int64_t LastInsertId() const;
+  int Changes() const;
+
+  // The Windows code for a SQLite result, remembering SQLite's message for LastFailure().
+  ErrorCode Fail(int sqliteResult);
+  const std::string& LastFailure() const { return lastFailure_; }
+  const std::string& Path() const { return path_; }
+
+private:
+  ErrorCode Open();
+  ErrorCode InitSchema();
+  ErrorCode Exec(const char* sql);
+  ErrorCode Report(ErrorCode code, const std::string& reason);
+
+  std::string path_;
+  int busyTimeoutMs_;
+  sqlite3* db_ = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
+  std::string lastFailure_;
+  std::string lastReported_;
+};
+
+// SQLite result -> Windows error code: busy/locked 170, disk full 112, read-only 5, I/O 1016,
+// anything else (not a database, corrupt, cannot open, wrong schema) 1017.
+ErrorCode MapSqliteResult(int sqliteResult);
+
+} // namespace zel::platform::posix

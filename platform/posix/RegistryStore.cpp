@@ -1,0 +1,372 @@
+#include "platform/posix/RegistryStore.h"
+
+#include <utility>
+
+#include "platform/Text.h"
+#include "platform/posix/RegistryNames.h"
+
+namespace zel::platform::posix {
+namespace {
+
+constexpr std::uint32_t kKeySetValue = 0x0002;
+constexpr std::uint32_t kKeyCreateSubKey = 0x0004;
+constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
+constexpr std::uint32_t kDelete = 0x10000;
+constexpr std::uint32_t kKeyWrite = 0x20006;
+constexpr std::uint32_t kMaximumAllowed = 0x02000000;
+constexpr std::uint32_t kGenericAll = 0x10000000;
+constexpr std::uint32_t kGenericExecute = 0x20000000;
+constexpr std::uint32_t kGenericWrite = 0x40000000;
+constexpr std::uint32_t kGenericRead = 0x80000000;
+
+constexpr const wchar_t* kLocalMachine = L"HKEY_LOCAL_MACHINE";
+constexpr const wchar_t* kCurrentUser = L"HKEY_CURRENT_USER";
+
+// Generic rights and MAXIMUM_ALLOWED expand to the key rights they stand for.
+std::uint32_t EffectiveAccess(std::uint32_t access) {
+  if (access & (kMaximumAllowed | kGenericAll)) access |= kKeyAllAccess;
+  if (access & (kGenericRead | kGenericExecute)) access |= kKeyRead;
+  if (access & kGenericWrite) access |= kKeyWrite;
+  return access;
+}
+
+ErrorCode CheckValueName(const std::wstring& name) {
+  return text::Utf16Length(name) > kMaxValueNameLength ? err::kInvalidParameter : err::kSuccess;
+}
+
+} // namespace
+
+RegistryStore::RegistryStore(std::string dbPath, int busyTimeoutMs)
+    : db_(std::move(dbPath), busyTimeoutMs) {}
+
+RegistryStore::~RegistryStore() = default;
+
+// --- plumbing ------------------------------------------------------------------------------------
+
+ErrorCode RegistryStore::Open() { return Done(db_.Ensure()); }
+
+ErrorCode RegistryStore::Done(ErrorCode code) {
+  if (code == err::kBadDatabase) {
+    db_.Close();
+    hiveIds_.clear();
+  }
+  return code;
+}
+
+template <typename Body> ErrorCode RegistryStore::Write(Body&& body) {
+  if (ErrorCode code = db_.BeginWrite(); code != err::kSuccess) return code;
+  ErrorCode code = body();
+  if (code != err::kSuccess) {
+    db_.Rollback();
+    return code;
+  }
+  return db_.Commit();
+}
+
+RegKey RegistryStore::NewHandle(std::int64_t id, std::uint32_t access) {
+  RegKey key = nextHandle_;
+  nextHandle_ += 4;
+  handles_[key] = Handle{id, EffectiveAccess(access), false};
+  return key;
+}
+
+// --- key lookup ----------------------------------------------------------------------------------
+
+ErrorCode RegistryStore::KeyParent(std::int64_t id, std::int64_t& parent) {
+  RegistryStatement st = db_.Prepare("SELECT parent FROM keys WHERE id = ?1");
+  st.Bind(1, id);
+  if (st.Row()) {
+    parent = st.Int(0);
+    return err::kSuccess;
+  }
+  return st.Result() == 0 ? err::kKeyDeleted : db_.Fail(st.Result());
+}
+
+ErrorCode RegistryStore::FindChild(std::int64_t parent, const std::wstring& name, std::int64_t& id) {
+  RegistryStatement st = db_.Prepare("SELECT id FROM keys WHERE parent = ?1 AND uname = ?2");
+  st.Bind(1, parent).BindBlob(2, NameKey(name));
+  if (st.Row()) {
+    id = st.Int(0);
+    return err::kSuccess;
+  }
+  return st.Result() == 0 ? err::kFileNotFound : db_.Fail(st.Result());
+}
+
+ErrorCode RegistryStore::FindPath(std::int64_t parent, const std::vector<std::wstring>& path,
+                                  std::int64_t& id) {
+  id = parent;
+  for (const auto& name : path)
+    if (ErrorCode code = FindChild(id, name, id); code != err::kSuccess) return code;
+  return err::kSuccess;
+}
+
+// Must run inside a write transaction.
+ErrorCode RegistryStore::CreatePath(std::int64_t parent, const std::vector<std::wstring>& path,
+                                    std::int64_t& id, bool& created) {
+  id = parent;
+  created = false;
+  for (const auto& name : path) {
+    ErrorCode code = FindChild(id, name, id);
+    if (code == err::kSuccess) continue;
+    if (code != err::kFileNotFound) return code;
+    RegistryStatement st = db_.Prepare("INSERT INTO keys(parent, name, uname) VALUES(?1, ?2, ?3)");
+    st.Bind(1, id).BindText(2, text::ToUtf8(name)).BindBlob(3, NameKey(name));
+    if (!st.Run()) return db_.Fail(st.Result());
+    id = db_.LastInsertId();
+    created = true;
+  }
+  return err::kSuccess;
+}
+
+ErrorCode RegistryStore::HiveId(const wchar_t* hiveName, std::int64_t& id) {
+  if (auto it = hiveIds_.find(hiveName); it != hiveIds_.end()) {
+    id = it->second;
+    return err::kSuccess;
+  }
+  ErrorCode code = FindChild(0, hiveName, id);
+  if (code == err::kFileNotFound) {
+    bool created = false;
+    code = Write([&] { return CreatePath(0, {hiveName}, id, created); });
+  }
+  if (code == err::kSuccess) hiveIds_[hiveName] = id;
+  return code;
+}
+
+ErrorCode RegistryStore::Resolve(RegKey key, Handle& handle) {
+  auto alias = [&](std::vector<std::wstring> path) {
+    std::int64_t machine = 0;
+    if (ErrorCode code = HiveId(kLocalMachine, machine); code != err::kSuccess) return code;
+    if (FindPath(machine, path, handle.id) == err::kSuccess) return err::kSuccess;
+    bool created = false;
+    return Write([&] { return CreatePath(machine, path, handle.id, created); });
+  };
+  handle = Handle{0, kKeyAllAccess, true};
+  switch (key) {
+  case kHkeyLocalMachine: return HiveId(kLocalMachine, handle.id);
+  case kHkeyCurrentUser: return HiveId(kCurrentUser, handle.id);
+  case kHkeyClassesRoot: return alias({L"Software", L"Classes"});
+  case kHkeyCurrentConfig:
+    return alias({L"System", L"CurrentControlSet", L"Hardware Profiles", L"Current"});
+  default: break;
+  }
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return err::kInvalidHandle;
+  handle = it->second;
+  std::int64_t parent = 0;
+  return KeyParent(handle.id, parent);
+}
+
+// The key a delete call acts on: the handle's own key for "", else the subkey below it.
+ErrorCode RegistryStore::Target(const Handle& handle, const std::wstring& subKey, std::int64_t& id) {
+  std::vector<std::wstring> path;
+  if (ErrorCode code = SplitSubKey(subKey, path); code != err::kSuccess) return code;
+  if (path.empty()) {
+    if (handle.predefined || !(handle.access & kDelete)) return err::kAccessDenied;
+    id = handle.id;
+    return err::kSuccess;
+  }
+  return FindPath(handle.id, path, id);
+}
+
+// --- deletion (inside a write transaction) -------------------------------------------------------
+
+ErrorCode RegistryStore::DeleteOne(std::int64_t id) {
+  RegistryStatement values = db_.Prepare("DELETE FROM vals WHERE key = ?1");
+  if (!values.Bind(1, id).Run()) return db_.Fail(values.Result());
+  RegistryStatement key = db_.Prepare("DELETE FROM keys WHERE id = ?1");
+  if (!key.Bind(1, id).Run()) return db_.Fail(key.Result());
+  return err::kSuccess;
+}
+
+ErrorCode RegistryStore::DeleteSubtree(std::int64_t id) {
+  RegistryStatement values = db_.Prepare(
+      "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+      "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
+      "DELETE FROM vals WHERE key IN (SELECT id FROM tree)");
+  if (!values.Bind(1, id).Run()) return db_.Fail(values.Result());
+  RegistryStatement keys = db_.Prepare(
+      "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+      "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
+      "DELETE FROM keys WHERE id IN (SELECT id FROM tree)");
+  if (!keys.Bind(1, id).Run()) return db_.Fail(keys.Result());
+  return err::kSuccess;
+}
+
+// --- the calls -----------------------------------------------------------------------------------
+
+ErrorCode RegistryStore::CreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                   RegKey& key, bool* created) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  key = 0;
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  std::vector<std::wstring> path;
+  Handle handle;
+  ErrorCode code = Resolve(parent, handle);
+  if (code == err::kSuccess && !(handle.access & kKeyCreateSubKey)) code = err::kAccessDenied;
+  if (code == err::kSuccess) code = SplitSubKey(subKey, path);
+  if (code != err::kSuccess) return Done(code);
+  std::int64_t id = 0;
+  bool isNew = false;
+  code = Write([&] {
+    std::int64_t grandParent = 0;
+    if (ErrorCode c = KeyParent(handle.id, grandParent); c != err::kSuccess) return c;
+    return CreatePath(handle.id, path, id, isNew);
+  });
+  if (code != err::kSuccess) return Done(code);
+  key = NewHandle(id, access);
+  if (created) *created = isNew;
+  return err::kSuccess;
+}
+
+ErrorCode RegistryStore::OpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                 RegKey& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  key = 0;
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  std::vector<std::wstring> path;
+  Handle handle;
+  ErrorCode code = Resolve(parent, handle);
+  if (code == err::kSuccess) code = SplitSubKey(subKey, path);
+  std::int64_t id = 0;
+  if (code == err::kSuccess) code = FindPath(handle.id, path, id);
+  if (code != err::kSuccess) return Done(code);
+  key = NewHandle(id, access);
+  return err::kSuccess;
+}
+
+ErrorCode RegistryStore::CloseKey(RegKey key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  switch (key) {
+  case kHkeyLocalMachine:
+  case kHkeyCurrentUser:
+  case kHkeyClassesRoot:
+  case kHkeyCurrentConfig: return err::kSuccess;
+  default: return handles_.erase(key) ? err::kSuccess : err::kInvalidHandle;
+  }
+}
+
+ErrorCode RegistryStore::QueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
+                                    std::vector<std::uint8_t>& data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  Handle handle;
+  ErrorCode code = Resolve(key, handle);
+  if (code == err::kSuccess && !(handle.access & kKeyQueryValue)) code = err::kAccessDenied;
+  if (code != err::kSuccess) return Done(code);
+  RegistryStatement st = db_.Prepare("SELECT type, data FROM vals WHERE key = ?1 AND uname = ?2");
+  st.Bind(1, handle.id).BindBlob(2, NameKey(name));
+  if (st.Row()) {
+    type = static_cast<std::uint32_t>(st.Int(0));
+    data = st.Blob(1);
+    return err::kSuccess;
+  }
+  return Done(st.Result() == 0 ? err::kFileNotFound : db_.Fail(st.Result()));
+}
+
+ErrorCode RegistryStore::SetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+                                  const std::vector<std::uint8_t>& data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  Handle handle;
+  ErrorCode code = Resolve(key, handle);
+  if (code == err::kSuccess && !(handle.access & kKeySetValue)) code = err::kAccessDenied;
+  if (code == err::kSuccess) code = CheckValueName(name);
+  if (code != err::kSuccess) return Done(code);
+  return Done(Write([&] {
+    std::int64_t parent = 0;
+    if (ErrorCode c = KeyParent(handle.id, parent); c != err::kSuccess) return c;
+    // An existing value keeps its row, so its name's case and its place in the order stay.
+    RegistryStatement st = db_.Prepare(
+        "INSERT INTO vals(key, name, uname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(key, uname) DO UPDATE SET type = excluded.type, data = excluded.data");
+    st.Bind(1, handle.id).BindText(2, text::ToUtf8(name)).BindBlob(3, NameKey(name));
+    st.Bind(4, static_cast<std::int64_t>(type)).BindBlob(5, data);
+    return st.Run() ? err::kSuccess : db_.Fail(st.Result());
+  }));
+}
+
+ErrorCode RegistryStore::EnumKey(RegKey key, std::uint32_t index, std::wstring& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  Handle handle;
+  ErrorCode code = Resolve(key, handle);
+  if (code == err::kSuccess && !(handle.access & kKeyEnumerateSubKeys)) code = err::kAccessDenied;
+  if (code != err::kSuccess) return Done(code);
+  RegistryStatement st =
+      db_.Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
+  st.Bind(1, handle.id).Bind(2, index);
+  if (st.Row()) {
+    name = text::FromUtf8(st.Text(0));
+    return err::kSuccess;
+  }
+  return Done(st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result()));
+}
+
+ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring& name,
+                                   std::uint32_t& type, std::vector<std::uint8_t>& data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  Handle handle;
+  ErrorCode code = Resolve(key, handle);
+  if (code == err::kSuccess && !(handle.access & kKeyQueryValue)) code = err::kAccessDenied;
+  if (code != err::kSuccess) return Done(code);
+  RegistryStatement st = db_.Prepare(
+      "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
+  st.Bind(1, handle.id).Bind(2, index);
+  if (st.Row()) {
+    name = text::FromUtf8(st.Text(0));
+    type = static_cast<std::uint32_t>(st.Int(1));
+    data = st.Blob(2);
+    return err::kSuccess;
+  }
+  return Done(st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result()));
+}
+
+ErrorCode RegistryStore::DeleteKey(RegKey key, const std::wstring& subKey) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  Handle handle;
+  if (ErrorCode code = Resolve(key, handle); code != err::kSuccess) return Done(code);
+  return Done(Write([&] {
+    std::int64_t id = 0, parent = 0;
+    if (ErrorCode c = Target(handle, subKey, id); c != err::kSuccess) return c;
+    if (ErrorCode c = KeyParent(id, parent); c != err::kSuccess) return c;
+    if (parent == 0) return err::kAccessDenied;
+    RegistryStatement children = db_.Prepare("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+    if (children.Bind(1, id).Row()) return err::kAccessDenied;
+    if (children.Result() != 0) return db_.Fail(children.Result());
+    return DeleteOne(id);
+  }));
+}
+
+ErrorCode RegistryStore::DeleteTree(RegKey key, const std::wstring& subKey) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  Handle handle;
+  if (ErrorCode code = Resolve(key, handle); code != err::kSuccess) return Done(code);
+  return Done(Write([&] {
+    std::int64_t id = 0, parent = 0;
+    if (ErrorCode c = Target(handle, subKey, id); c != err::kSuccess) return c;
+    if (ErrorCode c = KeyParent(id, parent); c != err::kSuccess) return c;
+    if (parent == 0) return err::kAccessDenied;
+    return DeleteSubtree(id);
+  }));
+}
+
+ErrorCode RegistryStore::DeleteValue(RegKey key, const std::wstring& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  Handle handle;
+  ErrorCode code = Resolve(key, handle);
+  if (code == err::kSuccess && !(handle.access & kKeySetValue)) code = err::kAccessDenied;
+  if (code != err::kSuccess) return Done(code);
+  return Done(Write([&] {
+    std::int64_t parent = 0;
+    if (ErrorCode c = KeyParent(handle.id, parent); c != err::kSuccess) return c;
+    RegistryStatement st = db_.Prepare("DELETE FROM vals WHERE key = ?1 AND uname = ?2");
+    if (!st.Bind(1, handle.id).BindBlob(2, NameKey(name)).Run()) return db_.Fail(st.Result());
+    return db_.Changes() == 0 ? err::kFileNotFound : err::kSuccess;
+  }));
+}
+
+} // namespace zel::platform::posix

@@ -1,0 +1,101 @@
+#pragma once
+// The emulated registry: keys and values of HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER kept in one
+// SQLite database, registry.db in the machine root, shared by every process of the machine.
+//
+// Names are compared without regard to case and keep the case they were created with; subkeys
+// enumerate sorted by upper-cased name, values in creation order. Each write is one transaction
+// (BEGIN IMMEDIATE), and the database runs in WAL mode with a busy timeout, so processes that
+// write at the same time queue and lose nothing. The file is opened (and created) on first use;
+// one that cannot be used gives 1017 (busy: 170) and one line on standard error naming the file.
+//
+// HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG are views of HKLM\Software\Classes and
+// HKLM\System\CurrentControlSet\Hardware Profiles\Current, as on a machine without per-user
+// classes; any other predefined key (HKEY_USERS, ...) is an invalid handle (6).
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/posix/RegistryDb.h"
+
+namespace zel::platform::posix {
+
+class RegistryStore {
+public:
+  static constexpr int kDefaultBusyTimeoutMs = 10000;
+
+  // `dbPath` is the host path of registry.db. Nothing is opened until the first call.
+  explicit RegistryStore(std::string dbPath, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+  ~RegistryStore();
+  RegistryStore(const RegistryStore&) = delete;
+  RegistryStore& operator=(const RegistryStore&) = delete;
+
+  // Codes common to every call: 6 unknown handle, 1018 the handle's key was deleted,
+  // 1017/170/1016/112 the database is unusable, busy, failing or full.
+
+  // Creates every missing key on the way. 5 the parent lacks KEY_CREATE_SUB_KEY;
+  // 161/87 a malformed path (SplitSubKey).
+  ErrorCode CreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key,
+                      bool* created);
+  // 2 the key (or one on the way) is missing.
+  ErrorCode OpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key);
+  ErrorCode CloseKey(RegKey key);
+  // 5 no KEY_QUERY_VALUE; 2 no such value.
+  ErrorCode QueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
+                       std::vector<std::uint8_t>& data);
+  // 5 no KEY_SET_VALUE; 87 a name longer than 16383 characters.
+  ErrorCode SetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+                     const std::vector<std::uint8_t>& data);
+  // 5 no KEY_ENUMERATE_SUB_KEYS; 259 past the end.
+  ErrorCode EnumKey(RegKey key, std::uint32_t index, std::wstring& name);
+  // 5 no KEY_QUERY_VALUE; 259 past the end.
+  ErrorCode EnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
+                      std::vector<std::uint8_t>& data);
+  // Deletes `subKey` ("" = the key of the handle, which then needs DELETE access) with its
+  // values. 5 it has subkeys or is a hive root; 2 missing.
+  ErrorCode DeleteKey(RegKey key, const std::wstring& subKey);
+  // Deletes `subKey` ("" = the key of the handle) and everything below it. 5 a hive root; 2 missing.
+  ErrorCode DeleteTree(RegKey key, const std::wstring& subKey);
+  // 5 no KEY_SET_VALUE; 2 no such value.
+  ErrorCode DeleteValue(RegKey key, const std::wstring& name);
+
+  const std::string& Path() const { return db_.Path(); }
+  // Why the database could not be used the last time it failed ("" when it never did).
+  const std::string& LastFailure() const { return db_.LastFailure(); }
+
+private:
+  struct Handle {
+    std::int64_t id = 0;
+    std::uint32_t access = 0;
+    bool predefined = false;
+  };
+
+  ErrorCode Resolve(RegKey key, Handle& handle);
+  ErrorCode HiveId(const wchar_t* hiveName, std::int64_t& id);
+  ErrorCode KeyParent(std::int64_t id, std::int64_t& parent);
+  ErrorCode FindChild(std::int64_t parent, const std::wstring& name, std::int64_t& id);
+  ErrorCode FindPath(std::int64_t parent, const std::vector<std::wstring>& path, std::int64_t& id);
+  ErrorCode CreatePath(std::int64_t parent, const std::vector<std::wstring>& path, std::int64_t& id,
+                       bool& created);
+  ErrorCode DeleteSubtree(std::int64_t id);
+  ErrorCode DeleteOne(std::int64_t id);
+  ErrorCode Target(const Handle& handle, const std::wstring& subKey, std::int64_t& id);
+  RegKey NewHandle(std::int64_t id, std::uint32_t access);
+
+  // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; any failure rolls the whole write back.
+  template <typename Body> ErrorCode Write(Body&& body);
+  // Opens the database on first use; afterwards passes `code` through, closing the connection
+  // when the database turned out to be unusable so that the next call starts afresh.
+  ErrorCode Open();
+  ErrorCode Done(ErrorCode code);
+
+  std::mutex mutex_;
+  RegistryDb db_;
+  std::map<RegKey, Handle> handles_;
+  std::map<std::wstring, std::int64_t> hiveIds_;
+  RegKey nextHandle_ = 0x1000;
+};
+
+} // namespace zel::platform::posix
