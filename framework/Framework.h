@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "framework/DialogTemplate.h"
+
 namespace zel::fw {
 
 // ---------------------------------------------------------------------------------------------
@@ -18,7 +20,10 @@ enum class Buttons { kOk, kYesNo, kRetryCancel };
 // The IDOK... values of the platform, so that callers can compare with the usual numbers.
 enum class Answer : int { kOk = 1, kCancel = 2, kRetry = 4, kYes = 6, kNo = 7 };
 
-// MessageBox: shows `text` titled `title` and returns the button pressed.
+// MessageBox: shows `text` titled `title` and returns the button pressed. A box that cannot be
+// shown or answered (no display and no response file, or a response file without an answer for
+// it) reports that on standard error and returns the answer closing the box gives: Cancel where
+// the box has a Cancel button, else its first button (OK, Yes).
 Answer MessageBox(Window* owner, const std::wstring& text, const std::wstring& title,
                   Buttons buttons);
 
@@ -31,9 +36,12 @@ std::uintptr_t LoadLibrary(const std::wstring& path);
 // Makes a loaded library the source of strings and dialogs (AfxSetResourceHandle); 0 clears it.
 void SetCurrent(std::uintptr_t library);
 std::uintptr_t Current();
+// Frees a library; when it was the current module the current module is cleared.
 void FreeLibrary(std::uintptr_t library);
 // String `id` of the current module; empty when there is no module or no such string.
 std::wstring LoadString(std::uint32_t id);
+// Dialog template `id` of the current module; false when there is no module or no such dialog.
+bool LoadDialog(std::uint32_t id, DialogTemplate& dialog);
 } // namespace resources
 
 // ---------------------------------------------------------------------------------------------
@@ -53,6 +61,10 @@ public:
   void StepIt();
   void SetText(const std::wstring& text);
   void CenterWindow();
+  // False when the template or its bar could not be found; the calls above then change nothing.
+  bool IsCreated() const;
+  // The window, as the owner of a message box.
+  Window* AsWindow();
 
   class Impl;
 

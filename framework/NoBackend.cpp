@@ -1,0 +1,49 @@
+#include "framework/Answers.h"
+#include "framework/Backend.h"
+
+// The back end of a process that has neither a display nor a response file: every window it is
+// asked for is refused with an explanation on standard error, so that an unattended run ends
+// instead of waiting for a user.
+namespace zel::fw::detail {
+namespace {
+
+constexpr const wchar_t* kHowTo =
+    L"a window needs a display (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) or a response file "
+    L"(ZELINPLG_RESPONSES)";
+
+class RefusedProgress : public ProgressWindow::Impl {
+public:
+  explicit RefusedProgress(std::uint32_t templateId) : templateId_(templateId) {}
+  std::wstring Describe() const override { return L"dialog " + std::to_wstring(templateId_); }
+  bool IsCreated() const override { return false; }
+  void SetRange(int, int) override {}
+  void SetStep(int) override {}
+  void StepIt() override {}
+  void SetText(const std::wstring&) override {}
+  void CenterWindow() override {}
+
+private:
+  std::uint32_t templateId_;
+};
+
+class NoBackend : public BackendImpl {
+public:
+  Answer ShowMessageBox(Window*, const std::wstring& text, const std::wstring& title,
+                        Buttons buttons) override {
+    const Answer answer = DefaultAnswer(buttons);
+    ReportError(std::wstring(L"cannot show the message box \"") + title + L"\": " + kHowTo +
+                L"; answering " + AnswerName(answer) + L". Its text: " + text);
+    return answer;
+  }
+
+  std::unique_ptr<ProgressWindow::Impl> CreateProgress(const ProgressRequest& request) override {
+    ReportError(L"cannot show dialog " + std::to_wstring(request.templateId) + L": " + kHowTo);
+    return std::make_unique<RefusedProgress>(request.templateId);
+  }
+};
+
+} // namespace
+
+std::unique_ptr<BackendImpl> MakeNoBackend() { return std::make_unique<NoBackend>(); }
+
+} // namespace zel::fw::detail

@@ -1,0 +1,83 @@
+#include "framework/headless/ResponseFile.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/Text.h"
+
+namespace zel::fw::headless {
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+std::wstring_view Trim(std::wstring_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && (IsBlank(s.back()) || s.back() == L'\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::wstring Lower(std::wstring_view s) {
+  std::wstring out(s);
+  for (wchar_t& c : out) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  return out;
+}
+
+} // namespace
+
+void SplitFirstWord(std::wstring_view text, std::wstring& word, std::wstring& rest) {
+  text = Trim(text);
+  std::size_t end = 0;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  word.assign(text.substr(0, end));
+  rest.assign(Trim(text.substr(end)));
+}
+
+bool ResponseFile::Load(const std::string& hostPath, std::wstring& error) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) {
+    error = L"cannot read the response file " + text::FromUtf8(hostPath);
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Parse(bytes);
+  return true;
+}
+
+void ResponseFile::Parse(std::string_view utf8) {
+  entries_.clear();
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+  const std::wstring all = text::FromUtf8(utf8);
+  std::size_t start = 0;
+  for (int number = 1; start <= all.size(); ++number) {
+    std::size_t end = all.find(L'\n', start);
+    if (end == std::wstring::npos) end = all.size();
+    const std::wstring_view line = Trim(std::wstring_view(all).substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line.front() == L'#') continue;
+    Entry entry;
+    entry.line = number;
+    entry.text.assign(line);
+    SplitFirstWord(line, entry.kind, entry.rest);
+    entry.kind = Lower(entry.kind);
+    entries_.push_back(std::move(entry));
+  }
+}
+
+ResponseFile::Entry* ResponseFile::NextOf(std::wstring_view kind) {
+  for (Entry& e : entries_) {
+    if (!e.used && e.kind == kind) return &e;
+  }
+  return nullptr;
+}
+
+std::vector<const ResponseFile::Entry*> ResponseFile::Unused() const {
+  std::vector<const Entry*> unused;
+  for (const Entry& e : entries_) {
+    if (!e.used) unused.push_back(&e);
+  }
+  return unused;
+}
+
+} // namespace zel::fw::headless

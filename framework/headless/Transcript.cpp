@@ -1,0 +1,35 @@
+#include "framework/headless/Transcript.h"
+
+#include "framework/Backend.h"
+#include "platform/Text.h"
+
+namespace zel::fw::headless {
+
+Transcript::Transcript(const std::string& hostPath)
+    : out_(hostPath, std::ios::binary | std::ios::app) {
+  if (!out_) detail::ReportError(L"cannot write the transcript " + text::FromUtf8(hostPath));
+}
+
+void Transcript::Record(std::wstring_view head) { Write(head); }
+
+void Transcript::Field(std::wstring_view key, std::wstring_view value) {
+  const std::wstring prefix = L"  " + std::wstring(key) + L":";
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = value.find_first_of(L"\r\n", start);
+    const std::wstring_view part =
+        value.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start);
+    Write(part.empty() ? prefix : prefix + L" " + std::wstring(part));
+    if (end == std::wstring_view::npos) break;
+    // "\r\n" is one line break.
+    start = end + (value[end] == L'\r' && end + 1 < value.size() && value[end + 1] == L'\n' ? 2 : 1);
+  }
+}
+
+void Transcript::Write(std::wstring_view line) {
+  if (!out_) return;
+  out_ << text::ToUtf8(line) << '\n';
+  out_.flush();
+}
+
+} // namespace zel::fw::headless

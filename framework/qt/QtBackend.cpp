@@ -1,0 +1,31 @@
+#include "framework/qt/QtBackend.h"
+
+#include "framework/qt/QtApplication.h"
+#include "framework/qt/QtWindow.h"
+
+namespace zel::fw::qt {
+namespace {
+
+class QtBackend : public detail::BackendImpl {
+public:
+  QtBackend() { EnsureApplication(); }
+
+  Answer ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& title,
+                        Buttons buttons) override {
+    return qt::ShowMessageBox(WidgetOf(owner), text, title, buttons);
+  }
+
+  std::unique_ptr<ProgressWindow::Impl> CreateProgress(
+      const detail::ProgressRequest& request) override {
+    return MakeProgress(request);
+  }
+};
+
+} // namespace
+} // namespace zel::fw::qt
+
+namespace zel::fw::detail {
+
+std::unique_ptr<BackendImpl> MakeQtBackend() { return std::make_unique<qt::QtBackend>(); }
+
+} // namespace zel::fw::detail

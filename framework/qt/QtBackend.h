@@ -1,0 +1,18 @@
+#pragma once
+// The Qt back end: real windows through Qt 6 Widgets.
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "framework/Backend.h"
+
+namespace zel::fw::qt {
+
+// A modal message box owned by `parent` (null: no owner); returns the button pressed.
+Answer ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& title,
+                      Buttons buttons);
+
+// A modeless progress window built from the request's template (QtProgress.cpp).
+std::unique_ptr<ProgressWindow::Impl> MakeProgress(const detail::ProgressRequest& request);
+
+} // namespace zel::fw::qt
