@@ -1,0 +1,241 @@
+#include "app/CZelinplgApp.h"
+
+#include <memory>
+
+#include "app/CCmdLine.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+#include "support/CinReg.h"
+#include "support/Globals.h"
+
+using zel::platform::kHkeyCurrentUser;
+using zel::platform::kHkeyLocalMachine;
+using zel::platform::kKeyAllAccess;
+using zel::platform::kKeyQueryValue;
+using zel::platform::kKeyRead;
+
+namespace {
+
+constexpr std::size_t kSeparatorLength = 65;
+
+bool IsCaller(const std::wstring& caller, const wchar_t* name) {
+  return zel::text::EqualsNoCase(caller, name);
+}
+
+} // namespace
+
+CZelinplgApp::CZelinplgApp(StartupOperations& operations) : m_operations(operations) {}
+
+bool CZelinplgApp::InitInstance() {
+  // 1-2: without an install path there is no log to write to; only the user can be told.
+  if (!ReadInstallPath()) {
+    zel::fw::MessageBox(zel::fw::kDesktop,
+                        L"The installation path is not available in the registry.  Please contact "
+                        L"your system administrator.",
+                        L"Plugins install", zel::fw::Buttons::kOk);
+    return false;
+  }
+
+  // 3
+  g_strLogFile = g_strInstallPath + L"\\instlog.txt";
+  const std::wstring separator(kSeparatorLength, L'*');
+  Log(L"%s", separator);
+
+  // 4
+  auto cmdLine = std::make_unique<CCmdLine>();
+  if (cmdLine->Parse().GetCount() == 0) {
+    Log(L"Aborting due to incorrect parameters specified in the command line");
+    return true;
+  }
+
+  // 5-7
+  const std::wstring resourceDir = g_strInstallPath + L"\\" + FindLanguageDirectory();
+  SetHelpFilePath(resourceDir + L"\\zelinplg.hlp >w95sec");
+  const std::wstring libraryPath = resourceDir + L"\\ZELINRES.DLL";
+  Log(L"Opening MRI from the following path:");
+  Log(L"%s", libraryPath);
+
+  // 8
+  const std::wstring caller = cmdLine->GetSwitchValue(L"/CALLER");
+
+  // 9: uninstall one plug-in; needs no resources.
+  if (cmdLine->IsSwitchPresent(L"/REMOVE")) {
+    Log(L"%s", separator);
+    UninstallOne(*cmdLine);
+    return true;
+  }
+  // 10: the client product is being removed.
+  if (cmdLine->IsSwitchPresent(L"/REMOVEPROD")) {
+    Log(L"%s", separator);
+    RemoveProduct();
+    return true;
+  }
+
+  // 11
+  if (!LoadResourceLibrary(libraryPath)) {
+    zel::fw::MessageBox(zel::fw::kDesktop, libraryPath, L"ZELINRES.DLL", zel::fw::Buttons::kOk);
+    return false;
+  }
+
+  // 12: the dependency page combines with everything that follows.
+  if (cmdLine->IsSwitchPresent(L"/DEPENDENCIES"))
+    m_operations.RunWizard(MODE_DEPENDENCIES, true);
+
+  // 13
+  g_bMajorUpgrade = cmdLine->IsSwitchPresent(L"/MAJORUPG");
+
+  // 14
+  if (cmdLine->IsSwitchPresent(L"/REPAIR")) {
+    Log(L"%s", separator);
+    if (!Repair(*cmdLine)) return true;
+  }
+
+  // 15
+  if (cmdLine->IsSwitchPresent(L"/SILENT")) {
+    Silent(*cmdLine);
+    return true;
+  }
+  // 16
+  if (cmdLine->IsSwitchPresent(L"/MINORUPG")) {
+    MinorUpgrade(caller);
+    return true;
+  }
+  // 17
+  if (cmdLine->IsSwitchPresent(L"/CALLER") &&
+      (cmdLine->IsSwitchPresent(L"/INSTALL") || cmdLine->IsSwitchPresent(L"/MAINT") ||
+       cmdLine->IsSwitchPresent(L"/MAJORUPG"))) {
+    InteractiveInstall(*cmdLine, caller);
+    return true;
+  }
+  // 18: nothing to do ("/UPGRADE" alone, "/INSTALL" without a caller, ...).
+  return true;
+}
+
+int CZelinplgApp::ExitInstance() {
+  if (m_hResources != 0) {
+    zel::fw::resources::FreeLibrary(m_hResources);
+    zel::fw::resources::SetCurrent(0);
+    m_hResources = 0;
+  }
+  if (g_bLaunchUnnav) {
+    Log(L"Launching ZELUNNAV.EXE");
+    zel::platform::ProcessHandle process = zel::platform::kInvalidProcess;
+    // Not waited for, and a failure to start is not reported: the run is over either way.
+    if (zel::platform::Sys().shellExecute(g_strInstallPath + L"\\zelunnav.exe", L"", L"", process) ==
+            zel::platform::err::kSuccess &&
+        process != zel::platform::kInvalidProcess)
+      zel::platform::Sys().closeProcess(process);
+  }
+  return 0;
+}
+
+bool CZelinplgApp::ReadInstallPath() {
+  CinReg key(kClientKey, kKeyRead, kHkeyLocalMachine);
+  g_strInstallPath = key.ReadString(L"InstallPath");
+  return !g_strInstallPath.empty();
+}
+
+std::wstring CZelinplgApp::FindLanguageDirectory() const {
+  std::wstring language;
+  {
+    CinReg nls(kHkeyCurrentUser, kKeyQueryValue, L"NLS");
+    language = nls.ReadString(L"National Language Version");
+  }
+  if (language.empty()) {
+    CinReg client(kClientKey, kKeyQueryValue, kHkeyLocalMachine);
+    language = client.ReadString(L"SourceInstallMRI");
+  }
+  return language;
+}
+
+bool CZelinplgApp::LoadResourceLibrary(const std::wstring& path) {
+  m_hResources = zel::fw::resources::LoadLibrary(path);
+  if (m_hResources == 0) return false;
+  zel::fw::resources::SetCurrent(m_hResources);
+  return true;
+}
+
+void CZelinplgApp::UninstallOne(const CCmdLine& cmdLine) {
+  const std::wstring name = cmdLine.GetSwitchValue(L"/REMOVE");
+  bool exists = false;
+  {
+    CinReg plugin(std::wstring(CinReg::kPluginRoot) + L"\\" + name, kKeyRead, kHkeyLocalMachine);
+    exists = plugin.GetStatus() == zel::platform::err::kSuccess;
+  }
+  if (!exists) return;
+  Log(L"Plugins to uninstall %s", name);
+  m_operations.UninstallPlugin(name);
+}
+
+void CZelinplgApp::RemoveProduct() {
+  m_operations.RemoveAllPlugins();
+  {
+    // No part of the tool creates a "Plugins" subkey below the plug-in root, so this removes
+    // nothing; it is kept because the client's own setup may rely on the root being there.
+    CinReg root(kHkeyLocalMachine, kKeyAllAccess, nullptr);
+    root.DeleteTree(L"Plugins");
+  }
+  zel::platform::Sys().deleteFile(g_strInstallPath + L"\\Plugin.ini");
+}
+
+bool CZelinplgApp::Repair(const CCmdLine& cmdLine) {
+  g_strSrcDir = cmdLine.GetSwitchValue(L"/SRCDIR");
+  if (g_strSrcDir.empty()) {
+    Log(L"SRCDIR parameter was not specified and is needed for the /REPAIR option");
+    return false;
+  }
+  m_operations.RepairPlugins();
+  return true;
+}
+
+void CZelinplgApp::Silent(const CCmdLine& cmdLine) {
+  g_strSrcDir = cmdLine.GetSwitchValue(L"/SRCDIR");
+  if (g_strSrcDir.empty()) {
+    Log(L"The SRCDIR parameter was not specified unable to install/uninstall plugins");
+    return;
+  }
+  if (cmdLine.IsSwitchPresent(L"/ZELSILENTPLG")) g_strSilentIni = cmdLine.GetSwitchValue(L"/ZELSILENTPLG");
+  if (g_strSilentIni.empty()) {
+    Log(L"The ZELSILENTPLG property was not specified unable to install/uninstall plugins in "
+        L"silent mode");
+    return;
+  }
+  m_operations.RunWizard(MODE_SILENT, false);
+}
+
+void CZelinplgApp::MinorUpgrade(const std::wstring& caller) {
+  if (IsCaller(caller, L"WI")) {
+    m_operations.RunWizard(MODE_UPGRADE_SETUP, true);
+  } else if (IsCaller(caller, L"TARNGUI")) {
+    m_operations.RunWizard(MODE_UPGRADE_CONSOLE, true);
+    g_bLaunchUnnav = true;
+  }
+}
+
+void CZelinplgApp::InteractiveInstall(const CCmdLine& cmdLine, const std::wstring& caller) {
+  const bool wi = IsCaller(caller, L"WI");
+  if (!wi && !IsCaller(caller, L"TARNGUI")) return;
+
+  std::wstring rebuilt = L"ZELINPLG.EXE  /CALLER=" + caller;
+  WizardMode mode = MODE_INSTALL;
+  if (wi) {
+    g_strSrcDir = cmdLine.GetSwitchValue(L"/SRCDIR");
+    rebuilt += L" /SRCDIR=";
+  } else {
+    g_strSrcDir = cmdLine.GetSwitchValue(L"/SHAREHOST");
+    rebuilt += L" /SHAREHOST=";
+    mode = MODE_INSTALL_SHARE;
+  }
+
+  if (!cmdLine.IsSwitchPresent(L"/MAJORUPG")) {
+    if (g_strSrcDir.empty()) {
+      Log(L"Specify the SRCDIR in the command line");
+      return;
+    }
+    rebuilt += g_strSrcDir;
+    Log(L"%s", rebuilt);
+  }
+
+  zel::platform::Sys().deleteFile(g_strInstallPath + L"\\dependency.txt");
+  m_operations.RunWizard(mode, true);
+}

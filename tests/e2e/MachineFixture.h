@@ -1,0 +1,129 @@
+#pragma once
+// End-to-end fixture: a fresh machine root per test made by build/bin/make-machine, and helpers
+// to run the project's programs in it with the headless framework.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs `argv` with `env` added to this process's environment; returns the exit code (or 128 +
+// signal). Standard output and error go to `outputFile` when it is given.
+inline int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& outputFile = {}) {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const auto& add : env)
+      if (entry.compare(0, add.find('=') + 1, add, 0, add.find('=') + 1) == 0) replaced = true;
+    if (!replaced) environment.push_back(entry);
+  }
+  environment.insert(environment.end(), env.begin(), env.end());
+  std::vector<char*> envp, args;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argvCopy = argv;
+  for (auto& a : argvCopy) args.push_back(a.data());
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!outputFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class MachineTest : public ::testing::Test {
+protected:
+  // Makes the machine; `samples` also publishes the sample plug-ins.
+  void MakeMachine(bool samples = false) {
+    root_ = fs::temp_directory_path() /
+            ("e2e-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    std::vector<std::string> argv = {Bin("make-machine"), root_.string()};
+    if (samples) argv.push_back("--samples");
+    ASSERT_EQ(RunProgram(argv, {}, (fs::temp_directory_path() / "make-machine.out").string()), 0)
+        << ReadFile(fs::temp_directory_path() / "make-machine.out");
+    install_ = root_ / "drive_c" / "Program Files" / "Vantix";
+  }
+  void TearDown() override {
+    if (!root_.empty() && !HasFailure()) fs::remove_all(root_);
+  }
+
+  static std::string Bin(const std::string& program) { return std::string(ZEL_BIN_DIR) + "/" + program; }
+
+  // Runs zelinplg with `args` in the machine, answering dialogs from `responses` (the lines of
+  // a response file). Its standard output and error are kept in Output().
+  int RunTool(const std::vector<std::string>& args, const std::string& responses = {}) {
+    const fs::path responseFile = root_ / "responses.txt";
+    WriteFile(responseFile, responses);
+    std::vector<std::string> argv = {Bin("zelinplg")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv,
+                      {"ZELINPLG_ROOT=" + root_.string(), "ZELINPLG_RESPONSES=" + responseFile.string(),
+                       "ZELINPLG_TRANSCRIPT=" + (root_ / "transcript.txt").string()},
+                      (root_ / "output.txt").string());
+  }
+  // Runs a tool of the build (reg, regedit) in the machine.
+  int RunBin(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {Bin(program)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, {"ZELINPLG_ROOT=" + root_.string()}, (root_ / "output.txt").string());
+  }
+
+  std::string Log() const { return ReadFile(install_ / "instlog.txt"); }
+  std::string Transcript() const { return ReadFile(root_ / "transcript.txt"); }
+  std::string Output() const { return ReadFile(root_ / "output.txt"); }
+
+  fs::path root_;
+  fs::path install_;
+};
+
+// The lines of an install log without their time stamps ("MM/DD/YYYY, hh:mm:ss ").
+inline std::vector<std::string> LogMessages(const std::string& log) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start);
+    lines.push_back(line.size() >= 22 ? line.substr(22) : line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+} // namespace e2e
