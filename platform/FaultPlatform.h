@@ -1,0 +1,82 @@
+#pragma once
+// A pass-through Platform that makes chosen calls fail, for fault tests:
+//
+//   FaultPlatform faults(Sys());
+//   faults.AddRule({L"copyFile", L"C:\\Program Files\\*", 2, 112}); // the 2nd matching copy: disk full
+//   faults.SetFreeSpace(1000);
+//   PlatformOverride use(faults);
+//
+// A rule names an operation (the method name, "*" for every operation listed below), a DOS
+// wildcard pattern matched without regard to case against the call's first path argument (for
+// createProcess: the whole command line), which matching call fails (0: every one; N: only the
+// Nth) and the error code that call returns without reaching the inner platform. Rules are tried
+// in the order they were added; every rule whose operation and pattern match counts the call, the
+// first one due fires.
+//
+// Operations with a path: findFirst, copyFile, deleteFile, createDirectory, removeDirectory,
+// getFileAttributes, getDiskFreeSpace, openFile, createProcess, shellExecute, loadLibrary.
+// Every other call passes through unchanged.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ProxyPlatform.h"
+
+namespace zel::platform {
+
+class FaultPlatform : public ProxyPlatform {
+public:
+  struct Rule {
+    std::wstring operation;          // "copyFile", ... or "*"
+    std::wstring pathPattern = L"*"; // DOS wildcards, case ignored
+    std::uint32_t nthCall = 0;       // 0 = every matching call, N = the Nth matching call only
+    ErrorCode error = err::kSuccess; // returned by the failing call
+  };
+
+  explicit FaultPlatform(Platform& inner) : ProxyPlatform(inner) {}
+
+  // Adds a rule; the result identifies it for MatchedCalls.
+  std::size_t AddRule(Rule rule);
+  void ClearRules();
+  // How many calls matched rule `rule` so far (fired or not).
+  std::uint32_t MatchedCalls(std::size_t rule) const;
+  // How many calls operation `operation` received so far (failed or passed through).
+  std::uint32_t Calls(const std::wstring& operation) const;
+
+  // Makes getDiskFreeSpace answer `bytes` for every path without asking the inner platform;
+  // nullopt restores the real answer.
+  void SetFreeSpace(std::optional<std::uint64_t> bytes) { freeSpace_ = bytes; }
+
+  ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
+                      FindData& first) override;
+  ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
+                     bool failIfExists) override;
+  ErrorCode deleteFile(const std::wstring& path) override;
+  ErrorCode createDirectory(const std::wstring& path) override;
+  ErrorCode removeDirectory(const std::wstring& path) override;
+  ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override;
+  ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override;
+  ErrorCode openFile(const std::wstring& path, FileMode mode, std::unique_ptr<OpenFile>& file) override;
+  ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
+                          ProcessHandle& process) override;
+  ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
+                         const std::wstring& directory, ProcessHandle& process) override;
+  ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
+
+private:
+  struct ActiveRule {
+    Rule rule;
+    std::uint32_t matched = 0;
+  };
+
+  // Counts the call and returns the error of the first rule due, or 0 to pass it through.
+  ErrorCode Check(const wchar_t* operation, const std::wstring& path);
+
+  std::vector<ActiveRule> rules_;
+  std::map<std::wstring, std::uint32_t> calls_;
+  std::optional<std::uint64_t> freeSpace_;
+};
+
+} // namespace zel::platform

@@ -1,0 +1,52 @@
+#include "platform/posix/DirectorySearch.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/Text.h"
+#include "platform/Wildcard.h"
+#include "platform/posix/ErrnoMap.h"
+#include "platform/posix/HostAttributes.h"
+
+namespace zel::platform::posix {
+
+ErrorCode ListedSearch::Next(FindData& data) {
+  if (next_ >= entries_.size()) return err::kNoMoreFiles;
+  data = entries_[next_++];
+  return err::kSuccess;
+}
+
+FindData DescribeEntry(const std::string& hostPath, const std::wstring& name) {
+  FindData data;
+  data.fileName = name;
+  struct stat st {};
+  if (StatHostPath(hostPath, st) != err::kSuccess) {
+    data.attributes = kAttrArchive; // vanished since it was listed
+    return data;
+  }
+  data.attributes = AttributesOf(st);
+  if (!S_ISDIR(st.st_mode)) data.fileSize = static_cast<std::uint64_t>(st.st_size);
+  return data;
+}
+
+ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
+                      std::vector<FindData>& out) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(hostDir.c_str()), &::closedir);
+  if (!dir) return LastHostError();
+  const std::wstring internal = wildcard::RewriteMask(mask);
+  if (!isRoot && wildcard::MatchInternal(internal, L".")) {
+    out.push_back(DescribeEntry(hostDir, L"."));
+    out.push_back(DescribeEntry(hostDir + "/..", L".."));
+  }
+  while (const dirent* e = ::readdir(dir.get())) {
+    std::string_view host = e->d_name;
+    if (host == "." || host == "..") continue;
+    std::wstring name = text::FromUtf8(host);
+    if (wildcard::MatchInternal(internal, name)) out.push_back(DescribeEntry(hostDir + "/" + std::string(host), name));
+  }
+  return err::kSuccess;
+}
+
+} // namespace zel::platform::posix

@@ -1,0 +1,46 @@
+#include "platform/posix/ErrnoMap.h"
+
+#include <cerrno>
+
+namespace zel::platform::posix {
+namespace {
+
+// Codes that only this mapping produces.
+constexpr ErrorCode kTooManyOpenFiles = 4;
+constexpr ErrorCode kNotSameDevice = 17;
+constexpr ErrorCode kFileTooLarge = 223;
+constexpr ErrorCode kCantResolveFilename = 1921;
+
+} // namespace
+
+ErrorCode FromErrno(int error) {
+  switch (error) {
+    case 0: return err::kSuccess;
+    case ENOENT: return err::kFileNotFound;
+    case ENOTDIR: return err::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return err::kAccessDenied;
+    case EEXIST: return err::kAlreadyExists;
+    case ENOTEMPTY: return err::kDirNotEmpty;
+    case ENOSPC:
+    case EDQUOT: return err::kDiskFull;
+    case ENAMETOOLONG: return err::kFilenameExcedRange;
+    case EBUSY:
+    case ETXTBSY: return err::kSharingViolation;
+    case EINVAL: return err::kInvalidParameter;
+    case ENOMEM: return err::kNotEnoughMemory;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EBADF: return err::kInvalidHandle;
+    case EXDEV: return kNotSameDevice;
+    case EFBIG: return kFileTooLarge;
+    case ELOOP: return kCantResolveFilename;
+    default: return err::kGenFailure;
+  }
+}
+
+ErrorCode LastHostError() { return FromErrno(errno); }
+
+} // namespace zel::platform::posix

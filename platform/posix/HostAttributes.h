@@ -1,0 +1,21 @@
+#pragma once
+// Windows file attributes of host files. A file whose owner write bit is clear is read-only: the
+// bit, not access(), decides, because the tool may run as root, who may write anything.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Errors.h"
+
+namespace zel::platform::posix {
+
+bool IsReadOnly(const struct stat& st);
+
+// kAttrDirectory or kAttrArchive, with kAttrReadOnly when IsReadOnly.
+std::uint32_t AttributesOf(const struct stat& st);
+
+// stat() following links; a dangling link is described by lstat(). A Windows code on failure.
+ErrorCode StatHostPath(const std::string& hostPath, struct stat& st);
+
+} // namespace zel::platform::posix

@@ -1,0 +1,277 @@
+#include "platform/posix/MachineRoot.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/Text.h"
+#include "platform/Wildcard.h"
+#include "platform/posix/ErrnoMap.h"
+
+namespace zel::platform::posix {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+  std::string hostName; // as the host directory holds it
+  bool isDirectory = false;
+};
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool StatEntry(const std::string& path, Entry& entry) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    entry.isDirectory = S_ISDIR(st.st_mode);
+    return true;
+  }
+  // A dangling link is still an entry of its directory.
+  if (::lstat(path.c_str(), &st) == 0) {
+    entry.isDirectory = false;
+    return true;
+  }
+  return false;
+}
+
+// Scans `dir` for `name` without regard to case; the first match in directory order wins.
+ErrorCode ScanNoCase(const std::string& dir, const std::wstring& name, Entry& entry) {
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
+  if (!d) return errno == EACCES ? err::kAccessDenied : err::kFileNotFound;
+  while (const dirent* e = ::readdir(d.get())) {
+    std::string_view host = e->d_name;
+    if (host == "." || host == "..") continue;
+    if (!text::EqualsNoCase(text::FromUtf8(host), name)) continue;
+    entry.hostName = host;
+    if (StatEntry(dir + "/" + entry.hostName, entry)) return err::kSuccess;
+  }
+  return err::kFileNotFound;
+}
+
+// Finds `name` in the host directory `dir`: the exact spelling first, then any case.
+// 0 found, 2 not there, 5 the directory cannot be searched.
+ErrorCode Lookup(const std::string& dir, const std::wstring& name, Entry& entry) {
+  entry.hostName = text::ToUtf8(name);
+  if (StatEntry(dir + "/" + entry.hostName, entry)) return err::kSuccess;
+  if (errno == EACCES) return err::kAccessDenied;
+  return ScanNoCase(dir, name, entry);
+}
+
+std::string LowerDriveLetter(wchar_t drive) {
+  return std::string(1, static_cast<char>(drive - L'A' + 'a'));
+}
+
+std::string AbsoluteHostPath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(path), ec);
+  if (ec) p = fs::path(path);
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+std::string RealPath(const std::string& path) {
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+// `rest` after `base` when `path` is `base` itself or lies below it; false otherwise.
+bool Below(const std::string& path, const std::string& base, std::string& rest) {
+  if (base.empty() || path.compare(0, base.size(), base) != 0) return false;
+  if (path.size() == base.size()) {
+    rest.clear();
+    return true;
+  }
+  if (path[base.size()] != '/') return false;
+  rest = path.substr(base.size() + 1);
+  return true;
+}
+
+std::wstring WindowsName(const std::wstring& root, const std::string& rest) {
+  std::wstring out = root + L"\\";
+  std::wstring tail = text::FromUtf8(rest);
+  for (wchar_t& c : tail)
+    if (c == L'/') c = L'\\';
+  while (!tail.empty() && tail.back() == L'\\') tail.pop_back();
+  return out + tail;
+}
+
+// Splits "first/second/rest" into its first `count` names and the rest.
+bool TakeNames(const std::string& path, std::size_t count, std::vector<std::string>& names, std::string& rest) {
+  std::size_t pos = 0;
+  names.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t slash = path.find('/', pos);
+    std::string name = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (name.empty()) return false;
+    names.push_back(name);
+    pos = slash == std::string::npos ? path.size() : slash + 1;
+  }
+  rest = path.substr(std::min(pos, path.size()));
+  return true;
+}
+
+bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+} // namespace
+
+MachineRoot::MachineRoot(const std::string& hostRoot) : hostRoot_(AbsoluteHostPath(hostRoot)) {
+  std::error_code ec;
+  fs::create_directories(hostRoot_, ec);
+  if (DriveDirectory(L'C').empty()) fs::create_directory(hostRoot_ + "/drive_c", ec);
+  realRoot_ = RealPath(hostRoot_);
+
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd)) currentDirectory_ = ToWindows(cwd);
+  if (currentDirectory_.empty()) currentDirectory_ = L"C:\\";
+  current_ = WinPath::Parse(currentDirectory_);
+}
+
+std::string MachineRoot::DriveDirectory(wchar_t drive) const {
+  const std::string letter = LowerDriveLetter(drive);
+  std::string dos = hostRoot_ + "/dosdevices/" + letter + ":";
+  if (IsHostDirectory(dos)) return dos;
+  std::string plain = hostRoot_ + "/drive_" + letter;
+  if (IsHostDirectory(plain)) return plain;
+  return {};
+}
+
+ErrorCode MachineRoot::MapRoot(const WinPath& path, std::string& hostDir) const {
+  if (path.kind == WinPath::Kind::kAbsolute) {
+    hostDir = DriveDirectory(path.drive);
+    return hostDir.empty() ? err::kPathNotFound : err::kSuccess;
+  }
+  if (!IsValidName(path.server, false) || !IsValidName(path.share, false)) return err::kInvalidName;
+  const std::string unc = hostRoot_ + "/unc";
+  Entry server, share;
+  if (Lookup(unc, path.server, server) != err::kSuccess || !server.isDirectory) return err::kBadNetPath;
+  const std::string serverDir = unc + "/" + server.hostName;
+  if (Lookup(serverDir, path.share, share) != err::kSuccess || !share.isDirectory) return err::kBadNetName;
+  hostDir = serverDir + "/" + share.hostName;
+  return err::kSuccess;
+}
+
+MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath) const {
+  Resolved r;
+  if (windowsPath.empty()) {
+    r.error = err::kPathNotFound;
+    return r;
+  }
+  if (windowsPath.find(L'\0') != std::wstring::npos) {
+    r.error = err::kInvalidName;
+    return r;
+  }
+  WinPath path = WinPath::Parse(windowsPath).MakeAbsolute(current_);
+  if (path.kind == WinPath::Kind::kInvalid) {
+    r.error = err::kBadPathname;
+    return r;
+  }
+  const std::size_t count = path.components.size();
+  r.trailingSeparator = path.trailingSeparator;
+  const bool lastIsMask = count > 0 && !path.trailingSeparator && wildcard::HasWildcard(path.components.back());
+
+  WinPath shown = path;
+  if (count > 0 && !path.trailingSeparator && !lastIsMask)
+    shown.components.back() = StripTrailingDotsAndBlanks(shown.components.back());
+  r.fullPath = shown.ToString();
+  if (text::Utf16Length(r.fullPath) > kMaxPath) {
+    r.error = err::kPathNotFound;
+    return r;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::wstring& name = path.components[i];
+    const bool isMask = i + 1 == count && lastIsMask;
+    if (!IsValidName(name, isMask) || text::Utf16Length(name) > kMaxComponent) {
+      r.error = err::kInvalidName;
+      return r;
+    }
+  }
+
+  std::string dir;
+  if (ErrorCode e = MapRoot(path, dir)) {
+    r.error = e;
+    return r;
+  }
+  if (count == 0) {
+    r.hostPath = r.hostParent = dir;
+    r.exists = r.isDirectory = r.isRoot = true;
+    return r;
+  }
+
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    Entry e;
+    ErrorCode found = Lookup(dir, path.components[i], e);
+    if (found == err::kFileNotFound || (found == err::kSuccess && !e.isDirectory)) {
+      r.error = err::kPathNotFound;
+      r.parentIsFile = found == err::kSuccess && i + 2 == count;
+      return r;
+    }
+    if (found != err::kSuccess) {
+      r.error = found;
+      return r;
+    }
+    dir += "/" + e.hostName;
+  }
+  r.hostParent = dir;
+  r.parentIsRoot = count == 1;
+
+  const std::wstring& last = path.components.back();
+  if (!path.trailingSeparator) r.lastName = last;
+  if (lastIsMask) {
+    r.hasWildcard = true;
+    r.hostPath = dir + "/" + text::ToUtf8(last);
+    return r;
+  }
+  const std::wstring lookup = path.trailingSeparator ? last : StripTrailingDotsAndBlanks(last);
+  Entry e;
+  ErrorCode found = Lookup(dir, lookup, e);
+  if (found == err::kSuccess) {
+    r.exists = true;
+    r.isDirectory = e.isDirectory;
+    r.foundName = text::FromUtf8(e.hostName);
+    r.hostPath = dir + "/" + e.hostName;
+  } else if (found == err::kFileNotFound) {
+    r.hostPath = dir + "/" + text::ToUtf8(lookup);
+  } else {
+    r.error = found;
+  }
+  return r;
+}
+
+std::wstring MachineRoot::ToWindows(const std::string& hostPath) const {
+  const std::string path = AbsoluteHostPath(hostPath);
+  std::string rest;
+  std::vector<std::string> names;
+  for (const std::string* base : {&hostRoot_, &realRoot_}) {
+    std::string inRoot;
+    if (!Below(path, *base, inRoot)) continue;
+    if (TakeNames(inRoot, 1, names, rest) && names[0].size() == 7 && names[0].compare(0, 6, "drive_") == 0 &&
+        IsLetter(names[0][6])) {
+      wchar_t drive = static_cast<wchar_t>(names[0][6] - 'a' + L'A');
+      if (DriveDirectory(drive) == hostRoot_ + "/" + names[0]) return WindowsName({drive, L':'}, rest);
+    }
+    if (TakeNames(inRoot, 2, names, rest) && names[0] == "dosdevices" && names[1].size() == 2 &&
+        IsLetter(names[1][0]) && names[1][1] == ':')
+      return WindowsName({static_cast<wchar_t>(names[1][0] - 'a' + L'A'), L':'}, rest);
+    if (TakeNames(inRoot, 3, names, rest) && names[0] == "unc")
+      return WindowsName(L"\\\\" + text::FromUtf8(names[1]) + L"\\" + text::FromUtf8(names[2]), rest);
+  }
+  // A drive linked from dosdevices may live anywhere on the host.
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    std::string link = hostRoot_ + "/dosdevices/" + letter + ":";
+    if (!IsHostDirectory(link)) continue;
+    if (Below(path, RealPath(link), rest)) return WindowsName({static_cast<wchar_t>(letter - 'a' + L'A'), L':'}, rest);
+  }
+  return {};
+}
+
+} // namespace zel::platform::posix

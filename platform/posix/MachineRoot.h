@@ -1,0 +1,80 @@
+#pragma once
+// Maps the Windows names of the emulated machine onto host paths below the machine root:
+//   drive X:          -> <root>/dosdevices/x: when that exists (usually a symbolic link), else <root>/drive_x
+//   \\SERVER\SHARE\.. -> <root>/unc/SERVER/SHARE/...
+// Every existing component is found without regard to case (the server and share names too); a
+// name that does not exist yet keeps the case it was given. ".." never leaves its drive or share.
+//
+// Confinement is by text: a host path is always built as <drive or share directory>/<names looked
+// up in it>, and no name can hold a separator. Symbolic links that the machine's owner placed in
+// the root (the dosdevices drives, a program linked into C:\Windows) are followed like any entry;
+// the tool itself has no way to create one.
+#include <string>
+
+#include "platform/Errors.h"
+#include "platform/WinPath.h"
+
+namespace zel::platform::posix {
+
+class MachineRoot {
+public:
+  // Longest full path accepted (MAX_PATH less its terminating NUL), in UTF-16 code units; longer
+  // names fail with 3, as on a Windows without long-path support.
+  static constexpr std::size_t kMaxPath = 259;
+  // Longest single component (NTFS); longer ones fail with 123.
+  static constexpr std::size_t kMaxComponent = 255;
+
+  // `hostRoot` is created when it does not exist, and drive_c in it when drive C: is not mapped.
+  explicit MachineRoot(const std::string& hostRoot);
+
+  // The machine root as an absolute host path.
+  const std::string& HostRoot() const { return hostRoot_; }
+
+  struct Resolved {
+    // 0 when every directory on the way exists (the last component may still be missing);
+    // 3 when a directory on the way is missing or is a file, the drive is not mapped or the path
+    // is too long; 53 / 67 when the UNC server / share is unknown; 123 for an invalid name
+    // (NUL or control characters, ':' '"' '|', an over-long component, a wildcard before the last
+    // component). 5 when a directory on the way cannot be searched.
+    ErrorCode error = 0;
+    std::string hostPath;    // host path of the whole name (last component as found, or as given
+                             // without trailing dots and blanks)
+    std::string hostParent;  // host path of the directory that holds the last component
+    std::wstring lastName;   // the last component as given (trailing dots/blanks kept); empty for
+                             // a root and when the path ends with a separator
+    std::wstring foundName;  // the last component as the file system keeps it (when it exists)
+    std::wstring fullPath;   // the absolute Windows name (last component without trailing dots
+                             // and blanks), e.g. "C:\Program Files\x"
+    bool exists = false;     // the named file or directory exists
+    bool isDirectory = false;
+    bool isRoot = false;     // the name is a drive root or a share root
+    bool parentIsRoot = false; // the last component lies directly in a drive or share root
+    bool parentIsFile = false; // error 3 because the directory holding the last component is a file
+    bool trailingSeparator = false; // the path ended with '\' or '/': the named object is the
+                                    // directory before it, described by hostPath / exists
+    bool hasWildcard = false;// the last component holds * ? < > (then nothing is looked up)
+  };
+
+  // Resolves a Windows path: absolute (X:\..., \\SERVER\SHARE\...), drive-relative (X:dir),
+  // root-relative (\dir) or relative to the current directory. The empty path gives 3.
+  Resolved Resolve(const std::wstring& windowsPath) const;
+
+  // The Windows name of a host path below the root (through a drive or a share), or empty when it
+  // lies outside.
+  std::wstring ToWindows(const std::string& hostPath) const;
+
+  // The emulated current directory (a Windows path). It starts as the Windows name of the host
+  // working directory when that lies inside the root, else "C:\".
+  const std::wstring& CurrentDirectory() const { return currentDirectory_; }
+
+private:
+  ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
+  std::string DriveDirectory(wchar_t drive) const;
+
+  std::string hostRoot_;
+  std::string realRoot_;          // hostRoot_ with symbolic links resolved
+  std::wstring currentDirectory_;
+  WinPath current_;
+};
+
+} // namespace zel::platform::posix

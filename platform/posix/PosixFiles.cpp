@@ -1,0 +1,167 @@
+// The file services of the POSIX back end: each call resolves its Windows path in the machine root
+// first and takes its Windows error codes from what the resolution found, before the host is
+// asked; what the host then reports goes through ErrnoMap.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Text.h"
+#include "platform/Wildcard.h"
+#include "platform/posix/DirectorySearch.h"
+#include "platform/posix/ErrnoMap.h"
+#include "platform/posix/HostAttributes.h"
+#include "platform/posix/HostFile.h"
+#include "platform/posix/MachineRoot.h"
+#include "platform/posix/PosixPlatform.h"
+
+namespace zel::platform::posix {
+namespace {
+
+using Resolved = MachineRoot::Resolved;
+
+// Resolution errors shared by the calls that name one file or directory: 123 for a mask.
+ErrorCode NameError(const Resolved& r) {
+  if (r.error) return r.error;
+  if (r.hasWildcard) return err::kInvalidName;
+  return err::kSuccess;
+}
+
+bool ReadOnlyHostFile(const std::string& hostPath) {
+  struct stat st {};
+  return StatHostPath(hostPath, st) == err::kSuccess && IsReadOnly(st);
+}
+
+bool SameHostFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// FindFirstFileW without a wildcard: the one entry of that name.
+ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
+  if (!r.exists) return err::kFileNotFound;
+  first = DescribeEntry(r.hostPath, r.foundName);
+  search = std::make_unique<ListedSearch>(std::vector<FindData>{});
+  return err::kSuccess;
+}
+
+ErrorCode FindMatches(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
+  std::vector<FindData> entries;
+  if (ErrorCode e = ListMatches(r.hostParent, r.lastName, r.parentIsRoot, entries)) return e;
+  if (entries.empty()) return err::kFileNotFound;
+  first = entries.front();
+  entries.erase(entries.begin());
+  search = std::make_unique<ListedSearch>(std::move(entries));
+  return err::kSuccess;
+}
+
+} // namespace
+
+ErrorCode PosixPlatform::findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
+                                   FindData& first) {
+  search.reset();
+  first = FindData{};
+  const Resolved r = root_->Resolve(pattern);
+  if (r.error) return r.parentIsFile ? err::kDirectory : r.error;
+  // An empty last component never matches: 2 when the directory is there, 3 when it is not.
+  if (r.isRoot) return err::kFileNotFound;
+  if (r.trailingSeparator) return !r.exists ? err::kPathNotFound : r.isDirectory ? err::kFileNotFound : err::kDirectory;
+  return r.hasWildcard ? FindMatches(r, search, first) : FindExact(r, search, first);
+}
+
+ErrorCode PosixPlatform::copyFile(const std::wstring& source, const std::wstring& destination,
+                                  bool failIfExists) {
+  // The source is opened first, so its errors win.
+  const Resolved from = root_->Resolve(source);
+  if (ErrorCode e = NameError(from)) return e;
+  if (from.exists && from.isDirectory) return err::kAccessDenied;
+  if (!from.exists) return from.trailingSeparator ? err::kPathNotFound : err::kFileNotFound;
+
+  const Resolved to = root_->Resolve(destination);
+  if (ErrorCode e = NameError(to)) return e;
+  if (!to.exists && (to.trailingSeparator || to.isRoot)) return err::kPathNotFound;
+  if (to.exists) {
+    if (failIfExists) return err::kFileExists;
+    if (to.isDirectory || ReadOnlyHostFile(to.hostPath)) return err::kAccessDenied;
+    if (SameHostFile(from.hostPath, to.hostPath)) return err::kSharingViolation;
+  }
+  return CopyHostFile(from.hostPath, to.hostPath);
+}
+
+ErrorCode PosixPlatform::deleteFile(const std::wstring& path) {
+  const Resolved r = root_->Resolve(path);
+  if (ErrorCode e = NameError(r)) return e;
+  if (!r.exists) return r.trailingSeparator ? err::kPathNotFound : err::kFileNotFound;
+  if (r.isDirectory || r.trailingSeparator || ReadOnlyHostFile(r.hostPath)) return err::kAccessDenied;
+  return ::unlink(r.hostPath.c_str()) == 0 ? err::kSuccess : LastHostError();
+}
+
+ErrorCode PosixPlatform::createDirectory(const std::wstring& path) {
+  const Resolved r = root_->Resolve(path);
+  if (ErrorCode e = NameError(r)) return e;
+  if (r.exists) return err::kAlreadyExists;
+  if (::mkdir(r.hostPath.c_str(), 0777) == 0) return err::kSuccess;
+  return errno == ENOENT ? err::kPathNotFound : LastHostError();
+}
+
+ErrorCode PosixPlatform::removeDirectory(const std::wstring& path) {
+  const Resolved r = root_->Resolve(path);
+  if (ErrorCode e = NameError(r)) return e;
+  if (!r.exists) return err::kFileNotFound;
+  if (!r.isDirectory) return err::kDirectory;
+  if (r.isRoot || ReadOnlyHostFile(r.hostPath)) return err::kAccessDenied;
+  // The process holds its current directory open, so Windows refuses to remove it.
+  if (text::EqualsNoCase(r.fullPath, root_->CurrentDirectory())) return err::kSharingViolation;
+  if (::rmdir(r.hostPath.c_str()) == 0) return err::kSuccess;
+  return errno == EEXIST ? err::kDirNotEmpty : LastHostError();
+}
+
+ErrorCode PosixPlatform::getFileAttributes(const std::wstring& path, std::uint32_t& attributes) {
+  attributes = kInvalidAttributes;
+  const Resolved r = root_->Resolve(path);
+  if (ErrorCode e = NameError(r)) return e;
+  if (!r.exists) return r.trailingSeparator ? err::kPathNotFound : err::kFileNotFound;
+  struct stat st {};
+  if (ErrorCode e = StatHostPath(r.hostPath, st)) return e;
+  if (r.trailingSeparator && !S_ISDIR(st.st_mode)) return err::kDirectory;
+  attributes = AttributesOf(st);
+  return err::kSuccess;
+}
+
+ErrorCode PosixPlatform::getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) {
+  freeBytes = 0;
+  const Resolved r = root_->Resolve(path);
+  if (ErrorCode e = NameError(r)) return e;
+  // The argument names a directory: a missing one is a missing path.
+  if (!r.exists) return err::kPathNotFound;
+  if (!r.isDirectory) return err::kDirectory;
+  struct statvfs vfs {};
+  if (::statvfs(r.hostPath.c_str(), &vfs) != 0) return LastHostError();
+  freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+  return err::kSuccess;
+}
+
+std::wstring PosixPlatform::systemDirectory() { return L"C:\\Windows\\System32"; }
+
+std::wstring PosixPlatform::windowsDirectory() { return L"C:\\Windows"; }
+
+// Windows takes the temporary directory from %TMP% / %TEMP% of the user; the emulated machine has
+// one fixed temporary directory for every program, so that what the client's setup leaves there
+// (zelpreviousplugins.ini) is found by the tool whatever the host environment says.
+std::wstring PosixPlatform::tempPath() { return L"C:\\Windows\\Temp\\"; }
+
+std::wstring PosixPlatform::currentDirectory() { return root_->CurrentDirectory(); }
+
+ErrorCode PosixPlatform::openFile(const std::wstring& path, FileMode mode, std::unique_ptr<OpenFile>& file) {
+  file.reset();
+  const Resolved r = root_->Resolve(path);
+  if (ErrorCode e = NameError(r)) return e;
+  if (r.isDirectory || r.trailingSeparator) return r.exists ? err::kAccessDenied : err::kPathNotFound;
+  if (!r.exists && mode != FileMode::kCreate) return err::kFileNotFound;
+  if (r.exists && mode != FileMode::kRead && ReadOnlyHostFile(r.hostPath)) return err::kAccessDenied;
+  return OpenHostFile(r.hostPath, mode, file);
+}
+
+} // namespace zel::platform::posix
