@@ -1,0 +1,410 @@
+// The registry calls of the platform interface, run against the POSIX back end on a fresh machine
+// root: name rules, enumeration order, error codes, deletion, concurrent writers and an unusable
+// registry.db.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/Text.h"
+#include "platform/posix/PosixPlatform.h"
+#include "platform/posix/RegistryStore.h"
+
+namespace zel::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Sz(const std::wstring& s) {
+  Bytes b = text::ToUtf16Le(s);
+  b.push_back(0);
+  b.push_back(0);
+  return b;
+}
+
+Bytes Dword(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+          static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+}
+
+class TempRoot {
+public:
+  TempRoot() {
+    std::string tmpl = (fs::temp_directory_path() / "zel-regtest-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempRoot() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string db() const { return path_ + "/registry.db"; }
+
+private:
+  std::string path_;
+};
+
+class RegistryContract : public ::testing::Test {
+protected:
+  TempRoot root;
+  posix::PosixPlatform sys{root.path()};
+
+  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) {
+    RegKey key = 0;
+    EXPECT_EQ(sys.regCreateKey(parent, path, kKeyAllAccess, key, nullptr), 0u) << text::ToUtf8(path);
+    return key;
+  }
+  ErrorCode Open(const std::wstring& path, std::uint32_t access, RegKey& key,
+                 RegKey parent = kHkeyCurrentUser) {
+    return sys.regOpenKey(parent, path, access, key);
+  }
+  std::vector<std::wstring> Subkeys(RegKey key) {
+    std::vector<std::wstring> names;
+    std::wstring name;
+    for (std::uint32_t i = 0; sys.regEnumKey(key, i, name) == 0; ++i) names.push_back(name);
+    return names;
+  }
+  std::vector<std::wstring> Values(RegKey key) {
+    std::vector<std::wstring> names;
+    std::wstring name;
+    std::uint32_t type = 0;
+    Bytes data;
+    for (std::uint32_t i = 0; sys.regEnumValue(key, i, name, type, data) == 0; ++i) names.push_back(name);
+    return names;
+  }
+};
+
+TEST_F(RegistryContract, NamesAreCaseInsensitiveAndKeepTheirFirstCase) {
+  RegKey key = Create(L"Software\\MixedCase");
+  bool created = true;
+  RegKey again = 0;
+  ASSERT_EQ(sys.regCreateKey(kHkeyCurrentUser, L"SOFTWARE\\mixedcase\\", kKeyAllAccess, again, &created), 0u);
+  EXPECT_FALSE(created);
+
+  ASSERT_EQ(sys.regSetValue(key, L"ValueName", kRegSz, Sz(L"first")), 0u);
+  ASSERT_EQ(sys.regSetValue(again, L"VALUENAME", kRegDword, Dword(7)), 0u);
+  std::uint32_t type = 0;
+  Bytes data;
+  ASSERT_EQ(sys.regQueryValue(key, L"valuename", type, data), 0u);
+  EXPECT_EQ(type, kRegDword);
+  EXPECT_EQ(data, Dword(7));
+  EXPECT_EQ(Values(key), std::vector<std::wstring>{L"ValueName"});
+
+  RegKey software = 0;
+  ASSERT_EQ(Open(L"software", kKeyRead, software), 0u);
+  EXPECT_EQ(Subkeys(software), std::vector<std::wstring>{L"MixedCase"});
+  for (RegKey k : {key, again, software}) EXPECT_EQ(sys.regCloseKey(k), 0u);
+}
+
+TEST_F(RegistryContract, SubkeysSortByUpperCaseOrdinalRegardlessOfCreationOrder) {
+  RegKey parent = Create(L"Sorted");
+  // '_' sorts after the letters once they are upper-cased (0x5F > 0x5A), before them in lower case.
+  for (const wchar_t* name : {L"zeta", L"_under", L"Beta", L"alpha", L"beta2", L"\u00e4rger", L"B"})
+    sys.regCloseKey(Create(name, parent));
+  std::vector<std::wstring> expected{L"alpha", L"B", L"Beta", L"beta2", L"zeta", L"_under", L"\u00e4rger"};
+  EXPECT_EQ(Subkeys(parent), expected);
+  std::wstring name;
+  EXPECT_EQ(sys.regEnumKey(parent, 7, name), err::kNoMoreItems);
+}
+
+TEST_F(RegistryContract, ValuesEnumerateInCreationOrderAndKeepTheirPlaceWhenOverwritten) {
+  RegKey key = Create(L"Ordered");
+  for (const wchar_t* name : {L"Value 2", L"Value 1", L"", L"a"})
+    ASSERT_EQ(sys.regSetValue(key, name, kRegSz, Sz(L"x")), 0u);
+  ASSERT_EQ(sys.regSetValue(key, L"value 2", kRegBinary, Bytes{1, 2}), 0u);
+  EXPECT_EQ(Values(key), (std::vector<std::wstring>{L"Value 2", L"Value 1", L"", L"a"}));
+
+  ASSERT_EQ(sys.regDeleteValue(key, L"VALUE 1"), 0u);
+  ASSERT_EQ(sys.regSetValue(key, L"Value 1", kRegSz, Sz(L"back")), 0u);
+  EXPECT_EQ(Values(key), (std::vector<std::wstring>{L"Value 2", L"", L"a", L"Value 1"}));
+
+  std::wstring name;
+  std::uint32_t type = 0;
+  Bytes data;
+  ASSERT_EQ(sys.regEnumValue(key, 0, name, type, data), 0u);
+  EXPECT_EQ(type, kRegBinary);
+  EXPECT_EQ(data, (Bytes{1, 2}));
+  EXPECT_EQ(sys.regEnumValue(key, 4, name, type, data), err::kNoMoreItems);
+}
+
+TEST_F(RegistryContract, DataIsStoredAsGiven) {
+  RegKey key = Create(L"Data");
+  const Bytes eight{1, 2, 3, 4, 5, 6, 7, 8};
+  struct Case {
+    const wchar_t* name;
+    std::uint32_t type;
+    Bytes data;
+  } cases[] = {{L"dword8", kRegDword, eight}, {L"empty", kRegSz, {}},
+               {L"odd", 0xABCD, {0xFF}},      {L"nul", kRegBinary, {0, 0, 0}}};
+  for (const auto& c : cases) ASSERT_EQ(sys.regSetValue(key, c.name, c.type, c.data), 0u);
+  for (const auto& c : cases) {
+    std::uint32_t type = 0;
+    Bytes data{9};
+    ASSERT_EQ(sys.regQueryValue(key, c.name, type, data), 0u);
+    EXPECT_EQ(type, c.type) << text::ToUtf8(c.name);
+    EXPECT_EQ(data, c.data) << text::ToUtf8(c.name);
+  }
+}
+
+TEST_F(RegistryContract, KeyNameSyntax) {
+  RegKey key = Create(L"https://example.org\\a\\");  // '/' is an ordinary character
+  RegKey parent = 0;
+  ASSERT_EQ(Open(L"https://example.org", kKeyRead, parent), 0u);
+  EXPECT_EQ(Subkeys(parent), std::vector<std::wstring>{L"a"});
+  ASSERT_EQ(sys.regSetValue(key, L"with\\backslash", kRegSz, Sz(L"v")), 0u);
+  EXPECT_EQ(Values(key), std::vector<std::wstring>{L"with\\backslash"});
+
+  struct Case {
+    std::wstring path;
+    ErrorCode create;
+  } cases[] = {{std::wstring(255, L'k'), 0},
+               {std::wstring(256, L'k'), err::kInvalidParameter},
+               {L"\\leading", err::kBadPathname},
+               {L"double\\\\slash", err::kBadPathname}};
+  for (const auto& c : cases) {
+    RegKey k = 0;
+    EXPECT_EQ(sys.regCreateKey(kHkeyCurrentUser, c.path, kKeyAllAccess, k, nullptr), c.create)
+        << c.path.size();
+  }
+  EXPECT_EQ(sys.regSetValue(key, std::wstring(16384, L'v'), kRegSz, Sz(L"")), err::kInvalidParameter);
+  EXPECT_EQ(sys.regSetValue(key, std::wstring(16383, L'v'), kRegSz, Sz(L"")), 0u);
+}
+
+TEST_F(RegistryContract, ErrorCodes) {
+  RegKey key = Create(L"Codes\\Child");
+  RegKey k = 0;
+  std::uint32_t type = 0;
+  Bytes data;
+  std::wstring name;
+  EXPECT_EQ(Open(L"Codes\\Missing", kKeyRead, k), err::kFileNotFound);
+  EXPECT_EQ(Open(L"Missing\\Child", kKeyRead, k), err::kFileNotFound);
+  EXPECT_EQ(sys.regQueryValue(key, L"nothing", type, data), err::kFileNotFound);
+  EXPECT_EQ(sys.regDeleteValue(key, L"nothing"), err::kFileNotFound);
+  EXPECT_EQ(sys.regDeleteKey(kHkeyCurrentUser, L"Codes\\Missing"), err::kFileNotFound);
+  EXPECT_EQ(sys.regDeleteTree(kHkeyCurrentUser, L"Codes\\Missing"), err::kFileNotFound);
+  EXPECT_EQ(sys.regDeleteKey(kHkeyCurrentUser, L"Codes"), err::kAccessDenied); // has a subkey
+  EXPECT_EQ(Open(L"Codes", kKeyRead, k), 0u);
+  EXPECT_EQ(sys.regOpenKey(0x12345, L"", kKeyRead, k), err::kInvalidHandle);
+  EXPECT_EQ(sys.regOpenKey(kHkeyUsers, L".DEFAULT", kKeyRead, k), err::kInvalidHandle);
+  EXPECT_EQ(sys.regCloseKey(0x12345), err::kInvalidHandle);
+  EXPECT_EQ(sys.regDeleteKey(kHkeyCurrentUser, L""), err::kAccessDenied);  // a hive root
+  EXPECT_EQ(sys.regDeleteTree(kHkeyLocalMachine, L""), err::kAccessDenied);
+  RegKey hive = 0;
+  ASSERT_EQ(Open(L"", kKeyAllAccess, hive), 0u);
+  EXPECT_EQ(sys.regDeleteTree(hive, L""), err::kAccessDenied);
+}
+
+TEST_F(RegistryContract, AccessMaskOfTheHandleIsEnforced) {
+  sys.regCloseKey(Create(L"Access\\Sub"));
+  RegKey read = 0, query = 0;
+  ASSERT_EQ(Open(L"Access", kKeyRead, read), 0u);
+  ASSERT_EQ(Open(L"Access", kKeyQueryValue, query), 0u);
+  std::uint32_t type = 0;
+  Bytes data;
+  std::wstring name;
+  RegKey k = 0;
+  EXPECT_EQ(sys.regSetValue(read, L"v", kRegSz, Sz(L"x")), err::kAccessDenied);
+  EXPECT_EQ(sys.regDeleteValue(read, L"v"), err::kAccessDenied);
+  EXPECT_EQ(sys.regCreateKey(read, L"New", kKeyAllAccess, k, nullptr), err::kAccessDenied);
+  EXPECT_EQ(sys.regDeleteKey(read, L""), err::kAccessDenied);
+  EXPECT_EQ(sys.regEnumKey(read, 0, name), 0u);
+  EXPECT_EQ(sys.regEnumKey(query, 0, name), err::kAccessDenied);
+  EXPECT_EQ(sys.regQueryValue(query, L"v", type, data), err::kFileNotFound);
+  // Deleting a subkey does not depend on the rights of the handle it is named through.
+  EXPECT_EQ(sys.regDeleteKey(read, L"Sub"), 0u);
+  EXPECT_EQ(Open(L"Access\\Sub", kKeyRead, k), err::kFileNotFound);
+}
+
+TEST_F(RegistryContract, AHandleToADeletedKeyReports1018) {
+  RegKey key = Create(L"Gone\\Leaf");
+  ASSERT_EQ(sys.regSetValue(key, L"v", kRegSz, Sz(L"x")), 0u);
+  ASSERT_EQ(sys.regDeleteTree(kHkeyCurrentUser, L"Gone"), 0u);
+  std::uint32_t type = 0;
+  Bytes data;
+  std::wstring name;
+  RegKey k = 0;
+  EXPECT_EQ(sys.regQueryValue(key, L"v", type, data), err::kKeyDeleted);
+  EXPECT_EQ(sys.regSetValue(key, L"v", kRegSz, Sz(L"x")), err::kKeyDeleted);
+  EXPECT_EQ(sys.regEnumValue(key, 0, name, type, data), err::kKeyDeleted);
+  EXPECT_EQ(sys.regEnumKey(key, 0, name), err::kKeyDeleted);
+  EXPECT_EQ(sys.regCreateKey(key, L"x", kKeyAllAccess, k, nullptr), err::kKeyDeleted);
+  // A key of the same name created again is a different key.
+  sys.regCloseKey(Create(L"Gone\\Leaf"));
+  EXPECT_EQ(sys.regQueryValue(key, L"v", type, data), err::kKeyDeleted);
+  EXPECT_EQ(sys.regCloseKey(key), 0u);
+}
+
+TEST_F(RegistryContract, DeleteKeyAndDeleteTree) {
+  for (const wchar_t* path : {L"T\\A\\A1", L"T\\A\\A2\\Deep", L"T\\B"}) {
+    RegKey k = Create(path);
+    ASSERT_EQ(sys.regSetValue(k, L"v", kRegSz, Sz(path)), 0u);
+    sys.regCloseKey(k);
+  }
+  EXPECT_EQ(sys.regDeleteKey(kHkeyCurrentUser, L"t\\b"), 0u);
+  EXPECT_EQ(sys.regDeleteTree(kHkeyCurrentUser, L"T\\a"), 0u);
+  RegKey t = 0;
+  ASSERT_EQ(Open(L"T", kKeyRead, t), 0u);
+  EXPECT_TRUE(Subkeys(t).empty());
+  // Nothing of the deleted tree survives, not even where a name is reused.
+  RegKey again = Create(L"T\\A\\A2\\Deep");
+  EXPECT_TRUE(Values(again).empty());
+
+  // "" names the key of the handle itself.
+  EXPECT_EQ(sys.regDeleteTree(again, L""), 0u);
+  RegKey k = 0;
+  EXPECT_EQ(Open(L"T\\A\\A2\\Deep", kKeyRead, k), err::kFileNotFound);
+  RegKey leaf = Create(L"T\\Leaf");
+  EXPECT_EQ(sys.regDeleteKey(leaf, L""), 0u);
+  EXPECT_EQ(Open(L"T\\Leaf", kKeyRead, k), err::kFileNotFound);
+}
+
+TEST_F(RegistryContract, ClassesRootIsAViewOfTheMachineClasses) {
+  RegKey cls = Create(L".zel", kHkeyClassesRoot);
+  ASSERT_EQ(sys.regSetValue(cls, L"", kRegSz, Sz(L"zelfile")), 0u);
+  RegKey viaMachine = 0;
+  ASSERT_EQ(Open(L"SOFTWARE\\Classes\\.ZEL", kKeyRead, viaMachine, kHkeyLocalMachine), 0u);
+  std::uint32_t type = 0;
+  Bytes data;
+  ASSERT_EQ(sys.regQueryValue(viaMachine, L"", type, data), 0u);
+  EXPECT_EQ(data, Sz(L"zelfile"));
+}
+
+TEST_F(RegistryContract, HivesAreSeparateAndPersistAcrossInstances) {
+  RegKey k = Create(L"Software\\Shared", kHkeyLocalMachine);
+  ASSERT_EQ(sys.regSetValue(k, L"v", kRegDword, Dword(1)), 0u);
+  RegKey user = 0;
+  EXPECT_EQ(Open(L"Software\\Shared", kKeyRead, user), err::kFileNotFound);
+
+  posix::PosixPlatform other(root.path());
+  RegKey seen = 0;
+  ASSERT_EQ(other.regOpenKey(kHkeyLocalMachine, L"software\\shared", kKeyRead, seen), 0u);
+  std::uint32_t type = 0;
+  Bytes data;
+  EXPECT_EQ(other.regQueryValue(seen, L"V", type, data), 0u);
+  EXPECT_EQ(data, Dword(1));
+}
+
+TEST_F(RegistryContract, AMissingDatabaseIsCreatedOnFirstUse) {
+  EXPECT_FALSE(fs::exists(root.db()));
+  RegKey k = 0;
+  EXPECT_EQ(Open(L"Nothing", kKeyRead, k), err::kFileNotFound);
+  EXPECT_TRUE(fs::exists(root.db()));
+}
+
+// Several processes write into the same key at the same time, each with its own platform
+// instance; every value and every subkey of every writer must be there afterwards.
+TEST_F(RegistryContract, ConcurrentWritersFromSeveralProcessesLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kWrites = 40;
+  sys.regCloseKey(Create(L"Concurrent"));
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      {
+        posix::PosixPlatform mine(root.path());
+        for (int i = 0; i < kWrites; ++i) {
+          std::wstring name = L"w" + std::to_wstring(w) + L"_" + std::to_wstring(i);
+          RegKey key = 0;
+          if (mine.regCreateKey(kHkeyCurrentUser, L"Concurrent\\" + name, kKeyAllAccess, key, nullptr) != 0)
+            ++failures;
+          RegKey parent = 0;
+          if (mine.regOpenKey(kHkeyCurrentUser, L"Concurrent", kKeyAllAccess, parent) != 0 ||
+              mine.regSetValue(parent, name, kRegDword, Dword(static_cast<std::uint32_t>(i))) != 0)
+            ++failures;
+          mine.regCloseKey(parent);
+          mine.regCloseKey(key);
+        }
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  RegKey key = 0;
+  ASSERT_EQ(Open(L"Concurrent", kKeyRead, key), 0u);
+  EXPECT_EQ(Subkeys(key).size(), static_cast<std::size_t>(kWriters * kWrites));
+  EXPECT_EQ(Values(key).size(), static_cast<std::size_t>(kWriters * kWrites));
+}
+
+TEST(RegistryDatabase, AGarbageFileGivesACleanErrorEveryTime) {
+  TempRoot root;
+  {
+    std::ofstream garbage(root.db(), std::ios::binary);
+    for (int i = 0; i < 512; ++i) garbage << "this is not a registry database\n";
+  }
+  posix::PosixPlatform sys(root.path());
+  posix::RegistryStore& store = sys.registry();
+  RegKey k = 0;
+  EXPECT_EQ(sys.regCreateKey(kHkeyCurrentUser, L"X", kKeyAllAccess, k, nullptr), err::kBadDatabase);
+  EXPECT_EQ(sys.regOpenKey(kHkeyLocalMachine, L"X", kKeyRead, k), err::kBadDatabase);
+  EXPECT_NE(store.LastFailure().find(root.db()), std::string::npos) << store.LastFailure();
+  EXPECT_NE(store.LastFailure().find("not a database"), std::string::npos) << store.LastFailure();
+  // Nothing was written over the file.
+  std::ifstream in(root.db(), std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "this is not a registry database");
+}
+
+TEST(RegistryDatabase, ADirectoryInPlaceOfTheFileGivesACleanError) {
+  TempRoot root;
+  fs::create_directory(root.db());
+  posix::PosixPlatform sys(root.path());
+  RegKey k = 0;
+  EXPECT_EQ(sys.regOpenKey(kHkeyCurrentUser, L"X", kKeyRead, k), err::kBadDatabase);
+  EXPECT_FALSE(sys.registry().LastFailure().empty());
+}
+
+TEST(RegistryDatabase, AnUnknownFormatIsRefused) {
+  TempRoot root;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(root.db().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  posix::RegistryStore store(root.db());
+  RegKey k = 0;
+  EXPECT_EQ(store.OpenKey(kHkeyCurrentUser, L"X", kKeyRead, k), err::kBadDatabase);
+  EXPECT_NE(store.LastFailure().find("format"), std::string::npos) << store.LastFailure();
+}
+
+// A writer that holds the database locks out others only for the busy timeout: the blocked
+// write ends with 170, and succeeds once the lock is gone.
+TEST(RegistryDatabase, ALockedDatabaseGivesBusyAfterTheTimeoutNotAHang) {
+  TempRoot root;
+  posix::RegistryStore store(root.db(), 200);
+  RegKey key = 0;
+  ASSERT_EQ(store.CreateKey(kHkeyCurrentUser, L"Locked", kKeyAllAccess, key, nullptr), 0u);
+
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(root.db().c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(store.SetValue(key, L"v", kRegDword, Dword(1)), err::kBusy);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  std::uint32_t type = 0;
+  Bytes data;
+  EXPECT_EQ(store.QueryValue(key, L"v", type, data), err::kFileNotFound);  // readers go on
+  ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(holder);
+  EXPECT_EQ(store.SetValue(key, L"v", kRegDword, Dword(1)), 0u);
+}
+
+} // namespace
+} // namespace zel::platform
