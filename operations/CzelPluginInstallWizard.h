@@ -20,6 +20,9 @@ class CzelPluginStatus;
 namespace zel::fw {
 class Window;
 }
+namespace zel::platform {
+class FileFinder;
+}
 
 // The pages a wizard can show, in the order they are always added.
 enum class WizardPage { kDependencies, kSelection, kCompletion };
@@ -68,6 +71,15 @@ private:
   void RunUpgrades();
   // Reads every scanned plug-in's descriptor and counts the blocked ones, stepping `status`.
   void ScreenPlugins(CzelPluginStatus& status);
+
+  // The scan's phases (FindPlugins.cpp). `locations` searches the trees, `probe` looks for each
+  // candidate's SETUP.INI.
+  bool SearchProductData(zel::platform::FileFinder& locations, std::wstring& pattern);
+  void ScanProductData(zel::platform::FileFinder& locations, zel::platform::FileFinder& probe);
+  void ScanUserData(zel::platform::FileFinder& locations, zel::platform::FileFinder& probe);
+  // False, with a log line, for a directory name that is not one plain name.
+  bool IsUsableName(const std::wstring& name) const;
+  void AddScannedPlugin(const std::wstring& name, const std::wstring& directory);
 
   PluginCollection m_plugins;
   std::wstring m_strTitle;

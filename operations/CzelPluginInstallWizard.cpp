@@ -1,0 +1,104 @@
+// The operation driver: the work each wizard mode performs while the wizard is constructed, and
+// the pages it leaves for the modal display.
+#include "operations/CzelPluginInstallWizard.h"
+
+#include "framework/Framework.h"
+#include "framework/WizardTranscript.h"
+#include "plugin/zelPlugin.h"
+#include "support/Globals.h"
+#include "wizard/CzelPluginStatus.h"
+
+namespace {
+
+constexpr std::uint32_t IDS_WIZARD_TITLE = 4025;
+constexpr std::uint32_t IDS_NO_PLUGINS_ON_HOST = 4026;
+constexpr int IDCANCEL = 2;
+
+} // namespace
+
+const wchar_t* WizardPageName(WizardPage page) {
+  switch (page) {
+  case WizardPage::kDependencies: return L"dependencies";
+  case WizardPage::kSelection: return L"selection";
+  case WizardPage::kCompletion: return L"completion";
+  }
+  return L"";
+}
+
+CzelPluginInstallWizard::CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent)
+    : m_strTitle(zel::fw::resources::LoadString(IDS_WIZARD_TITLE)), m_nMode(mode),
+      m_pParent(parent) {
+  switch (mode) {
+  case MODE_DEPENDENCIES:
+    AddPage(WizardPage::kDependencies);
+    break;
+  case MODE_SILENT:
+    RunSilent();
+    break;
+  case MODE_UPGRADE_SETUP:
+    RunUpgrades();
+    break;
+  case MODE_UPGRADE_CONSOLE:
+    RunUpgrades();
+    AddPage(WizardPage::kCompletion);
+    break;
+  default: // MODE_INSTALL, MODE_INSTALL_SHARE
+    RunInstall();
+    break;
+  }
+}
+
+CzelPluginInstallWizard::~CzelPluginInstallWizard() = default;
+
+int CzelPluginInstallWizard::DoModal() {
+  std::vector<std::wstring> names;
+  for (WizardPage page : m_pages) names.emplace_back(WizardPageName(page));
+  zel::fw::RecordWizardPages(m_strTitle, names);
+  return IDCANCEL;
+}
+
+void CzelPluginInstallWizard::RunInstall() {
+  CzelPluginStatus status(zel::fw::kDesktop);
+  if (FindPlugins()) {
+    ScreenPlugins(status);
+    if (m_nBlocked > 0) AddPage(WizardPage::kDependencies);
+    if (m_nBlocked >= GetPluginCount()) {
+      Log(L"All the plug-ins have a dependency preventing to install them");
+    } else {
+      AddPage(WizardPage::kSelection);
+      AddPage(WizardPage::kCompletion);
+    }
+    return;
+  }
+  if (m_nMode == MODE_INSTALL_SHARE) {
+    // The sheet has no window yet, so the box has no owner.
+    zel::fw::MessageBox(zel::fw::kDesktop, zel::fw::resources::LoadString(IDS_NO_PLUGINS_ON_HOST),
+                        m_strTitle, zel::fw::Buttons::kOk);
+  }
+  Log(L"No plugins found in SRCDIR: %s", g_strSrcDir);
+}
+
+void CzelPluginInstallWizard::ScreenPlugins(CzelPluginStatus& status) {
+  const int count = GetPluginCount();
+  status.SetRange(0, count);
+  status.SetStep(1);
+  for (int i = 0; i < count; ++i) {
+    status.StepIt();
+    zelPlugin* plugin = GetPlugin(i);
+    plugin->ReadSetupIni();
+    if (plugin->IsBlocked()) ++m_nBlocked;
+  }
+}
+
+// NOT YET BUILT: the silent install of the silent list. Until it exists the run says so instead
+// of pretending that the list named nothing to do.
+void CzelPluginInstallWizard::RunSilent() {
+  if (g_strSilentIni.empty()) return;
+  Log(L"The silent install is not available in this build; nothing was installed or uninstalled from %s",
+      g_strSilentIni);
+}
+
+// NOT YET BUILT: the major and the minor upgrade. Until they exist the run says so.
+void CzelPluginInstallWizard::RunUpgrades() {
+  Log(L"The plug-in upgrades are not available in this build; no plug-in was upgraded");
+}
