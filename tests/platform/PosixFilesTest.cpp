@@ -1,0 +1,255 @@
+// What the POSIX back end adds to the file contract: the machine root's layout on the host, its
+// confinement, read-only files, host limits and the host's entry order.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/posix/MachineRoot.h"
+#include "platform/posix/PosixPlatform.h"
+#include "tests/platform/TempMachineRoot.h"
+
+namespace zel::platform::posix {
+namespace {
+
+using testing_support::TempMachineRoot;
+using Names = std::vector<std::wstring>;
+
+void HostFile(const std::string& path, const std::string& content = "x") {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+void HostDir(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0777), 0) << path; }
+
+class PosixFiles : public ::testing::Test {
+protected:
+  std::string Host(const std::string& rel) const { return root_.Path() + "/" + rel; }
+
+  PosixPlatform& P() {
+    if (!platform_) platform_ = std::make_unique<PosixPlatform>(root_.Path());
+    return *platform_;
+  }
+
+  ErrorCode Find(const std::wstring& pattern, Names& names) {
+    names.clear();
+    std::unique_ptr<FileSearch> search;
+    FindData data;
+    ErrorCode e = P().findFirst(pattern, search, data);
+    if (e != 0) return e;
+    do names.push_back(data.fileName);
+    while (search->Next(data) == 0);
+    return e;
+  }
+
+  std::uint32_t Attributes(const std::wstring& path) {
+    std::uint32_t a = 0;
+    EXPECT_EQ(P().getFileAttributes(path, a), 0u) << path;
+    return a;
+  }
+
+  TempMachineRoot root_;
+  std::unique_ptr<PosixPlatform> platform_;
+};
+
+TEST_F(PosixFiles, AFreshRootGetsDriveC) {
+  P();
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("drive_c").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(P().currentDirectory(), L"C:\\");
+}
+
+TEST_F(PosixFiles, DrivesMapThroughDosdevicesFirst) {
+  TempMachineRoot elsewhere;
+  HostFile(elsewhere.Path() + "/linked.txt");
+  HostDir(Host("drive_d"));
+  HostFile(Host("drive_d/plain.txt"));
+  HostDir(Host("drive_e"));
+  HostFile(Host("drive_e/E.txt"));
+  HostDir(Host("dosdevices"));
+  ASSERT_EQ(::symlink(elsewhere.Path().c_str(), Host("dosdevices/d:").c_str()), 0);
+
+  Names names;
+  EXPECT_EQ(Find(L"D:\\LINKED.TXT", names), 0u);
+  EXPECT_EQ(Find(L"d:\\plain.txt", names), 2u);
+  EXPECT_EQ(Find(L"E:\\e.TXT", names), 0u);
+  EXPECT_EQ(Find(L"F:\\x", names), 3u);
+  EXPECT_EQ(Find(L"F:\\", names), 3u);
+  EXPECT_EQ(P().root().ToWindows(elsewhere.Path() + "/linked.txt"), L"D:\\linked.txt");
+  EXPECT_EQ(P().root().ToWindows(Host("drive_e/E.txt")), L"E:\\E.txt");
+  EXPECT_EQ(P().root().ToWindows(Host("drive_d/plain.txt")), L"");
+  EXPECT_EQ(P().root().ToWindows("/"), L"");
+}
+
+TEST_F(PosixFiles, UncNamesMapBelowUnc) {
+  for (const char* d : {"unc", "unc/Server1", "unc/Server1/Share1", "unc/Server1/Share1/Dir", "unc/Server1/Share2"})
+    HostDir(Host(d));
+  HostFile(Host("unc/Server1/Share1/Dir/f.txt"));
+  HostFile(Host("unc/Server1/Share2/secret.txt"));
+
+  Names names;
+  ASSERT_EQ(Find(L"\\\\SERVER1\\share1\\dir\\F.TXT", names), 0u);
+  EXPECT_EQ(names, (Names{L"f.txt"}));
+  // A share root is a root: no "." and "..".
+  ASSERT_EQ(Find(L"\\\\server1\\SHARE1\\*", names), 0u);
+  EXPECT_EQ(names, (Names{L"Dir"}));
+  ASSERT_EQ(Find(L"//server1/share1/dir/*", names), 0u);
+  EXPECT_EQ(names, (Names{L".", L"..", L"f.txt"}));
+  EXPECT_EQ(Find(L"\\\\server1\\share1\\", names), 2u);
+  // ".." stops at the share.
+  EXPECT_EQ(Find(L"\\\\server1\\share1\\..\\Share2\\secret.txt", names), 3u);
+  EXPECT_EQ(Find(L"\\\\server1\\share1\\..\\..\\..\\secret.txt", names), 2u);
+  EXPECT_EQ(P().root().Resolve(L"\\\\server1\\share1\\..\\x").hostPath, Host("unc/Server1/Share1/x"));
+  EXPECT_EQ(Find(L"\\\\nosuch\\share1\\x", names), err::kBadNetPath);
+  EXPECT_EQ(Find(L"\\\\server1\\nosuch\\x", names), err::kBadNetName);
+  EXPECT_EQ(P().root().ToWindows(Host("unc/Server1/Share1/Dir/f.txt")), L"\\\\Server1\\Share1\\Dir\\f.txt");
+}
+
+TEST_F(PosixFiles, DotDotNeverLeavesTheDrive) {
+  P();
+  HostFile(Host("outside.txt"), "secret");
+  HostDir(Host("drive_c/dir"));
+  Names names;
+  for (const wchar_t* path : {L"C:\\..\\outside.txt", L"C:\\dir\\..\\..\\..\\outside.txt", L"..\\..\\outside.txt",
+                              L"\\..\\outside.txt", L"C:..\\outside.txt"}) {
+    EXPECT_EQ(Find(path, names), 2u) << path;
+    EXPECT_EQ(P().copyFile(path, L"C:\\copy.txt", false), 2u) << path;
+    MachineRoot::Resolved r = P().root().Resolve(path);
+    EXPECT_EQ(r.hostPath, Host("drive_c/outside.txt")) << path;
+    EXPECT_EQ(r.fullPath, L"C:\\outside.txt") << path;
+  }
+}
+
+TEST_F(PosixFiles, CaseInsensitiveLookupComponentByComponent) {
+  P();
+  HostDir(Host("drive_c/Program Files"));
+  HostDir(Host("drive_c/Program Files/Vantix"));
+  HostFile(Host("drive_c/Program Files/Vantix/Plugin.ini"), "12345");
+  std::unique_ptr<FileSearch> search;
+  FindData data;
+  ASSERT_EQ(P().findFirst(L"c:\\PROGRAM FILES\\vantix\\PLUGIN.INI", search, data), 0u);
+  EXPECT_EQ(data.fileName, L"Plugin.ini");
+  EXPECT_EQ(data.fileSize, 5u);
+  MachineRoot::Resolved r = P().root().Resolve(L"C:\\program files\\VANTIX\\new.TXT");
+  EXPECT_EQ(r.error, 0u);
+  EXPECT_FALSE(r.exists);
+  EXPECT_EQ(r.hostPath, Host("drive_c/Program Files/Vantix/new.TXT"));
+  // A created name keeps the case it was given.
+  ASSERT_EQ(P().createDirectory(L"C:\\PROGRAM FILES\\MixedCase."), 0u);
+  struct stat st {};
+  EXPECT_EQ(::stat(Host("drive_c/Program Files/MixedCase").c_str(), &st), 0);
+}
+
+TEST_F(PosixFiles, LongAndInvalidNamesGiveCodes) {
+  P();
+  HostDir(Host("drive_c/" + std::string(200, 'a')));
+  const std::wstring dir = L"C:\\" + std::wstring(200, L'a') + L"\\";
+  Names names;
+  EXPECT_EQ(Find(dir + std::wstring(55, L'b'), names), 2u);     // 259 characters
+  EXPECT_EQ(Find(dir + std::wstring(56, L'b'), names), 3u);     // 260: beyond MAX_PATH
+  EXPECT_EQ(Find(L"C:\\" + std::wstring(256, L'c'), names), 123u); // component beyond 255
+
+  const std::wstring huge = L"C:\\" + std::wstring(100000, L'x');
+  EXPECT_NE(Find(huge, names), 0u);
+  EXPECT_NE(P().createDirectory(huge), 0u);
+  EXPECT_NE(P().deleteFile(huge), 0u);
+  EXPECT_NE(P().copyFile(L"C:\\" + std::wstring(10, L'y'), huge, false), 0u);
+  std::unique_ptr<OpenFile> f;
+  EXPECT_NE(P().openFile(huge, FileMode::kCreate, f), 0u);
+
+  EXPECT_EQ(Find(std::wstring(L"C:\\a\0b", 6), names), 123u);
+  EXPECT_EQ(P().createDirectory(std::wstring(L"C:\\a\0b", 6)), 123u);
+  EXPECT_EQ(P().createDirectory(L"C:\\a:b"), 123u);
+  EXPECT_EQ(P().createDirectory(L"\\\\server"), err::kBadPathname);
+  // Within Windows' limits but beyond the host's 255 bytes of a name.
+  EXPECT_EQ(P().createDirectory(L"C:\\" + std::wstring(200, L'\u00e9')), err::kFilenameExcedRange);
+}
+
+TEST_F(PosixFiles, ReadOnlyIsTheOwnerWriteBit) {
+  P();
+  HostDir(Host("drive_c/dir"));
+  HostFile(Host("drive_c/dir/ro.txt"), "locked");
+  HostFile(Host("drive_c/dir/rw.txt"), "open");
+  ASSERT_EQ(::chmod(Host("drive_c/dir/ro.txt").c_str(), 0444), 0);
+
+  EXPECT_EQ(Attributes(L"C:\\dir\\ro.txt"), kAttrArchive | kAttrReadOnly);
+  EXPECT_EQ(Attributes(L"C:\\dir\\rw.txt"), kAttrArchive);
+  EXPECT_EQ(P().deleteFile(L"C:\\dir\\ro.txt"), 5u);
+  EXPECT_EQ(P().copyFile(L"C:\\dir\\rw.txt", L"C:\\dir\\RO.TXT", false), 5u);
+  std::unique_ptr<OpenFile> f;
+  EXPECT_EQ(P().openFile(L"C:\\dir\\ro.txt", FileMode::kUpdate, f), 5u);
+  EXPECT_EQ(P().openFile(L"C:\\dir\\ro.txt", FileMode::kCreate, f), 5u);
+  EXPECT_EQ(P().openFile(L"C:\\dir\\ro.txt", FileMode::kRead, f), 0u);
+
+  HostDir(Host("drive_c/dir/rodir"));
+  ASSERT_EQ(::chmod(Host("drive_c/dir/rodir").c_str(), 0555), 0);
+  EXPECT_EQ(P().removeDirectory(L"C:\\dir\\rodir"), 5u);
+}
+
+TEST_F(PosixFiles, CopyCarriesAttributesAndModificationTime) {
+  P();
+  HostFile(Host("drive_c/ro.txt"), "data");
+  HostFile(Host("drive_c/tool"), "#!/bin/sh\n");
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Host("drive_c/ro.txt").c_str(), past, 0), 0);
+  ASSERT_EQ(::chmod(Host("drive_c/ro.txt").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(Host("drive_c/tool").c_str(), 0755), 0);
+
+  ASSERT_EQ(P().copyFile(L"C:\\RO.TXT", L"C:\\copy.txt", false), 0u);
+  EXPECT_EQ(Attributes(L"C:\\copy.txt"), kAttrArchive | kAttrReadOnly);
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("drive_c/copy.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  // A second copy over the now read-only destination is refused.
+  EXPECT_EQ(P().copyFile(L"C:\\ro.txt", L"C:\\copy.txt", false), 5u);
+
+  ASSERT_EQ(P().copyFile(L"C:\\tool", L"C:\\tool2", false), 0u);
+  ASSERT_EQ(::stat(Host("drive_c/tool2").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST_F(PosixFiles, EntriesComeInDirectoryOrderAfterTheDotEntries) {
+  P();
+  HostDir(Host("drive_c/many"));
+  for (const char* n : {"zeta", "Alpha", "mid.txt", "beta", "Omega.dll", "c"}) HostFile(Host("drive_c/many/") + n);
+  Names expected = {L".", L".."};
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(Host("drive_c/many").c_str()), &::closedir);
+  while (const dirent* e = ::readdir(d.get())) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") expected.push_back(std::wstring(n.begin(), n.end()));
+  }
+  Names names;
+  ASSERT_EQ(Find(L"C:\\many\\*", names), 0u);
+  EXPECT_EQ(names, expected);
+}
+
+TEST_F(PosixFiles, CurrentDirectoryComesFromTheHostWorkingDirectory) {
+  HostDir(Host("drive_c"));
+  HostDir(Host("drive_c/Work"));
+  char saved[PATH_MAX];
+  ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(::chdir(Host("drive_c/Work").c_str()), 0);
+  PosixPlatform p(root_.Path());
+  const std::wstring current = p.currentDirectory();
+  std::unique_ptr<OpenFile> f;
+  const ErrorCode created = p.openFile(L"here.txt", FileMode::kCreate, f);
+  const ErrorCode removed = p.removeDirectory(L"C:\\WORK");
+  ASSERT_EQ(::chdir(saved), 0);
+
+  EXPECT_EQ(current, L"C:\\Work");
+  EXPECT_EQ(created, 0u);
+  struct stat st {};
+  EXPECT_EQ(::stat(Host("drive_c/Work/here.txt").c_str(), &st), 0);
+  EXPECT_EQ(removed, err::kSharingViolation);
+}
+
+} // namespace
+} // namespace zel::platform::posix
