@@ -1,0 +1,228 @@
+// Unattended runs: message boxes answered from the response file, progress windows and the
+// application's start and end written to the transcript.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "framework/Answers.h"
+#include "framework/Framework.h"
+#include "platform/Text.h"
+#include "tests/framework/FrameworkTestSupport.h"
+
+namespace zel::fw {
+namespace {
+
+using namespace testing_support;
+using ::testing::HasSubstr;
+
+class HeadlessTest : public ::testing::Test {
+protected:
+  void Respond(const std::string& responses) { WriteFile(responses_, responses); }
+  std::string Transcript() const { return ReadFile(responses_ + ".transcript"); }
+
+  TempDir dir_;
+  std::string responses_ = dir_.Path() + "/responses.txt";
+  EnvGuard env_{{"ZELINPLG_RESPONSES", responses_},
+                {"ZELINPLG_TRANSCRIPT", std::nullopt},
+                {"QT_QPA_PLATFORM", "offscreen"}}; // a display must not win over the response file
+  FreshBackend backend_;
+};
+
+TEST_F(HeadlessTest, ChosenWhenTheResponseFileIsNamed) {
+  EXPECT_EQ(CurrentBackend(), Backend::kHeadless);
+}
+
+TEST_F(HeadlessTest, AnswersMessageBoxesInOrderAndRecordsEachOne) {
+  Respond("messagebox yes\nmessagebox retry\nmessagebox ok\n");
+  EXPECT_EQ(MessageBox(kDesktop, L"Cancel?", L"Install", Buttons::kYesNo), Answer::kYes);
+  EXPECT_EQ(MessageBox(kDesktop, L"No space", L"Install", Buttons::kRetryCancel), Answer::kRetry);
+  EXPECT_EQ(MessageBox(kDesktop, L"C:\\Vantix\\MRI2924\\ZELINRES.DLL", L"ZELINRES.DLL", Buttons::kOk),
+            Answer::kOk);
+  EXPECT_EQ(Transcript(),
+            "messagebox\n"
+            "  owner: desktop\n  title: Install\n  text: Cancel?\n  buttons: yes no\n"
+            "  answer: yes (response line 1)\n"
+            "messagebox\n"
+            "  owner: desktop\n  title: Install\n  text: No space\n  buttons: retry cancel\n"
+            "  answer: retry (response line 2)\n"
+            "messagebox\n"
+            "  owner: desktop\n  title: ZELINRES.DLL\n  text: C:\\Vantix\\MRI2924\\ZELINRES.DLL\n"
+            "  buttons: ok\n  answer: ok (response line 3)\n");
+}
+
+TEST_F(HeadlessTest, ATextFragmentMustAppearInTheTitleOrText) {
+  Respond("messagebox no cancel the plug-in\nmessagebox cancel disk SPACE\n");
+  // The first line waits for the box it names; the box before it gets the default.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBox(kDesktop, L"Not enough disk space", L"Install", Buttons::kRetryCancel),
+            Answer::kCancel);
+  const std::string error = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(error, HasSubstr("response line 1 does not answer it"));
+  EXPECT_EQ(MessageBox(kDesktop, L"Do you want to cancel the plug-in installation?", L"Install",
+                       Buttons::kYesNo),
+            Answer::kNo);
+  EXPECT_EQ(MessageBox(kDesktop, L"Not enough disk space", L"Install", Buttons::kRetryCancel),
+            Answer::kCancel);
+  EXPECT_THAT(Transcript(), HasSubstr("  answer: cancel (response line 2)\n"));
+}
+
+struct UnansweredCase {
+  Buttons buttons;
+  const char* responses;
+  Answer expected;
+  const char* reason;
+};
+
+TEST_F(HeadlessTest, AnUnansweredBoxGetsItsDefaultAndAnErrorInsteadOfWaiting) {
+  const UnansweredCase cases[] = {
+      {Buttons::kOk, "", Answer::kOk, "the response file has no messagebox line left"},
+      {Buttons::kYesNo, "", Answer::kYes, "the response file has no messagebox line left"},
+      // Retry would repeat the question forever in a run nobody watches.
+      {Buttons::kRetryCancel, "", Answer::kCancel, "no messagebox line left"},
+      {Buttons::kOk, "messagebox yes\n", Answer::kOk, "the box has no yes button"},
+      {Buttons::kYesNo, "messagebox sure\n", Answer::kYes, "\"sure\" is not an answer"},
+  };
+  for (const UnansweredCase& c : cases) {
+    Respond(c.responses);
+    detail::ResetBackendForTesting();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(kDesktop, L"The text", L"The title", c.buttons), c.expected) << c.reason;
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(error, HasSubstr("no response for the message box \"The title\"")) << c.reason;
+    EXPECT_THAT(error, HasSubstr(c.reason));
+    EXPECT_THAT(error, HasSubstr("The text"));
+    EXPECT_THAT(Transcript(), HasSubstr(text::ToUtf8(std::wstring(L"  answer: ") +
+                                                     AnswerName(c.expected) + L" (default; ")))
+        << c.reason;
+  }
+}
+
+TEST_F(HeadlessTest, AMissingResponseFileStillAnswersAndSaysWhy) {
+  EnvGuard missing{{"ZELINPLG_RESPONSES", dir_.Path() + "/absent.txt"}};
+  detail::ResetBackendForTesting();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBox(kDesktop, L"t", L"T", Buttons::kRetryCancel), Answer::kCancel);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("cannot read the response file " + dir_.Path() + "/absent.txt"));
+  EXPECT_THAT(ReadFile(dir_.Path() + "/absent.txt.transcript"), HasSubstr("answer: cancel (default;"));
+}
+
+TEST_F(HeadlessTest, TheTranscriptGoesWhereTheSecondVariableSays) {
+  const std::string elsewhere = dir_.Path() + "/run.log";
+  EnvGuard env{{"ZELINPLG_TRANSCRIPT", elsewhere}};
+  detail::ResetBackendForTesting();
+  Respond("messagebox ok\n");
+  MessageBox(kDesktop, L"first line\r\nsecond line\n", L"T", Buttons::kOk);
+  EXPECT_EQ(Transcript(), "");
+  EXPECT_THAT(ReadFile(elsewhere),
+              HasSubstr("  text: first line\n  text: second line\n  text:\n  buttons: ok\n"));
+}
+
+class HeadlessProgressTest : public HeadlessTest {
+protected:
+  void SetUp() override {
+    ASSERT_NE(resources_.Library(), 0u);
+    Respond("");
+  }
+
+  LoadedResources resources_;
+};
+
+TEST_F(HeadlessProgressTest, RecordsTheRangeStepsAndTextOfTheInstallWindow) {
+  Respond("messagebox ok could not be installed\n");
+  {
+    ProgressWindow progress(122, 1020, 1022, kDesktop);
+    EXPECT_TRUE(progress.IsCreated());
+    progress.CenterWindow();
+    progress.SetRange(0, 2);
+    progress.SetStep(1);
+    progress.StepIt();
+    progress.SetText(L"Installing PLUGA...");
+    EXPECT_EQ(MessageBox(progress.AsWindow(), L"PLUGA could not be installed", L"T", Buttons::kOk),
+              Answer::kOk);
+    progress.StepIt();
+    progress.StepIt();
+  }
+  const std::vector<std::string> lines = Lines(Transcript());
+  const std::vector<std::string> expected = {
+      "progress 122 open",
+      "  owner: desktop",
+      "  title: Stratos Plug-in Installation",
+      "progress 122 center",
+      "progress 122 range 0 2",
+      "progress 122 step 1",
+      "progress 122 stepit position 1",
+      "progress 122 text",
+      "  text: Installing PLUGA...",
+      "messagebox",
+      "  owner: dialog 122",
+      "  title: T",
+      "  text: PLUGA could not be installed",
+      "  buttons: ok",
+      "  answer: ok (response line 1)",
+      "progress 122 stepit position 2",
+      "progress 122 stepit position 1", // past the end the bar starts over, keeping the overshoot
+      "progress 122 close",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(HeadlessProgressTest, AWindowWithoutItsTemplateOrBarIsNotCreated) {
+  struct Case {
+    std::uint32_t dialog, bar, text;
+    const char* problem;
+  } cases[] = {
+      {130, 1000, 0, "the resource module has no dialog 130"},
+      {109, 1020, 0, "dialog 109 has no progress bar 1020"},
+      {122, 1022, 0, "dialog 122 has no progress bar 1022"}, // 1022 is the text line
+      {122, 1020, 1023, "dialog 122 has no control 1023"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    ProgressWindow progress(c.dialog, c.bar, c.text, kDesktop);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr(c.problem));
+    EXPECT_FALSE(progress.IsCreated());
+    progress.SetRange(0, 3);
+    progress.StepIt();
+    EXPECT_THAT(Transcript(), HasSubstr(std::string("  error: ") + c.problem + "\n"));
+  }
+  EXPECT_THAT(Transcript(), ::testing::Not(HasSubstr("range")));
+}
+
+class CountingApp : public Application {
+public:
+  explicit CountingApp(bool init) : init_(init) {}
+  bool InitInstance() override {
+    ++initCalls;
+    MessageBox(kDesktop, L"Hello", L"App", Buttons::kOk);
+    return init_;
+  }
+  int ExitInstance() override {
+    ++exitCalls;
+    return 0;
+  }
+  int initCalls = 0, exitCalls = 0;
+
+private:
+  bool init_;
+};
+
+TEST_F(HeadlessTest, RunCallsExitAfterAFailedStartAndRecordsTheRun) {
+  Respond("messagebox ok\nmessagebox yes\n");
+  CountingApp app(false);
+  char name[] = "/opt/bin/zelinplg";
+  char* argv[] = {name, nullptr};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(fw::Run(app, 1, argv), 0);
+  EXPECT_EQ(app.initCalls, 1);
+  EXPECT_EQ(app.exitCalls, 1);
+  // The unused answer is worth a warning: the run did not go the way its author expected.
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("zelinplg: response line 2 was not used: messagebox yes"));
+  const std::string transcript = Transcript();
+  EXPECT_EQ(transcript.rfind("application start\nmessagebox\n", 0), 0u) << transcript;
+  EXPECT_THAT(transcript, HasSubstr("unused response line 2\n  text: messagebox yes\n"
+                                    "application exit 0\n  init: false\n"));
+}
+
+} // namespace
+} // namespace zel::fw

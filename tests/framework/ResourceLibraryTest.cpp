@@ -1,0 +1,174 @@
+// The English resource library as the tool finds it: a Windows path in the machine root, loaded
+// through the platform layer, with every string and dialog the tool asks for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/Framework.h"
+#include "platform/ProxyPlatform.h"
+#include "platform/posix/PosixPlatform.h"
+#include "tests/framework/FrameworkTestSupport.h"
+
+namespace zel::fw {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::wstring kInstallPath = L"C:\\Program Files\\Norvik\\Vantix";
+const std::wstring kLibraryPath = kInstallPath + L"\\" + L"MRI2924" + L"\\ZELINRES.DLL";
+
+class ResourceLibraryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const fs::path dir = fs::path(root_.Path()) / "drive_c" / "Program Files" / "Norvik" / "Vantix" / "MRI2924";
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(ZEL_BIN_DIR) / "MRI2924" / "ZELINRES.DLL", dir / "ZELINRES.DLL");
+  }
+  void TearDown() override {
+    if (library_) resources::FreeLibrary(library_);
+    resources::SetCurrent(0);
+  }
+  void LoadCurrent() {
+    library_ = resources::LoadLibrary(kLibraryPath);
+    ASSERT_NE(library_, 0u);
+    resources::SetCurrent(library_);
+  }
+
+  testing_support::TempDir root_;
+  platform::posix::PosixPlatform platform_{root_.Path()};
+  platform::PlatformOverride override_{platform_};
+  std::uintptr_t library_ = 0;
+};
+
+std::vector<std::uint32_t> RequiredStrings() {
+  std::vector<std::uint32_t> ids = {4012, 4020, 4025, 4026, 4027, 4028, 4032, 4033,
+                                    4034, 4035, 4036, 4037, 4062, 4063, 4064, 4065};
+  for (std::uint32_t id = 4066; id <= 4112; ++id) ids.push_back(id);
+  return ids;
+}
+
+bool TakesIdentifier(std::uint32_t id) {
+  return id == 4020 || id == 4062 || id == 4063 || id == 4065 || id == 4110;
+}
+
+std::size_t Count(const std::wstring& text, const std::wstring& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ResourceLibraryTest, HoldsEveryStringTheToolLoadsWithItsPlaceholder) {
+  LoadCurrent();
+  for (std::uint32_t id : RequiredStrings()) {
+    const std::wstring text = resources::LoadString(id);
+    EXPECT_FALSE(text.empty()) << "string " << id;
+    EXPECT_EQ(Count(text, L"%s"), TakesIdentifier(id) ? 1u : 0u) << "string " << id;
+  }
+  // The heading of a dependency entry is 4036 followed directly by 4028 or 4035, and the
+  // credentials message is 4033 followed directly by 4034: the joins must read as text.
+  EXPECT_EQ(resources::LoadString(4036).back(), L' ');
+  EXPECT_EQ(resources::LoadString(4033).back(), L' ');
+}
+
+TEST_F(ResourceLibraryTest, AMissingStringOrModuleLoadsEmpty) {
+  LoadCurrent();
+  EXPECT_EQ(resources::LoadString(4013), L"");
+  EXPECT_EQ(resources::LoadString(0), L"");
+  resources::SetCurrent(0);
+  EXPECT_EQ(resources::LoadString(4025), L"");
+  DialogTemplate dialog;
+  EXPECT_FALSE(resources::LoadDialog(122, dialog));
+}
+
+struct ControlCase {
+  std::uint32_t dialog;
+  std::uint32_t control;
+  ControlKind kind;
+};
+
+TEST_F(ResourceLibraryTest, DialogTemplatesHoldTheControlsTheToolAddresses) {
+  LoadCurrent();
+  const ControlCase cases[] = {
+      {109, 1000, ControlKind::kProgress}, {112, 1013, ControlKind::kLabel},
+      {112, 1014, ControlKind::kCheckList}, {112, 1024, ControlKind::kEdit},
+      {120, 1017, ControlKind::kListBox},  {120, 1018, ControlKind::kListBox},
+      {120, 4029, ControlKind::kLabel},    {120, 4030, ControlKind::kLabel},
+      {121, 1015, ControlKind::kEdit},     {121, 1016, ControlKind::kLabel},
+      {122, 1020, ControlKind::kProgress}, {122, 1022, ControlKind::kLabel},
+  };
+  for (const ControlCase& c : cases) {
+    DialogTemplate dialog;
+    ASSERT_TRUE(resources::LoadDialog(c.dialog, dialog)) << "dialog " << c.dialog;
+    EXPECT_EQ(dialog.id, c.dialog);
+    EXPECT_FALSE(dialog.title.empty());
+    const ControlTemplate* control = dialog.Find(c.control);
+    ASSERT_NE(control, nullptr) << "dialog " << c.dialog << " control " << c.control;
+    EXPECT_EQ(control->kind, c.kind) << "dialog " << c.dialog << " control " << c.control;
+  }
+  DialogTemplate report;
+  ASSERT_TRUE(resources::LoadDialog(121, report));
+  EXPECT_TRUE(report.Find(1015)->readOnly);
+  EXPECT_TRUE(report.Find(1015)->multiLine);
+  // The completion lists keep the labels of an install unless an upgrade replaces them.
+  DialogTemplate completion;
+  ASSERT_TRUE(resources::LoadDialog(120, completion));
+  EXPECT_FALSE(completion.Find(4029)->text.empty());
+  EXPECT_FALSE(completion.Find(4030)->text.empty());
+}
+
+TEST_F(ResourceLibraryTest, EveryControlLiesInsideItsDialog) {
+  LoadCurrent();
+  for (std::uint32_t id : {109u, 112u, 120u, 121u, 122u}) {
+    DialogTemplate dialog;
+    ASSERT_TRUE(resources::LoadDialog(id, dialog));
+    for (const ControlTemplate& c : dialog.controls) {
+      EXPECT_LE(c.x + c.width, dialog.width) << "dialog " << id << " control " << c.id;
+      EXPECT_LE(c.y + c.height, dialog.height) << "dialog " << id << " control " << c.id;
+      EXPECT_GT(c.width, 0);
+      EXPECT_GT(c.height, 0);
+    }
+  }
+}
+
+TEST_F(ResourceLibraryTest, AMissingLibraryDoesNotLoadAndLeavesTheModuleAlone) {
+  LoadCurrent();
+  EXPECT_EQ(resources::LoadLibrary(kInstallPath + L"\\MRI2931\\ZELINRES.DLL"), 0u);
+  EXPECT_EQ(resources::LoadLibrary(kInstallPath + L"\\\\ZELINRES.DLL"), 0u);
+  EXPECT_EQ(resources::Current(), library_);
+}
+
+TEST_F(ResourceLibraryTest, FreeingTheCurrentModuleClearsIt) {
+  LoadCurrent();
+  resources::FreeLibrary(library_);
+  library_ = 0;
+  EXPECT_EQ(resources::Current(), 0u);
+  EXPECT_EQ(resources::LoadString(4025), L"");
+}
+
+TEST_F(ResourceLibraryTest, SwitchingModulesSwitchesWhereStringsComeFrom) {
+  LoadCurrent();
+  const std::wstring title = resources::LoadString(4025);
+  resources::SetCurrent(0);
+  EXPECT_EQ(resources::LoadString(4025), L"");
+  resources::SetCurrent(library_);
+  EXPECT_EQ(resources::LoadString(4025), title);
+}
+
+// A library that loads but exports no resource table (any other DLL) has no strings or dialogs.
+class NoTablePlatform : public platform::ProxyPlatform {
+public:
+  using ProxyPlatform::ProxyPlatform;
+  void* getProcAddress(platform::LibraryHandle, const char*) override { return nullptr; }
+};
+
+TEST_F(ResourceLibraryTest, ALibraryWithoutATableHasNoResources) {
+  NoTablePlatform noTable(platform_);
+  platform::PlatformOverride use(noTable);
+  LoadCurrent();
+  EXPECT_EQ(resources::LoadString(4025), L"");
+  DialogTemplate dialog;
+  EXPECT_FALSE(resources::LoadDialog(109, dialog));
+}
+
+} // namespace
+} // namespace zel::fw
