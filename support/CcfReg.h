@@ -51,8 +51,12 @@ protected:
 
   template <class... Args>
   void TraceMsg(zel::support::FormatString<Args...> format, const Args&... args) {
-    const zel::support::FormatArg packed[] = {zel::support::FormatArg(args)...};
-    Trace(format.get(), packed);
+    if constexpr (sizeof...(Args) == 0) {
+      Trace(format.get(), {});
+    } else {
+      const zel::support::FormatArg packed[] = {zel::support::FormatArg(args)...};
+      Trace(format.get(), packed);
+    }
   }
 
   // Stores `status` when it is returned by an operation on the open key.

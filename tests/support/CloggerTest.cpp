@@ -1,0 +1,126 @@
+// Clogger lines, byte for byte, written through a real machine root with a fixed clock and a
+// chosen ANSI code page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/ProxyPlatform.h"
+#include "platform/posix/PosixPlatform.h"
+#include "support/Clogger.h"
+#include "support/Globals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pf = zel::platform;
+
+// 7 March 2026, 09:05:03, and a code page the test chooses.
+class FixedClockPlatform : public pf::ProxyPlatform {
+public:
+  using ProxyPlatform::ProxyPlatform;
+  pf::LocalTime localTime() override { return {2026, 3, 7, 9, 5, 3}; }
+  std::uint32_t ansiCodePage() override { return codePage; }
+  std::uint32_t codePage = 1252;
+};
+
+class CloggerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zel-clogger-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    posix_ = std::make_unique<pf::posix::PosixPlatform>(root_.string());
+    fixed_ = std::make_unique<FixedClockPlatform>(*posix_);
+    override_ = std::make_unique<pf::PlatformOverride>(*fixed_);
+    fs::create_directories(root_ / "drive_c" / "Vantix");
+    savedLogFile_ = g_strLogFile;
+    g_strLogFile = L"C:\\Vantix\\instlog.txt";
+  }
+  void TearDown() override {
+    g_strLogFile = savedLogFile_;
+    override_.reset();
+    fixed_.reset();
+    posix_.reset();
+    fs::remove_all(root_);
+  }
+
+  fs::path HostLog() const { return root_ / "drive_c" / "Vantix" / "instlog.txt"; }
+  std::string LogBytes() const {
+    std::ifstream in(HostLog(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  fs::path root_;
+  std::unique_ptr<pf::posix::PosixPlatform> posix_;
+  std::unique_ptr<FixedClockPlatform> fixed_;
+  std::unique_ptr<pf::PlatformOverride> override_;
+  std::wstring savedLogFile_;
+};
+
+TEST_F(CloggerTest, WritesTheLineFormatAndCreatesTheFile) {
+  Clogger log;
+  EXPECT_EQ(log.Log(L"Command line : %s", std::wstring(L"ZELINPLG.EXE /SILENT")), 0);
+  log.Log(L"Execution failed for %s rc = %d", L"C:\\p.exe", 2);
+  EXPECT_EQ(LogBytes(),
+            "03/07/2026, 09:05:03 ZELINPLG: Command line : ZELINPLG.EXE /SILENT\r\n"
+            "03/07/2026, 09:05:03 ZELINPLG: Execution failed for C:\\p.exe rc = 2\r\n");
+}
+
+TEST_F(CloggerTest, EmptyOrNullComponentLeavesOutTheColon) {
+  Clogger(L"").Log(L"first");
+  Clogger(nullptr).Log(L"second");
+  Clogger(L"SETUP").Log(L"third");
+  EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 first\r\n"
+                        "03/07/2026, 09:05:03 second\r\n"
+                        "03/07/2026, 09:05:03 SETUP: third\r\n");
+}
+
+// The file is opened for every line: text another program adds in between stays, nothing is
+// truncated, and the next line lands after it.
+TEST_F(CloggerTest, AppendsToWhatIsThereEachTime) {
+  { std::ofstream(HostLog(), std::ios::binary) << "from setup\r\n"; }
+  Clogger log;
+  log.Log(L"one");
+  { std::ofstream(HostLog(), std::ios::binary | std::ios::app) << "between\r\n"; }
+  log.Log(L"two");
+  EXPECT_EQ(LogBytes(), "from setup\r\n"
+                        "03/07/2026, 09:05:03 ZELINPLG: one\r\n"
+                        "between\r\n"
+                        "03/07/2026, 09:05:03 ZELINPLG: two\r\n");
+}
+
+TEST_F(CloggerTest, PathsArePlainText) {
+  Clogger log;
+  log.Log(L"Opening MRI from the following path:");
+  log.Log(L"%s", std::wstring(L"C:\\100%d\\%s\\ZELINRES.DLL"));
+  EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: Opening MRI from the following path:\r\n"
+                        "03/07/2026, 09:05:03 ZELINPLG: C:\\100%d\\%s\\ZELINRES.DLL\r\n");
+}
+
+TEST_F(CloggerTest, ConvertsToTheAnsiCodePage) {
+  Clogger log;
+  log.Log(L"caf\u00e9 \u20ac \u6f22"); // the ideograph is not in 1252
+  fixed_->codePage = 932;
+  log.Log(L"\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb %s", L"\u6f22\u5b57");
+  EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: caf\xe9 \x80 ?\r\n"
+                        "03/07/2026, 09:05:03 ZELINPLG: "
+                        "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b \x8a\xbf\x8e\x9a\r\n");
+}
+
+TEST_F(CloggerTest, LosesTheLineWhenTheFileCannotBeOpened) {
+  Clogger log;
+  g_strLogFile.clear(); // before start-up has read the install path
+  log.Log(L"lost before start-up");
+  g_strLogFile = L"C:\\Missing\\instlog.txt";
+  log.Log(L"lost in a missing directory");
+  EXPECT_FALSE(fs::exists(root_ / "drive_c" / "Missing"));
+  g_strLogFile = L"C:\\Vantix\\instlog.txt";
+  log.Log(L"kept");
+  EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: kept\r\n");
+}
+
+} // namespace
