@@ -1,0 +1,56 @@
+// Code page and clock of the POSIX back end.
+#include <ctime>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Text.h"
+#include "platform/posix/PosixPlatform.h"
+
+namespace zel::platform::posix {
+namespace {
+
+constexpr const wchar_t* kCodePageKey = L"System\\CurrentControlSet\\Control\\Nls\\CodePage";
+
+// "1252" (REG_SZ, as Windows keeps it) or a REG_DWORD; 0 when the data is neither.
+std::uint32_t CodePageFromValue(std::uint32_t type, const std::vector<std::uint8_t>& data) {
+  if (type == kRegDword && data.size() >= 4)
+    return data[0] | (static_cast<std::uint32_t>(data[1]) << 8) |
+           (static_cast<std::uint32_t>(data[2]) << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+  if (type == kRegSz || type == kRegExpandSz) {
+    int n = text::ToInt(text::FromUtf16Le(data.data(), data.size()));
+    return n > 0 ? static_cast<std::uint32_t>(n) : 0;
+  }
+  return 0;
+}
+
+} // namespace
+
+// Read on every call: the value is one small registry read, and a machine root whose code page
+// is changed (by a test, by the machine builder) takes effect at once.
+std::uint32_t PosixPlatform::ansiCodePage() {
+  RegKey key = 0;
+  if (regOpenKey(kHkeyLocalMachine, kCodePageKey, kKeyQueryValue, key) != err::kSuccess)
+    return codepage::kDefaultAnsiCodePage;
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+  ErrorCode rc = regQueryValue(key, L"ACP", type, data);
+  regCloseKey(key);
+  std::uint32_t cp = rc == err::kSuccess ? CodePageFromValue(type, data) : 0;
+  return cp != 0 && codepage::IsSupported(cp) ? cp : codepage::kDefaultAnsiCodePage;
+}
+
+LocalTime PosixPlatform::localTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  LocalTime t;
+  t.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
+  t.month = static_cast<std::uint16_t>(tm.tm_mon + 1);
+  t.day = static_cast<std::uint16_t>(tm.tm_mday);
+  t.hour = static_cast<std::uint16_t>(tm.tm_hour);
+  t.minute = static_cast<std::uint16_t>(tm.tm_min);
+  t.second = static_cast<std::uint16_t>(tm.tm_sec);
+  return t;
+}
+
+} // namespace zel::platform::posix
