@@ -1,0 +1,249 @@
+#include "platform/posix/ProfileCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/posix/ErrnoMap.h"
+
+namespace zel::platform::posix {
+namespace {
+
+// Windows itself keeps only the most recent file; a few more cover a descriptor, its catalogue and
+// the list files that are read in turn.
+constexpr std::size_t kMaxEntries = 16;
+
+struct Signature {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+};
+
+bool operator==(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+bool operator<(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+bool operator==(const Signature& a, const Signature& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified == b.modified &&
+         a.changed == b.changed;
+}
+
+Signature SignatureOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The clock the kernel stamps files with.
+timespec CoarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+// A file stamped no earlier than `readStart` (the clock when its bytes were read) can be changed
+// again within the same clock tick without any visible difference in its stamps; such an entry is
+// compared by content on its next use. Stamps of whole seconds suggest a file system that keeps
+// no more than that (or two seconds), so those files get a window of two seconds.
+bool IsRacy(const Signature& s, const timespec& readStart) {
+  const timespec stamp = s.modified < s.changed ? s.changed : s.modified;
+  if (stamp.tv_nsec == 0) return readStart.tv_sec < stamp.tv_sec + 2;
+  return !(stamp < readStart);
+}
+
+class Descriptor {
+public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // close() may report a failed write (network file systems); the caller wants to know.
+  int Close() {
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+private:
+  int fd_;
+};
+
+// O_NONBLOCK keeps a FIFO or device under the name from blocking the open; only regular files are
+// profile files.
+ErrorCode OpenRegular(const std::string& path, int flags, Descriptor& fd, struct stat& st) {
+  fd.Reset(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (fd.get() < 0) return FromErrno(errno);
+  if (::fstat(fd.get(), &st) != 0) return FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return err::kAccessDenied;
+  return err::kSuccess;
+}
+
+ErrorCode ReadAll(int fd, std::size_t sizeHint, std::string& bytes) {
+  bytes.clear();
+  bytes.reserve(sizeHint);
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) return err::kSuccess;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// Reads the whole file. When it changes while it is read, reads again; a file that never holds
+// still is taken as last read and checked again on the next use.
+ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signature, bool& racy) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const timespec start = CoarseNow();
+    Descriptor fd(-1);
+    struct stat before{};
+    if (ErrorCode error = OpenRegular(path, O_RDONLY, fd, before)) return error;
+    if (ErrorCode error = ReadAll(fd.get(), static_cast<std::size_t>(before.st_size), bytes)) return error;
+    struct stat after{};
+    if (::fstat(fd.get(), &after) != 0) return FromErrno(errno);
+    signature = SignatureOf(after);
+    racy = !(SignatureOf(before) == signature) || IsRacy(signature, start);
+    if (SignatureOf(before) == signature) break;
+  }
+  return err::kSuccess;
+}
+
+// Replaces the content in place (the file keeps its inode, rights and links). Opening with
+// O_CREAT fails with ENOENT only when the directory is missing.
+ErrorCode WriteFile(const std::string& path, const std::string& bytes, Signature& signature) {
+  Descriptor fd(-1);
+  struct stat st{};
+  if (ErrorCode error = OpenRegular(path, O_WRONLY | O_CREAT, fd, st))
+    return error == err::kFileNotFound ? err::kPathNotFound : error;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return FromErrno(errno);
+  if (::fstat(fd.get(), &st) != 0) return FromErrno(errno);
+  signature = SignatureOf(st);
+  if (fd.Close() != 0) return FromErrno(errno);
+  return err::kSuccess;
+}
+
+} // namespace
+
+struct ProfileCache::Entry {
+  std::string hostPath;
+  Signature signature;
+  // The stamps cannot prove that the file is unchanged; the next use compares the bytes.
+  bool racy = true;
+  std::string bytes;
+  IniFile file{0};
+};
+
+ProfileCache::ProfileCache() = default;
+ProfileCache::~ProfileCache() = default;
+
+ProfileCache::Entry* ProfileCache::Find(const std::string& hostPath) {
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const auto& e) { return e->hostPath == hostPath; });
+  if (it == entries_.end()) return nullptr;
+  std::rotate(it, it + 1, entries_.end());
+  return entries_.back().get();
+}
+
+ProfileCache::Entry& ProfileCache::Insert(const std::string& hostPath) {
+  if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
+  entries_.push_back(std::make_unique<Entry>());
+  entries_.back()->hostPath = hostPath;
+  return *entries_.back();
+}
+
+void ProfileCache::Forget(const std::string& hostPath) {
+  std::erase_if(entries_, [&](const auto& e) { return e->hostPath == hostPath; });
+}
+
+void ProfileCache::Flush() { entries_.clear(); }
+
+ErrorCode ProfileCache::Load(const std::string& hostPath, const CodePageSource& codePage,
+                             const IniFile*& file) {
+  file = nullptr;
+  struct stat st{};
+  ErrorCode error = ::stat(hostPath.c_str(), &st) != 0 ? FromErrno(errno)
+                    : S_ISREG(st.st_mode)               ? err::kSuccess
+                                                        : err::kAccessDenied;
+  if (error) {
+    Forget(hostPath);
+    return error;
+  }
+  Entry* entry = Find(hostPath);
+  if (entry && !entry->racy && entry->signature == SignatureOf(st)) {
+    file = &entry->file;
+    return err::kSuccess;
+  }
+  std::string bytes;
+  Signature signature;
+  bool racy = true;
+  if ((error = ReadFile(hostPath, bytes, signature, racy))) {
+    Forget(hostPath);
+    return error;
+  }
+  if (!entry) {
+    entry = &Insert(hostPath);
+    entry->file = IniFile::Parse(bytes, codePage());
+  } else if (entry->bytes != bytes) {
+    entry->file = IniFile::Parse(bytes, codePage());
+  }
+  entry->bytes = std::move(bytes);
+  entry->signature = signature;
+  entry->racy = racy;
+  file = &entry->file;
+  return err::kSuccess;
+}
+
+ErrorCode ProfileCache::Update(const std::string& hostPath, const CodePageSource& codePage,
+                               const std::function<bool(IniFile&)>& edit, bool& created) {
+  created = false;
+  const IniFile* current = nullptr;
+  ErrorCode error = Load(hostPath, codePage, current);
+  if (error == err::kFileNotFound) {
+    created = true;
+    Entry& fresh = Insert(hostPath);
+    fresh.file = IniFile(codePage());
+  } else if (error) {
+    return error;
+  }
+  Entry& entry = *Find(hostPath);
+  if (!edit(entry.file) && !created) return err::kSuccess;
+  std::string bytes = entry.file.Serialize();
+  Signature signature;
+  if ((error = WriteFile(hostPath, bytes, signature))) {
+    Forget(hostPath);
+    return error;
+  }
+  // Another writer between our write and our look at the stamps would go unseen; the next use
+  // compares the bytes once.
+  entry.bytes = std::move(bytes);
+  entry.signature = signature;
+  entry.racy = true;
+  return err::kSuccess;
+}
+
+} // namespace zel::platform::posix

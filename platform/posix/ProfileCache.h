@@ -1,0 +1,51 @@
+#pragma once
+// Parsed INI files by host path, so that reading many keys of one file reads and parses it once.
+// Every use checks the file on disk first (inode, size, change and modification times with
+// nanoseconds), so a change by anyone, this process or another, is seen on the next call. Writes
+// go straight to the file: the new bytes are in it when Update returns.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+
+namespace zel::platform::posix {
+
+class ProfileCache {
+public:
+  // Asked only when a file must be parsed or created, since finding the code page may cost a
+  // registry read.
+  using CodePageSource = std::function<std::uint32_t()>;
+
+  ProfileCache();
+  ~ProfileCache();
+  ProfileCache(const ProfileCache&) = delete;
+  ProfileCache& operator=(const ProfileCache&) = delete;
+
+  // The current content of the file. `file` stays valid until the next call on the cache.
+  // Errors: 2 missing, 3 a directory on the way is missing, 5 a directory or no rights to read.
+  ErrorCode Load(const std::string& hostPath, const CodePageSource& codePage, const IniFile*& file);
+
+  // Loads the file (an empty ANSI file when it does not exist), lets `edit` change it and, when
+  // edit returns true or the file did not exist, writes the whole new content to the file.
+  // `created` tells whether the file was missing. Errors: those of Load other than 2, and of
+  // writing (5 no rights, 112 disk full).
+  ErrorCode Update(const std::string& hostPath, const CodePageSource& codePage,
+                   const std::function<bool(IniFile&)>& edit, bool& created);
+
+  // Forgets every parsed file.
+  void Flush();
+
+private:
+  struct Entry;
+  Entry* Find(const std::string& hostPath);
+  Entry& Insert(const std::string& hostPath);
+  void Forget(const std::string& hostPath);
+
+  std::vector<std::unique_ptr<Entry>> entries_; // most recently used last
+};
+
+} // namespace zel::platform::posix

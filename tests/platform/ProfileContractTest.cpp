@@ -1,0 +1,281 @@
+// The private-profile calls of the POSIX back end on a temporary machine: which file a name means,
+// the answers for missing and unusable files, that the parsed file is kept but a change on disk is
+// seen at once, and that every write is in the file when the call returns.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Text.h"
+#include "platform/posix/PosixPlatform.h"
+#include "tests/platform/TempMachineRoot.h"
+
+namespace zel::platform {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+class ProfileContract : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(Host("Windows"));
+    fs::create_directories(Host("dir"));
+    Put("Windows/app.ini", "[s]\r\nk=windows\r\n");
+    Put("app.ini", "[s]\r\nk=current\r\n");
+    Put("dir/app.ini", "[s]\r\nk=dir\r\n");
+  }
+
+  // Host path of a name below C:\ ('/' separated).
+  std::string Host(const std::string& below) const { return root_.Path() + "/drive_c/" + below; }
+  void Put(const std::string& below, const std::string& bytes) const {
+    std::ofstream(Host(below), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::string Contents(const std::string& below) const {
+    std::ifstream in(Host(below), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  struct Read {
+    std::wstring text;
+    std::uint32_t result;
+    ErrorCode error;
+  };
+  Read Get(const std::wstring& file, const wchar_t* section = L"s", const wchar_t* key = L"k",
+           const wchar_t* def = L"def", std::uint32_t size = 260) {
+    std::vector<wchar_t> buffer(size + 1, L'#');
+    ErrorCode error = 12345;
+    std::uint32_t result = sys_.getProfileString(section, key, def, buffer.data(), size, file, &error);
+    return {std::wstring(buffer.data(), std::min<std::size_t>(result, size)), result, error};
+  }
+  bool Write(const std::wstring& file, const wchar_t* section, const wchar_t* key, const wchar_t* value,
+             ErrorCode& error) {
+    error = 12345;
+    return sys_.writeProfileString(section, key, value, file, &error);
+  }
+
+  testing_support::TempMachineRoot root_;
+  posix::PosixPlatform sys_{root_.Path()};
+};
+
+TEST_F(ProfileContract, WhichFileANameReads) {
+  struct Case {
+    std::wstring file;
+    std::wstring text;
+    std::uint32_t result;
+    ErrorCode error;
+  };
+  const std::wstring tooLong = std::wstring(245, L'x') + L".ini"; // C:\Windows\ + 249 = 260
+  const std::vector<Case> cases = {
+      {L"app.ini", L"windows", 7, 0},       // a bare name lives in the Windows directory
+      {L"APP.INI", L"windows", 7, 0},
+      {L".\\app.ini", L"current", 7, 0},    // with a directory part it is relative to the current one
+      {L"C:\\dir\\app.ini", L"dir", 3, 0},
+      {L"c:/DIR/App.Ini", L"dir", 3, 0},
+      {L"missing.ini", L"def", 3, 2},
+      {L"C:\\dir\\missing.ini", L"def", 3, 2},
+      {L"C:\\nodir\\x.ini", L"def", 3, 3},
+      {L"", L"", 0, 5},
+      {L".", L"", 0, 5},
+      {L"..", L"", 0, 5},
+      {L"C:\\dir", L"", 0, 5},
+      {L"C:\\dir\\", L"", 0, 5},
+      {L"C:\\", L"", 0, 5},
+      {L"*", L"", 0, 123},
+      {L"?", L"", 0, 123},
+      {L"C:\\dir\\*.ini", L"", 0, 123},
+      {L"C:\\C:\\", L"", 0, 123},
+      {tooLong, L"", 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.file));
+    Read r = Get(c.file);
+    EXPECT_EQ(c.text, r.text);
+    EXPECT_EQ(c.result, r.result);
+    EXPECT_EQ(c.error, r.error);
+  }
+  // The same names for the section reader.
+  wchar_t buffer[64];
+  ErrorCode error = 0;
+  EXPECT_EQ(0u, sys_.getProfileSection(L"s", buffer, 64, L"missing.ini", &error));
+  EXPECT_EQ(2u, error);
+  EXPECT_EQ(0u, sys_.getProfileSection(L"s", buffer, 64, L"C:\\dir", &error));
+  EXPECT_EQ(5u, error);
+  EXPECT_EQ(0u, sys_.getProfileSection(nullptr, buffer, 64, L"app.ini", &error));
+  EXPECT_EQ(87u, error);
+  EXPECT_EQ(6u, sys_.getProfileSection(L"S", buffer, 64, L"C:\\dir\\app.ini", &error));
+  EXPECT_EQ(L"k=dir\0\0"s, std::wstring(buffer, 7));
+  EXPECT_EQ(0u, error);
+  EXPECT_FALSE(fs::exists(Host("Windows/missing.ini"))) << "a read never creates the file";
+}
+
+TEST_F(ProfileContract, CallersBuffersOf260And512Characters) {
+  Put("dir/long.ini", "[s]\r\nk=" + std::string(600, 'v') + "\r\n");
+  Read value = Get(L"C:\\dir\\long.ini");
+  EXPECT_EQ(259u, value.result);
+  EXPECT_EQ(234u, value.error);
+  std::vector<wchar_t> buffer(512, L'#');
+  ErrorCode error = 0;
+  EXPECT_EQ(510u, sys_.getProfileSection(L"s", buffer.data(), 512, L"C:\\dir\\long.ini", &error));
+  EXPECT_EQ(L'\0', buffer[510]);
+  EXPECT_EQ(L'\0', buffer[511]);
+}
+
+TEST_F(ProfileContract, WhatAWriteDoesWithAName) {
+  struct Case {
+    std::wstring file;
+    const wchar_t* section;
+    const wchar_t* key;
+    const wchar_t* value;
+    bool ok;
+    ErrorCode error;
+    std::string created; // below C:\ ; empty when nothing may appear
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {L"C:\\dir\\new.ini", L"s", L"k", L"v", true, 2, "dir/new.ini", "[s]\r\nk=v\r\n"},
+      {L"C:\\dir\\app.ini", L"s", L"k", L"v", true, 0, "dir/app.ini", "[s]\r\nk=v\r\n"},
+      {L"bare.ini", L"s", L"k", L"v", true, 2, "Windows/bare.ini", "[s]\r\nk=v\r\n"},
+      {L"C:\\dir\\gone.ini", L"s", L"k", nullptr, true, 2, "dir/gone.ini", ""},
+      {L"C:\\dir\\gone2.ini", L"s", nullptr, nullptr, true, 2, "dir/gone2.ini", ""},
+      {L"C:\\nodir\\x.ini", L"s", L"k", L"v", false, 3, "", ""},
+      {L"C:\\dir\\nosec.ini", nullptr, L"k", L"v", false, 2, "", ""},
+      {L"", L"s", L"k", L"v", false, 5, "", ""},
+      {L".", L"s", L"k", L"v", false, 5, "", ""},
+      {L"C:\\dir", L"s", L"k", L"v", false, 5, "", ""},
+      {L"C:\\dir\\*.ini", L"s", L"k", L"v", false, 123, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.file));
+    ErrorCode error = 0;
+    EXPECT_EQ(c.ok, Write(c.file, c.section, c.key, c.value, error));
+    EXPECT_EQ(c.error, error);
+    if (!c.created.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(Host(c.created)));
+      EXPECT_EQ(c.bytes, Contents(c.created));
+    }
+  }
+  EXPECT_FALSE(fs::exists(Host("nodir")));
+  EXPECT_FALSE(fs::exists(Host("dir/nosec.ini")));
+}
+
+TEST_F(ProfileContract, FlushCallAnswersFalseAndCreatesNothing) {
+  ErrorCode error = 0;
+  EXPECT_FALSE(Write(L"C:\\dir\\flush.ini", nullptr, nullptr, nullptr, error));
+  EXPECT_EQ(0u, error);
+  EXPECT_FALSE(fs::exists(Host("dir/flush.ini")));
+  EXPECT_EQ(L"dir", Get(L"C:\\dir\\app.ini").text) << "reads go on after a flush";
+}
+
+TEST_F(ProfileContract, EveryWriteIsInTheFileWhenTheCallReturns) {
+  Put("dir/w.ini", "; keep me\n[s]\nold=1\n");
+  ErrorCode error = 0;
+  ASSERT_TRUE(Write(L"C:\\dir\\w.ini", L"s", L"k", L"1", error));
+  EXPECT_EQ("; keep me\n[s]\nold=1\nk=1\r\n", Contents("dir/w.ini"));
+  ASSERT_TRUE(Write(L"C:\\dir\\w.ini", L"t", L"k", L"2", error));
+  EXPECT_EQ("; keep me\n[s]\nold=1\nk=1\r\n[t]\r\nk=2\r\n", Contents("dir/w.ini"));
+  ASSERT_TRUE(Write(L"C:\\dir\\w.ini", L"s", L"old", nullptr, error));
+  EXPECT_EQ("; keep me\n[s]\nk=1\r\n[t]\r\nk=2\r\n", Contents("dir/w.ini"));
+  ASSERT_TRUE(Write(L"C:\\dir\\w.ini", L"S", nullptr, nullptr, error));
+  EXPECT_EQ("; keep me\n[t]\r\nk=2\r\n", Contents("dir/w.ini"));
+  EXPECT_EQ(L"2", Get(L"C:\\dir\\w.ini", L"t").text);
+}
+
+TEST_F(ProfileContract, AChangeOnDiskByAnyoneIsSeenAtOnce) {
+  // Same size and, where the kernel stamps files with a coarse clock, often the same stamps:
+  // only the content differs.
+  for (const char* value : {"dir", "DIR", "Dir", "dIr", "diR", "DIr", "dIR", "DiR", "dir", "DIR"}) {
+    Put("dir/app.ini", "[s]\r\nk="s + value + "\r\n");
+    EXPECT_EQ(text::FromUtf8(value), Get(L"C:\\dir\\app.ini").text);
+  }
+  Put("dir/app.ini", "[s]\r\nk=longer value\r\n");
+  EXPECT_EQ(L"longer value", Get(L"C:\\dir\\app.ini").text);
+  // Replaced by another file (a new inode).
+  Put("dir/other.ini", "[s]\r\nk=renamed\r\n");
+  fs::rename(Host("dir/other.ini"), Host("dir/app.ini"));
+  EXPECT_EQ(L"renamed", Get(L"C:\\dir\\app.ini").text);
+  fs::remove(Host("dir/app.ini"));
+  Read gone = Get(L"C:\\dir\\app.ini");
+  EXPECT_EQ(L"def", gone.text);
+  EXPECT_EQ(2u, gone.error);
+
+  // A write edits what is on disk now, not what was read before.
+  ErrorCode error = 0;
+  ASSERT_TRUE(Write(L"C:\\dir\\app.ini", L"s", L"a", L"1", error));
+  Put("dir/app.ini", "[s]\r\na=1\r\nx=other\r\n");
+  ASSERT_TRUE(Write(L"C:\\dir\\app.ini", L"s", L"b", L"2", error));
+  EXPECT_EQ("[s]\r\na=1\r\nx=other\r\nb=2\r\n", Contents("dir/app.ini"));
+}
+
+// Bytes this process has read so far (Linux task I/O accounting), or -1 when not available.
+long long BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return -1;
+}
+
+TEST_F(ProfileContract, ManyKeysOfOneFileReadItOnce) {
+  std::ostringstream ini;
+  ini << "[s]\r\n";
+  for (int i = 0; i < 20000; ++i) ini << "key" << i << "=" << std::string(40, 'v') << i << "\r\n";
+  const std::string bytes = ini.str();
+  Put("dir/big.ini", bytes);
+  // Let the kernel clock pass the file's stamps, so that they alone can prove it unchanged.
+  struct stat st{};
+  ASSERT_EQ(0, ::stat(Host("dir/big.ini").c_str(), &st));
+  for (int i = 0; i < 1000; ++i) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const long long before = BytesReadByProcess();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/io";
+  for (int i = 0; i < 200; ++i) {
+    const std::wstring key = L"key" + std::to_wstring(i * 100);
+    ASSERT_EQ(std::wstring(40, L'v') + std::to_wstring(i * 100), Get(L"C:\\dir\\big.ini", L"s", key.c_str()).text);
+  }
+  const long long read = BytesReadByProcess() - before;
+  EXPECT_LT(read, static_cast<long long>(bytes.size()) * 3) << "200 lookups read " << read << " bytes";
+}
+
+TEST_F(ProfileContract, NewFilesUseTheMachinesAnsiCodePage) {
+  RegKey key = 0;
+  ASSERT_EQ(0u, sys_.regCreateKey(kHkeyLocalMachine, L"System\\CurrentControlSet\\Control\\Nls\\CodePage",
+                                  kKeyAllAccess, key, nullptr));
+  auto data = text::ToUtf16Le(std::wstring(L"1251") + L'\0');
+  ASSERT_EQ(0u, sys_.regSetValue(key, L"ACP", kRegSz, data));
+  sys_.regCloseKey(key);
+  ErrorCode error = 0;
+  ASSERT_TRUE(Write(L"C:\\dir\\cyr.ini", L"\u0421", L"k", L"\u041F\u0440\u0438 \u20AC \u2764", error));
+  EXPECT_EQ("[\xD1]\r\nk=\xCF\xF0\xE8 \x88 ?\r\n", Contents("dir/cyr.ini"));
+  EXPECT_EQ(L"\u041F\u0440\u0438 \u20AC ?", Get(L"C:\\dir\\cyr.ini", L"\u0441").text);
+}
+
+TEST_F(ProfileContract, SomethingOtherThanAFileNeverHangsTheCall) {
+  ASSERT_EQ(0, ::mkfifo(Host("dir/fifo.ini").c_str(), 0666));
+  Read r = Get(L"C:\\dir\\fifo.ini");
+  EXPECT_EQ(0u, r.result);
+  EXPECT_EQ(5u, r.error);
+  ErrorCode error = 0;
+  EXPECT_FALSE(Write(L"C:\\dir\\fifo.ini", L"s", L"k", L"v", error));
+  EXPECT_EQ(5u, error);
+}
+
+} // namespace
+} // namespace zel::platform
