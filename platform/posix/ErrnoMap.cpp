@@ -37,6 +37,8 @@ ErrorCode FromErrno(int error) {
     case EXDEV: return kNotSameDevice;
     case EFBIG: return kFileTooLarge;
     case ELOOP: return kCantResolveFilename;
+    case ENOEXEC: return err::kBadExeFormat;
+    case E2BIG: return err::kInvalidParameter;
     default: return err::kGenFailure;
   }
 }
