@@ -1,0 +1,226 @@
+#pragma once
+// A fresh machine root per test for the whole-run operations: an installed client (install path
+// C:\Vantix, source language MRI2924, the console "Halden Stratos"), its resource library, the
+// headless framework writing a transcript into the root, and helpers that publish plug-in
+// directories on any drive or UNC share and read back the install log and the transcript.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <cctype>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Backend.h"
+#include "framework/Framework.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+#include "platform/posix/PosixPlatform.h"
+#include "support/Globals.h"
+#include "tests/platform/TempMachineRoot.h"
+
+namespace operations_test {
+
+namespace fs = std::filesystem;
+namespace pf = zel::platform;
+
+inline const std::wstring kInstallPath = L"C:\\Vantix";
+inline const std::wstring kVantixKey = L"Software\\Norvik\\Vantix\\CurrentVersion";
+inline const std::wstring kComponentsKey = kVantixKey + L"\\Selectively_Installable_Components";
+
+// A SETUP.INI that reads without blocking the plug-in: it supports the client and has the
+// client's language (see Publish).
+inline std::string UsableSetup(const std::string& id, const std::string& extra = {}) {
+  return "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id +
+         "\r\nSupportLumen=YES\r\nVersion=1\r\n" + extra;
+}
+
+class OperationsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.Path().empty());
+    root_ = temp_.Path();
+    SetEnv("ZELINPLG_ROOT", root_.string());
+    SetEnv("ZELINPLG_RESPONSES", (root_ / "responses.txt").string());
+    SetEnv("ZELINPLG_TRANSCRIPT", (root_ / "transcript.txt").string());
+    std::ofstream(root_ / "responses.txt") << "";
+    zel::fw::detail::ResetBackendForTesting();
+
+    platform_ = std::make_unique<pf::posix::PosixPlatform>(root_.string());
+    override_ = std::make_unique<pf::PlatformOverride>(*platform_);
+    fs::create_directories(Host(kInstallPath));
+    fs::create_directories(root_ / "drive_d");
+    g_strInstallPath = kInstallPath;
+    g_strLogFile = kInstallPath + L"\\instlog.txt";
+    g_strSrcDir.clear();
+    g_bLaunchUnnav = false;
+    SetString(kVantixKey, L"SourceInstallMRI", L"MRI2924");
+    CreateKey(kComponentsKey + L"\\Halden Stratos");
+    LoadResources();
+  }
+
+  void TearDown() override {
+    if (library_) zel::fw::resources::FreeLibrary(library_);
+    zel::fw::resources::SetCurrent(0);
+    zel::fw::detail::ResetBackendForTesting();
+    g_strInstallPath.clear();
+    g_strLogFile.clear();
+    g_strSrcDir.clear();
+    g_bLaunchUnnav = false;
+    override_.reset();
+    platform_.reset();
+    for (const auto& [name, old] : savedEnv_) {
+      if (old.has_value) ::setenv(name.c_str(), old.value.c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+
+  // --- machine ---
+  // Host path of a Windows path ("D:\x", "\\SERVER\share\x"), components as given.
+  fs::path Host(const std::wstring& windowsPath) const {
+    fs::path p;
+    std::wstring rest;
+    if (windowsPath.rfind(L"\\\\", 0) == 0) {
+      p = root_ / "unc";
+      rest = windowsPath.substr(2);
+    } else {
+      p = root_ / ("drive_" + std::string(1, static_cast<char>(std::tolower(windowsPath[0]))));
+      rest = windowsPath.size() > 3 ? windowsPath.substr(3) : L"";
+    }
+    std::size_t start = 0;
+    while (start < rest.size()) {
+      std::size_t end = rest.find(L'\\', start);
+      if (end == std::wstring::npos) end = rest.size();
+      p /= zel::text::ToUtf8(rest.substr(start, end - start));
+      start = end + 1;
+    }
+    return p;
+  }
+  void WriteBytes(const std::wstring& windowsPath, const std::string& bytes) {
+    WriteHost(Host(windowsPath), bytes);
+  }
+  static void WriteHost(const fs::path& hostPath, const std::string& bytes) {
+    fs::create_directories(hostPath.parent_path());
+    std::ofstream(hostPath, std::ios::binary) << bytes;
+  }
+  static std::string ReadHost(const fs::path& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  bool Exists(const std::wstring& windowsPath) const { return fs::exists(Host(windowsPath)); }
+
+  // A plug-in directory `dir` with `setupIni` as its SETUP.INI and a language directory MRI2924
+  // of version 1 (the client's own language).
+  void Publish(const std::wstring& dir, const std::string& setupIni) {
+    WriteBytes(dir + L"\\SETUP.INI", setupIni);
+    WriteBytes(dir + L"\\MRI2924\\MRISETUP.INI", "[MRI Info]\r\nVersion=1\r\n");
+  }
+  // A usable plug-in named like the last component of `dir`.
+  void PublishUsable(const std::wstring& dir) {
+    Publish(dir, UsableSetup(zel::text::ToUtf8(dir.substr(dir.rfind(L'\\') + 1))));
+  }
+
+  // `names` in the order a search of `pattern` returns them (the file system's order, which the
+  // scan keeps); names the search does not return are left out.
+  std::vector<std::wstring> InSearchOrder(const std::wstring& pattern,
+                                          const std::vector<std::wstring>& names) const {
+    std::vector<std::wstring> ordered;
+    std::unique_ptr<pf::FileSearch> search;
+    pf::FindData data;
+    if (platform_->findFirst(pattern, search, data) != 0) return ordered;
+    do {
+      for (const std::wstring& name : names) {
+        if (name == data.fileName) ordered.push_back(name);
+      }
+    } while (search->Next(data) == 0);
+    return ordered;
+  }
+
+  // --- results ---
+  std::string LogText() const { return ReadHost(Host(kInstallPath + L"\\instlog.txt")); }
+  // The log's messages without time stamp and component ("MM/DD/YYYY, hh:mm:ss ZELINPLG: ").
+  std::vector<std::string> LogMessages() const {
+    std::vector<std::string> lines;
+    const std::string log = LogText();
+    const std::string marker = "ZELINPLG: ";
+    std::size_t start = 0;
+    while (start < log.size()) {
+      std::size_t end = log.find("\r\n", start);
+      if (end == std::string::npos) end = log.size();
+      const std::string line = log.substr(start, end - start);
+      const std::size_t at = line.find(marker);
+      lines.push_back(at == std::string::npos ? line : line.substr(at + marker.size()));
+      start = end + 2;
+    }
+    return lines;
+  }
+  void ClearLog() { fs::remove(Host(kInstallPath + L"\\instlog.txt")); }
+  std::string Transcript() const { return ReadHost(root_ / "transcript.txt"); }
+  // The transcript's record lines (those starting in the first column) that start with `head`.
+  std::vector<std::string> Records(const std::string& head) const {
+    std::vector<std::string> out;
+    std::string text = Transcript(), line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      line = text.substr(start, end - start);
+      if (line.rfind(head, 0) == 0) out.push_back(line);
+      start = end + 1;
+    }
+    return out;
+  }
+
+  // --- registry ---
+  void CreateKey(const std::wstring& path) {
+    pf::RegKey key = 0;
+    ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyLocalMachine, path, pf::kKeyAllAccess, key), 0u);
+    pf::Sys().regCloseKey(key);
+  }
+  void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& value) {
+    pf::RegKey key = 0;
+    ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyLocalMachine, path, pf::kKeyAllAccess, key), 0u);
+    std::vector<std::uint8_t> data = zel::text::ToUtf16Le(value);
+    data.push_back(0);
+    data.push_back(0);
+    pf::Sys().regSetValue(key, name, pf::kRegSz, data);
+    pf::Sys().regCloseKey(key);
+  }
+
+  zel::platform::testing_support::TempMachineRoot temp_;
+  fs::path root_;
+  std::unique_ptr<pf::posix::PosixPlatform> platform_;
+  std::unique_ptr<pf::PlatformOverride> override_;
+
+private:
+  void LoadResources() {
+    const std::wstring dll = kInstallPath + L"\\MRI2924\\ZELINRES.DLL";
+    fs::create_directories(Host(dll).parent_path());
+    fs::copy_file(fs::path(ZEL_BIN_DIR) / "MRI2924" / "ZELINRES.DLL", Host(dll),
+                  fs::copy_options::overwrite_existing);
+    library_ = zel::fw::resources::LoadLibrary(dll);
+    ASSERT_NE(library_, 0u);
+    zel::fw::resources::SetCurrent(library_);
+  }
+
+  struct Saved {
+    bool has_value = false;
+    std::string value;
+  };
+  void SetEnv(const std::string& name, const std::string& value) {
+    if (!savedEnv_.count(name)) {
+      const char* old = std::getenv(name.c_str());
+      savedEnv_[name] = old ? Saved{true, old} : Saved{};
+    }
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  std::uintptr_t library_ = 0;
+  std::map<std::string, Saved> savedEnv_;
+};
+
+} // namespace operations_test
