@@ -20,6 +20,10 @@
 
 #include "support/Clogger.h"
 
+namespace zel::plugin {
+struct DependencyRow;
+}
+
 class zelPlugin : public Clogger {
 public:
   // One language of a plug-in: a language directory of its source ("MRI..." with an MRISETUP.INI)
@@ -148,9 +152,14 @@ public:
   bool HasUnsafeIdentifier() const { return m_bUnsafeIdentifier; }
 
 private:
-  // --- ReadSetupIni's steps (Descriptor.cpp); false where the read stops ---
-  bool ReadIdentity(const std::wstring& r, const std::wstring& cat);
+  // --- ReadSetupIni's steps (Descriptor.cpp) ---
+  // Everything after the copy of SETUP.INI: `r` is the file read, `cat` the catalogue.
+  void ReadDescriptor(const std::wstring& r, const std::wstring& cat);
+  void ReadIdentity(const std::wstring& r, const std::wstring& cat);
+  // False when the plug-in says it does not support this client: the read stops.
+  bool ReadSupport(const std::wstring& r, const std::wstring& cat);
   void ReadFeatures(const std::wstring& r);
+  // False when the release range excludes this client: the read stops, the plug-in is blocked.
   bool ReadReleaseRange(const std::wstring& r, const std::wstring& cat);
   void ReadTexts(const std::wstring& r, const std::wstring& cat);
   void ReadResourceLibraries(const std::wstring& r);
@@ -169,23 +178,33 @@ private:
   // --- dependency checks (Dependencies.cpp) ---
   void CheckStratosDeps(const std::wstring& list);
   void CheckLumenDeps(const std::wstring& list);
+  void CheckComponent(int value, const zel::plugin::DependencyRow& row);
+  void CheckFeatureNumber(const zel::plugin::DependencyRow& row);
+  void CheckRow(const zel::plugin::DependencyRow& row);
   // Checks the part with `registryName`; reports it with `displayText` when it is missing.
   void CheckPart(const std::wstring& registryName, const std::wstring& displayText);
+
+  // --- dependency.txt lines (DependencyReport.cpp) ---
   // The heading lines for this plug-in (once), then "\t" + displayText; sets m_bDependencyUnmet.
   void ReportMissingPart(const std::wstring& displayText);
+  void ReportReleaseRefusal() const;
+  void ReportLanguageRefusal() const;
 
   // --- languages (Languages.cpp) ---
   // Examines one "MRI*" match; true when it was appended to m_MRIList.
   bool ExamineLanguage(const std::wstring& dirName);
 
-  // --- file sets (FileSets.cpp) ---
-  // The files of `section` below `dir` into the catalogue; returns their total size.
+  // --- file sets (FileSets.cpp); each returns the total size of the files found ---
   std::uint32_t ReadLanguageSet(const std::wstring& descriptor, const std::wstring& catalogue,
                                 const std::wstring& section, const std::wstring& dir);
   std::uint32_t ReadJavaSet(const std::wstring& descriptor, const std::wstring& catalogue,
                             const std::wstring& language);
   std::uint32_t ReadFileSet(const std::wstring& descriptor, const std::wstring& catalogue,
                             const std::wstring& section, const std::wstring& fileDir);
+
+  // --- program sections (Programs.cpp) ---
+  // Sets the flag of one of the five known sections and logs that it was found.
+  void MarkProgramSection(const std::wstring& section, const std::wstring& descriptor);
 
   std::wstring m_strId;
   std::wstring m_strSourceDir;

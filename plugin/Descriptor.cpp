@@ -1,0 +1,213 @@
+// Reading a plug-in's SETUP.INI into the object and mirroring it into the catalogue.
+#include "platform/Platform.h"
+#include "platform/Text.h"
+#include "plugin/PluginFiles.h"
+#include "plugin/SafeNames.h"
+#include "plugin/zelPlugin.h"
+
+namespace pf = zel::platform;
+using zel::text::EqualsNoCase;
+using zel::text::ToInt;
+
+namespace {
+
+constexpr const wchar_t* kPluginInfo = L"Plugin Info";
+constexpr std::uint32_t kValueBuffer = 260;
+
+bool IsYes(const std::wstring& value) { return EqualsNoCase(value, L"YES"); }
+
+} // namespace
+
+zelPlugin::zelPlugin(const std::wstring& id, const std::wstring& sourceDir)
+    : Clogger(kZelinplgComponent), m_strId(id), m_strSourceDir(sourceDir) {}
+
+int zelPlugin::ReadIniValue(const std::wstring& section, const std::wstring& key,
+                            std::wstring& result, const std::wstring& file) const {
+  wchar_t buffer[kValueBuffer] = {};
+  std::uint32_t count =
+      pf::Sys().getProfileString(section.c_str(), key.c_str(), L"", buffer, kValueBuffer, file);
+  if (count >= kValueBuffer) count = kValueBuffer - 1;
+  result.assign(buffer, count);
+  return static_cast<int>(count);
+}
+
+bool zelPlugin::IsBlocked() const {
+  return m_bReleaseMismatch || m_bHasDependencies || m_bLanguageProblem || m_bDependencyUnmet ||
+         m_bUnsafeIdentifier;
+}
+
+const zelPlugin::zelPlugInMRI* zelPlugin::GetMRIEntry(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_MRIList.size()) return nullptr;
+  auto it = m_MRIList.begin();
+  std::advance(it, index);
+  return &*it;
+}
+
+bool zelPlugin::Mirror(const std::wstring& catalogue, const std::wstring& key,
+                       const std::wstring& value) const {
+  return pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), catalogue);
+}
+
+void zelPlugin::LogUnsafeEntry(const std::wstring& entry) const {
+  Log(L"Plugin %s: %s leads out of its directory and is ignored", m_strId, entry);
+}
+
+int zelPlugin::ReadContainedName(const std::wstring& section, const std::wstring& key,
+                                 std::wstring& result, const std::wstring& file) const {
+  const int count = ReadIniValue(section, key, result, file);
+  if (count == 0 || zel::plugin::IsContainedRelativePath(result)) return count;
+  LogUnsafeEntry(result);
+  result.clear();
+  return 0;
+}
+
+void zelPlugin::ReadSetupIni() {
+  if (!zel::plugin::IsPlainDirectoryName(m_strId)) {
+    // The identifier names the plug-in's directories, registry key and catalogue section.
+    m_bUnsafeIdentifier = true;
+    Log(L"Plugin identifier %s is not a plain directory name; the plug-in is not read", m_strId);
+    return;
+  }
+  const std::wstring setup = m_strSourceDir + L"\\SETUP.INI";
+  const std::wstring temporary = zel::plugin::TemporaryDescriptorPath();
+  std::wstring descriptor = temporary;
+  if (const pf::ErrorCode rc = pf::Sys().copyFile(setup, temporary, false); rc != pf::err::kSuccess) {
+    Log(L"Cannot copy %s, to %s, rc= %d", setup, temporary, rc);
+    descriptor = setup;
+  }
+  ReadDescriptor(descriptor, zel::plugin::CataloguePath());
+  // Also after a failed copy: a partial copy must not outlive the read.
+  pf::Sys().deleteFile(temporary);
+}
+
+void zelPlugin::ReadDescriptor(const std::wstring& r, const std::wstring& cat) {
+  Log(L"Getting values from %s -> Start", r);
+  ReadIdentity(r, cat);
+  if (!ReadSupport(r, cat)) return;
+  ReadFeatures(r);
+  if (!ReadReleaseRange(r, cat)) return;
+  ReadTexts(r, cat);
+  ReadLanguageFiles(r, cat);
+  ReadResourceLibraries(r);
+  ReadFileSets(r, m_strSourceDir, cat, false);
+  ReadDependencyKeys(r, cat);
+  if (m_bHasDependencies) CheckDependencies(cat);
+  ReadServiceKeys(r, cat);
+  for (const wchar_t* section : {L"PreInstallProgram", L"PostInstallProgram", L"PreUpgradeProgram",
+                                 L"PostUpgradeProgram", L"UninstallProgram"}) {
+    ReadProgramSection(r, section, cat);
+  }
+  Log(L"Getting values from %s -> End", r);
+}
+
+void zelPlugin::ReadIdentity(const std::wstring& r, const std::wstring& cat) {
+  if (ReadIniValue(kPluginInfo, L"VendorID", m_strVendorID, r) == 0) {
+    Log(L"No Vendor ID for plug-in %s found in %s", m_strId, r);
+  } else {
+    if (!EqualsNoCase(m_strVendorID, m_strId)) {
+      Log(L"Error reading plug-in vendor ID for %s ", m_strId);
+    }
+    Mirror(cat, L"VendorID", m_strVendorID);
+  }
+  std::wstring value;
+  if (ReadIniValue(kPluginInfo, L"NameResID", value, r)) m_nNameResID = ToInt(value);
+  if (ReadIniValue(kPluginInfo, L"DescriptionResID", value, r)) m_nDescriptionResID = ToInt(value);
+}
+
+bool zelPlugin::ReadSupport(const std::wstring& r, const std::wstring& cat) {
+  std::wstring value;
+  if (ReadIniValue(kPluginInfo, L"SupportLumen", value, r) == 0) return true;
+  if (IsYes(value)) {
+    Mirror(cat, L"SupportLumen", L"YES");
+    m_nSupportLumen = 1;
+    return true;
+  }
+  Mirror(cat, L"SupportLumen", L"NO");
+  m_nSupportLumen = 0;
+  Log(L"Plugin %s does not support Vantix.", m_strId);
+  return false;
+}
+
+void zelPlugin::ReadFeatures(const std::wstring& r) {
+  std::wstring value;
+  if (ReadIniValue(kPluginInfo, L"JavaPlugin", value, r)) m_bUsesJava = IsYes(value);
+  if (ReadIniValue(kPluginInfo, L"EclipseHelp", value, r) == 0) return;
+  if (!IsYes(value)) {
+    m_bEclipseHelp = false;
+    return;
+  }
+  m_bEclipseHelp = true;
+  if (ReadContainedName(L"Eclipse", L"EclipseDirName", m_strEclipseDirName, r) == 0) {
+    Log(L"Unable to retrieve Eclipse Directory from SETUP.INI for plugin %s", m_strId);
+  }
+  if (ReadContainedName(L"Eclipse", L"EclipseZipFile", m_strEclipseZipFile, r) == 0) {
+    Log(L"Unable to retrieve Eclipse Zip file name from SETUP.INI for plugin %s", m_strId);
+  }
+}
+
+bool zelPlugin::ReadReleaseRange(const std::wstring& r, const std::wstring& cat) {
+  using zel::text::CompareNoCase;
+  if (ReadIniValue(kPluginInfo, L"LumenMinRelease", m_strLumenMinRelease, r)) {
+    Mirror(cat, L"LumenMinRelease", m_strLumenMinRelease);
+    if (CompareNoCase(m_strLumenMinRelease, kClientRelease) > 0) {
+      Log(L"Plugin %s has a LumenMinRelease value of %s", m_strId, m_strLumenMinRelease);
+      ReportReleaseRefusal();
+      m_bReleaseMismatch = true;
+      return false;
+    }
+  }
+  if (ReadIniValue(kPluginInfo, L"LumenMaxRelease", m_strLumenMaxRelease, r)) {
+    Mirror(cat, L"LumenMaxRelease", m_strLumenMaxRelease);
+    if (CompareNoCase(m_strLumenMaxRelease, kClientRelease) < 0) {
+      Log(L"Plugin %s has a LumenMaxRelease value of %s", m_strId, m_strLumenMaxRelease);
+      ReportReleaseRefusal();
+      m_bReleaseMismatch = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void zelPlugin::ReadTexts(const std::wstring& r, const std::wstring& cat) {
+  if (ReadIniValue(kPluginInfo, L"Name", m_strName, r)) Mirror(cat, L"Name", m_strName);
+  if (ReadIniValue(kPluginInfo, L"Description", m_strDescription, r)) {
+    Mirror(cat, L"Description", m_strDescription);
+  }
+  Mirror(cat, L"InstallSource", m_strSourceDir);
+  std::wstring value;
+  if (ReadIniValue(kPluginInfo, L"Version", value, r)) {
+    m_nVersion = ToInt(value);
+    Mirror(cat, L"Version", value);
+  }
+}
+
+void zelPlugin::ReadResourceLibraries(const std::wstring& r) {
+  if (ReadContainedName(kPluginInfo, L"NameDLL", m_strNameDLL, r) == 0) {
+    Log(L"%s value was not found in SETUP.INI", L"NameDLL");
+  }
+  if (ReadContainedName(kPluginInfo, L"DescriptionDLL", m_strDescriptionDLL, r) == 0) {
+    Log(L"%s value was not found in SETUP.INI", L"DescriptionDLL");
+  }
+}
+
+void zelPlugin::ReadDependencyKeys(const std::wstring& r, const std::wstring& cat) {
+  m_bHasDependencies = false;
+  m_bDependencyUnmet = false;
+  if (ReadIniValue(L"Dependencies", L"Halden_Vantix_Lumen", m_strLumenDeps, r)) {
+    Mirror(cat, L"Halden_Vantix_Lumen", m_strLumenDeps);
+    m_bHasDependencies = true;
+  }
+  if (ReadIniValue(L"Dependencies", L"Halden_Stratos", m_strStratosDeps, r)) {
+    Mirror(cat, L"Halden_Stratos", m_strStratosDeps);
+    m_bHasDependencies = true;
+  }
+}
+
+void zelPlugin::ReadServiceKeys(const std::wstring& r, const std::wstring& cat) {
+  std::wstring value;
+  if (ReadIniValue(L"Service", L"FixLevel", value, r)) {
+    m_nFixLevel = ToInt(value);
+    Mirror(cat, L"FixLevel", value);
+  }
+  if (ReadIniValue(L"Service", L"AdditionalSize", value, r)) Mirror(cat, L"AdditionalSize", value);
+}

@@ -1,0 +1,175 @@
+// File sets into the catalogue: keys and their numbering, the gap rule, declared and measured
+// sizes of the five sets and of the language sets, Java sets, and entries that lead out.
+#include "tests/plugin/PluginFixture.h"
+
+namespace plugin_test {
+namespace {
+
+class FileSetsTest : public PluginTest {
+protected:
+  std::wstring Cat() const { return kInstallPath + L"\\Plugin.ini"; }
+  std::wstring Setup(const std::wstring& id) const { return SourceDir(id) + L"\\SETUP.INI"; }
+  bool Listed(const std::string& line) const { return Catalogue().find(line + "\r\n") != std::string::npos; }
+  bool HasKey(const std::string& key) const { return Catalogue().find("\n" + key + "=") != std::string::npos; }
+  // A plug-in read through ReadSetupIni whose language MRI2924 declares `mriSize`.
+  std::unique_ptr<zelPlugin> ReadWithLanguage(const std::wstring& id, const std::string& setup,
+                                              const std::string& mriSize) {
+    AddLanguage(id, L"MRI2924", "Version=1\r\n" + mriSize);
+    auto plugin = MakePlugin(id, "[Plugin Info]\r\nVersion=1\r\n" + setup);
+    plugin->ReadSetupIni();
+    return plugin;
+  }
+};
+
+TEST_F(FileSetsTest, TheDeclaredSizeHoldsUnlessTheFilesNeedMore) {
+  auto small = MakePlugin(L"P.SMALL", "[Plugin Info]\r\nSize=1000\r\n[Base Files]\r\n1=a.dat\r\n"
+                                      "[Core Files]\r\n1=b.dat\r\n");
+  AddFile(L"P.SMALL", L"a.dat", 400);
+  AddFile(L"P.SMALL", L"b.dat", 200);
+  EXPECT_FALSE(small->ReadFileSets(Setup(L"P.SMALL"), SourceDir(L"P.SMALL"), Cat(), false));
+  EXPECT_EQ(small->GetFilesSize(), 1512u);
+
+  auto big = MakePlugin(L"P.BIG", "[Plugin Info]\r\nSize=1000\r\n[Base Files]\r\n1=a.dat\r\n"
+                                  "[Registry Files]\r\n1=b.reg\r\n");
+  AddFile(L"P.BIG", L"a.dat", 1500);
+  AddFile(L"P.BIG", L"b.reg", 500);
+  EXPECT_TRUE(big->ReadFileSets(Setup(L"P.BIG"), SourceDir(L"P.BIG"), Cat(), false));
+  EXPECT_EQ(big->GetFilesSize(), 2000u);
+  EXPECT_EQ(big->GetRequiredSpace(), 2000u);
+
+  // The measured size takes the declared one's place in the catalogue.
+  EXPECT_EQ(Catalogue(),
+            "[P.SMALL]\r\nSize=1512\r\nBaseFiles01=a.dat\r\nCoreFiles01=b.dat\r\n"
+            "[P.BIG]\r\nSize=2000\r\nBaseFiles01=a.dat\r\nRegistryFiles01=b.reg\r\n");
+}
+
+TEST_F(FileSetsTest, NoSizeAndNoFiles) {
+  auto plugin = MakePlugin(L"P.EMPTY", "[Plugin Info]\r\nName=x\r\n");
+  EXPECT_FALSE(plugin->ReadFileSets(Setup(L"P.EMPTY"), SourceDir(L"P.EMPTY"), Cat(), false));
+  EXPECT_EQ(plugin->GetFilesSize(), 0u);
+  EXPECT_FALSE(Exists(Cat()));
+}
+
+TEST_F(FileSetsTest, AListEndsAtTheFirstMissingNumberAndMissingFilesAreStillListed) {
+  auto plugin = MakePlugin(L"P.GAP", "[Base Files]\r\n1=one.dat\r\n2=two.dat\r\n4=four.dat\r\n"
+                                     "[System Files]\r\n1=first.dll\r\n2=\r\n3=third.dll\r\n");
+  AddFile(L"P.GAP", L"one.dat", 10);
+  AddFile(L"P.GAP", L"four.dat", 10);
+  AddFile(L"P.GAP", L"third.dll", 10);
+  EXPECT_TRUE(plugin->ReadFileSets(Setup(L"P.GAP"), SourceDir(L"P.GAP"), Cat(), false));
+  EXPECT_EQ(plugin->GetFilesSize(), 10u);
+  EXPECT_EQ(Catalogue(), "[P.GAP]\r\nBaseFiles01=one.dat\r\nBaseFiles02=two.dat\r\n"
+                         "SystemFiles01=first.dll\r\nSize=10\r\n");
+  EXPECT_TRUE(Logged("ZELINPLG: File C:\\Src\\P.GAP\\two.dat not found\r\n"));
+  EXPECT_TRUE(Logged("ZELINPLG: File C:\\Src\\P.GAP\\first.dll not found\r\n"));
+}
+
+TEST_F(FileSetsTest, NumbersBelowTenHaveTwoDigits) {
+  std::string core = "[Core Files]\r\n";
+  for (int n = 1; n <= 11; ++n) core += std::to_string(n) + "=c" + std::to_string(n) + ".dll\r\n";
+  auto plugin = MakePlugin(L"P.TEN", core);
+  for (int n = 1; n <= 11; ++n) AddFile(L"P.TEN", L"c" + std::to_wstring(n) + L".dll", 1);
+  plugin->ReadFileSets(Setup(L"P.TEN"), SourceDir(L"P.TEN"), Cat(), false);
+  EXPECT_TRUE(Listed("CoreFiles09=c9.dll"));
+  EXPECT_TRUE(Listed("CoreFiles10=c10.dll"));
+  EXPECT_TRUE(Listed("CoreFiles11=c11.dll"));
+  EXPECT_TRUE(Listed("Size=11"));
+}
+
+TEST_F(FileSetsTest, AServiceReadTakesTheServiceSets) {
+  auto plugin = MakePlugin(L"P.SVC", "[Plugin Info]\r\nSize=10\r\n[Base Files]\r\n1=base.dat\r\n"
+                                     "[Service Base Files]\r\n1=fix.dat\r\n"
+                                     "[Service Shared Files]\r\n1=fix2.dat\r\n");
+  AddFile(L"P.SVC", L"fix.dat", 1000);
+  AddFile(L"P.SVC", L"fix2.dat", 24);
+  EXPECT_TRUE(plugin->ReadFileSets(Setup(L"P.SVC"), SourceDir(L"P.SVC"), Cat(), true));
+  EXPECT_EQ(Catalogue(), "[P.SVC]\r\nSize=1024\r\nServiceBaseFiles01=fix.dat\r\n"
+                         "ServiceSharedFiles01=fix2.dat\r\n");
+}
+
+TEST_F(FileSetsTest, EntriesThatLeadOutAreLoggedNotCountedAndNotListed) {
+  auto plugin = MakePlugin(L"P.OUT", "[Base Files]\r\n1=ok.dat\r\n2=..\\P.OTHER\\x.dat\r\n"
+                                     "3=C:\\Windows\\win.ini\r\n4=sub\\inner.dat\r\n"
+                                     "[System Files]\r\n1=\\\\server\\share\\x.dll\r\n2=\\top.dll\r\n"
+                                     "3=sub\\...\\x.dll\r\n");
+  AddFile(L"P.OUT", L"ok.dat", 1);
+  AddFile(L"P.OUT", L"sub\\inner.dat", 2);
+  AddFile(L"P.OTHER", L"x.dat", 1000);
+  EXPECT_TRUE(plugin->ReadFileSets(Setup(L"P.OUT"), SourceDir(L"P.OUT"), Cat(), false));
+  EXPECT_EQ(plugin->GetFilesSize(), 3u);
+  EXPECT_EQ(Catalogue(), "[P.OUT]\r\nBaseFiles01=ok.dat\r\nBaseFiles04=sub\\inner.dat\r\nSize=3\r\n");
+  for (const char* entry : {"..\\P.OTHER\\x.dat", "C:\\Windows\\win.ini", "\\\\server\\share\\x.dll",
+                            "\\top.dll", "sub\\...\\x.dll"}) {
+    EXPECT_TRUE(Logged(std::string("ZELINPLG: Plugin P.OUT: ") + entry +
+                       " leads out of its directory and is ignored\r\n"))
+        << entry;
+  }
+}
+
+TEST_F(FileSetsTest, LanguageFilesCountOnlyWhenTheyExceedTheirDeclaration) {
+  const std::string sets = "[MRI Files]\r\n1=a.txt\r\n[Help Files]\r\n1=b.htm\r\n";
+  AddFile(L"P.M1", L"MRI2924\\a.txt", 700);
+  AddFile(L"P.M1", L"MRI2924\\b.htm", 500); // 1200 of the 1512 declared
+  auto within = ReadWithLanguage(L"P.M1", sets, "MRISize=1000\r\n");
+  EXPECT_EQ(within->GetMRISize(), 0u);
+  EXPECT_TRUE(Listed("MRIFiles01=a.txt"));
+  EXPECT_TRUE(Listed("HelpFiles01=b.htm"));
+
+  AddFile(L"P.M1", L"MRI2924\\b.htm", 1300); // 2000 in all
+  zelPlugin beyond(L"P.M1", SourceDir(L"P.M1"));
+  beyond.ReadSetupIni();
+  EXPECT_EQ(beyond.GetMRISize(), 2512u);
+  EXPECT_EQ(beyond.GetRequiredSpace(), 2512u);
+}
+
+TEST_F(FileSetsTest, EachLanguageIsMeasuredAgainstItsOwnDeclaration) {
+  AddLanguage(L"P.M2", L"MRI2931", "Version=1\r\nMRISize=0\r\n");
+  CreateKey(kComponentsKey + L"\\MRI2931");
+  AddFile(L"P.M2", L"MRI2924\\m.txt", 100);
+  AddFile(L"P.M2", L"MRI2931\\m.txt", 900);
+  auto plugin = ReadWithLanguage(L"P.M2", "[MRI Files]\r\n1=m.txt\r\n", "MRISize=0\r\n");
+  EXPECT_EQ(plugin->GetMRISize(), 1412u);
+  EXPECT_TRUE(Listed("MRIDirectory=MRI2924,MRI2931"));
+}
+
+TEST_F(FileSetsTest, MissingLanguageFilesArePassedOverSilently) {
+  AddFile(L"P.M3", L"MRI2924\\there.txt", 5);
+  auto plugin = ReadWithLanguage(L"P.M3", "[MRI Files]\r\n1=gone.txt\r\n2=there.txt\r\n", "");
+  EXPECT_FALSE(HasKey("MRIFiles01"));
+  EXPECT_TRUE(Listed("MRIFiles02=there.txt"));
+  EXPECT_FALSE(Logged("gone.txt"));
+}
+
+TEST_F(FileSetsTest, JavaSetsAreListedByTheirEntryAndMissingOnesAreLogged) {
+  AddFile(L"P.J", L"MRI2924\\lib\\a.jar", 30);
+  auto plugin = ReadWithLanguage(L"P.J", "JavaPlugin=yes\r\n[Java MRI2924]\r\n1=lib\\A.JAR\r\n2=b.jar\r\n",
+                                 "MRISize=0\r\n");
+  EXPECT_TRUE(plugin->UsesJava());
+  EXPECT_TRUE(Listed("JavaMRI292401=lib\\A.JAR"));
+  EXPECT_FALSE(HasKey("JavaMRI292402"));
+  EXPECT_TRUE(Logged("ZELINPLG: File C:\\Src\\P.J\\MRI2924\\b.jar not found for plugin P.J\r\n"));
+  EXPECT_EQ(plugin->GetMRISize(), 0u); // 30 bytes do not exceed the 512 declared
+  EXPECT_FALSE(Logged("No Java"));
+}
+
+TEST_F(FileSetsTest, AJavaPluginWithoutTheSetOfALanguageLogsItOnce) {
+  AddLanguage(L"P.J2", L"MRI2931", "Version=1\r\n");
+  CreateKey(kComponentsKey + L"\\MRI2931");
+  auto plugin = ReadWithLanguage(L"P.J2", "JavaPlugin=YES\r\n[Java MRI2931]\r\n1=x.jar\r\n", "");
+  EXPECT_EQ(LogCount("No Java MRI2924 entry was found in the SETUP.INI  for plugin P.J2\r\n"), 1u);
+  EXPECT_EQ(LogCount("entry was found in the SETUP.INI"), 1u);
+}
+
+TEST_F(FileSetsTest, LanguageEntriesThatLeadOutAreIgnored) {
+  AddFile(L"P.M4", L"secret.txt", 10);
+  auto plugin = ReadWithLanguage(L"P.M4",
+                                 "JavaPlugin=YES\r\n[Help Files]\r\n1=..\\secret.txt\r\n"
+                                 "[Java MRI2924]\r\n1=..\\secret.txt\r\n",
+                                 "");
+  EXPECT_FALSE(HasKey("HelpFiles01"));
+  EXPECT_FALSE(HasKey("JavaMRI292401"));
+  EXPECT_EQ(LogCount("ZELINPLG: Plugin P.M4: ..\\secret.txt leads out of its directory and is ignored\r\n"), 2u);
+}
+
+} // namespace
+} // namespace plugin_test
