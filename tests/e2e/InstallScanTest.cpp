@@ -1,0 +1,187 @@
+// An interactive install run of the real program up to the wizard's pages: the source scan over the
+// sample host trees, the reading and screening of every plug-in under the status window, the
+// catalogue and the dependency report it leaves, and the pages it decides.
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MachineFixture.h"
+
+namespace {
+
+using e2e::MachineTest;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kFirst = "Checking in the following location first for plugins ";
+const std::string kNext = "Checking in: ";
+const std::string kFound = "Plugins found in source directory: ";
+const std::string kAllBlocked = "All the plug-ins have a dependency preventing to install them";
+
+class InstallScanTest : public MachineTest {
+protected:
+  // The run's log messages after the rebuilt command line (where the wizard's work starts),
+  // without time stamp and component.
+  Lines WizardLog() const {
+    Lines out;
+    bool started = false;
+    std::istringstream in(Log());
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::size_t at = line.find("ZELINPLG: ");
+      const std::string message = at == std::string::npos ? line : line.substr(at + 10);
+      if (started) out.push_back(message);
+      if (message.rfind("ZELINPLG.EXE  /CALLER=", 0) == 0) started = true;
+    }
+    return out;
+  }
+  // The lines of the transcript that start in the first column with `head`.
+  Lines Records(const std::string& head) const {
+    Lines out;
+    std::istringstream in(Transcript());
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(head, 0) == 0) out.push_back(line);
+    }
+    return out;
+  }
+  // The pages of the transcript's wizard record; fails the test when there is none.
+  Lines WizardPages() const {
+    const std::string transcript = Transcript();
+    const std::size_t at = transcript.find("\nwizard\n");
+    EXPECT_NE(at, std::string::npos) << transcript;
+    Lines pages;
+    if (at == std::string::npos) return pages;
+    std::istringstream in(transcript.substr(at + 8));
+    for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
+      if (line.rfind("  page: ", 0) == 0) pages.push_back(line.substr(8));
+    }
+    return pages;
+  }
+  // dependency.txt as UTF-8 text (its bytes are UTF-16LE with a byte-order mark).
+  std::string Report() const {
+    const std::string bytes = e2e::ReadFile(install_ / "dependency.txt");
+    std::string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      if (bytes[i + 1] == 0) text += bytes[i];
+      else text += '?';
+    }
+    return text;
+  }
+  Lines StatusWindow(int plugins) const {
+    Lines expected = {"progress 109 open"};
+    if (plugins > 0) {
+      expected.push_back("progress 109 range 0 " + std::to_string(plugins));
+      expected.push_back("progress 109 step 1");
+      for (int i = 1; i <= plugins; ++i) expected.push_back("progress 109 stepit position " + std::to_string(i));
+    }
+    expected.push_back("progress 109 close");
+    return expected;
+  }
+};
+
+// The scan's part of the log: the location lines and then the plug-in directories, product data
+// first. Directories within one tree come in the file system's order, so each tree is a set.
+void ExpectScan(const Lines& log, const Lines& locations, const std::set<std::string>& product,
+                const std::set<std::string>& user) {
+  ASSERT_GE(log.size(), locations.size() + product.size() + user.size());
+  EXPECT_EQ(Lines(log.begin(), log.begin() + static_cast<long>(locations.size())), locations);
+  auto at = log.begin() + static_cast<long>(locations.size());
+  EXPECT_EQ(std::set<std::string>(at, at + static_cast<long>(product.size())), product);
+  at += static_cast<long>(product.size());
+  EXPECT_EQ(std::set<std::string>(at, at + static_cast<long>(user.size())), user);
+  at += static_cast<long>(user.size());
+  EXPECT_EQ(at->rfind("Getting values from ", 0), 0u) << "the reads follow the scan: " << *at;
+}
+
+TEST_F(InstallScanTest, SampleDriveIsScannedReadAndScreened) {
+  MakeMachine(true);
+  EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=D:\\"}), 0);
+
+  const std::string prod = "D:\\VUDEDUR\\ProdData\\TarnPlugin\\";
+  const std::string user = "D:\\VUDEDUR\\UserData\\TarnPlugin\\";
+  const Lines log = WizardLog();
+  ExpectScan(log, {kFirst, prod + "*", kFound},
+             {prod + "NORVIK.ARCHIVE", prod + "NORVIK.ATLAS", prod + "NORVIK.LEDGER",
+              prod + "NORVIK.TELEMETRY"},
+             {user + "NORVIK.COUNSEL", user + "NORVIK.NOTES"});
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       "Getting values from C:\\Program Files\\Vantix\\SETUPTMP.INI -> Start"), 6);
+  EXPECT_EQ(std::count(log.begin(), log.end(), kAllBlocked), 0);
+  EXPECT_FALSE(fs::exists(install_ / "SETUPTMP.INI"));
+
+  // The catalogue: one section per plug-in read, the user-data copy of NORVIK.COUNSEL, nothing
+  // for the directory without a descriptor.
+  const std::string catalogue = e2e::ReadFile(install_ / "Plugin.ini");
+  for (const std::string id : {"NORVIK.ARCHIVE", "NORVIK.ATLAS", "NORVIK.LEDGER", "NORVIK.TELEMETRY",
+                               "NORVIK.COUNSEL", "NORVIK.NOTES"}) {
+    EXPECT_NE(catalogue.find("[" + id + "]\r\n"), std::string::npos) << id << "\n" << catalogue;
+  }
+  EXPECT_EQ(catalogue.find("NORVIK.DRAFT"), std::string::npos);
+  EXPECT_NE(catalogue.find("InstallSource=" + user + "NORVIK.COUNSEL\r\n"), std::string::npos);
+  EXPECT_EQ(catalogue.find("InstallSource=" + prod + "NORVIK.COUNSEL"), std::string::npos);
+  EXPECT_NE(catalogue.find("InstallSource=" + prod + "NORVIK.LEDGER\r\n"), std::string::npos);
+
+  // The report names the three blocked plug-ins, each for its own reason, and no other.
+  const std::string bytes = e2e::ReadFile(install_ / "dependency.txt");
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\xFF\xFE\x0D\x00\x0A\x00", 6));
+  const std::string report = Report();
+  EXPECT_NE(report.find("\r\n\tNORVIK.TELEMETRY\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("NORVIK.ARCHIVE"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\n\tNORVIK.ATLAS\r\n"), std::string::npos) << report;
+  for (const std::string id : {"NORVIK.LEDGER", "NORVIK.COUNSEL", "NORVIK.NOTES"}) {
+    EXPECT_EQ(report.find(id), std::string::npos) << id << "\n" << report;
+  }
+
+  EXPECT_EQ(Records("progress"), StatusWindow(6)) << Transcript();
+  EXPECT_TRUE(Records("messagebox").empty()) << Transcript();
+  EXPECT_EQ(WizardPages(), (Lines{"dependencies", "selection", "completion"}));
+}
+
+TEST_F(InstallScanTest, SampleServerIsScannedUnderItsUncName) {
+  MakeMachine(true);
+  EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=\\\\SYSTEM1"}), 0);
+
+  const std::string prod = "\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\";
+  const std::string user = "\\\\SYSTEM1\\VUDEDUR\\UserData\\TarnPlugin\\";
+  ExpectScan(WizardLog(), {kFirst, prod + "*", kFound},
+             {prod + "NORVIK.ARCHIVE", prod + "NORVIK.ATLAS", prod + "NORVIK.LEDGER",
+              prod + "NORVIK.TELEMETRY"},
+             {user + "NORVIK.COUNSEL", user + "NORVIK.NOTES"});
+  const std::string catalogue = e2e::ReadFile(install_ / "Plugin.ini");
+  EXPECT_NE(catalogue.find("InstallSource=" + prod + "NORVIK.LEDGER\r\n"), std::string::npos) << catalogue;
+  EXPECT_FALSE(fs::exists(install_ / "SETUPTMP.INI"));
+  EXPECT_EQ(WizardPages(), (Lines{"dependencies", "selection", "completion"}));
+}
+
+TEST_F(InstallScanTest, SourceWithoutTreesFindsNothingAndShowsNoPage) {
+  MakeMachine(true);
+  e2e::WriteFile(install_ / "Plugin.ini", "[LEFT.OVER]\r\nSize=1\r\n");
+  EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=E:\\images\\rel7"}), 0);
+
+  EXPECT_EQ(WizardLog(), (Lines{kFirst, "E:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kNext,
+                                "E:\\ProdData\\TarnPlugin\\*", kNext, "E:\\TarnPlugin\\*",
+                                "No plugins found in SRCDIR: E:\\IMAGES\\REL7"}))
+      << "switch values arrive upper-cased";
+  EXPECT_EQ(Records("progress"), StatusWindow(0)) << Transcript();
+  EXPECT_TRUE(Records("messagebox").empty()) << Transcript();
+  EXPECT_TRUE(WizardPages().empty());
+  EXPECT_FALSE(fs::exists(install_ / "Plugin.ini")) << "the scan deletes the old catalogue";
+}
+
+TEST_F(InstallScanTest, OnlyBlockedPluginsLeaveTheDependenciesPageAlone) {
+  MakeMachine(false);
+  e2e::WriteFile(root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / "OLD.VIEWER" / "SETUP.INI",
+                 "[Plugin Info]\r\nVendorID=OLD.VIEWER\r\nSupportLumen=YES\r\nLumenMaxRelease=V6R1M0\r\n");
+  EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=D:\\"}), 0);
+
+  const Lines log = WizardLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), kAllBlocked);
+  EXPECT_EQ(Records("progress"), StatusWindow(1)) << Transcript();
+  EXPECT_EQ(WizardPages(), (Lines{"dependencies"}));
+  EXPECT_NE(Report().find("OLD.VIEWER"), std::string::npos);
+}
+
+} // namespace
