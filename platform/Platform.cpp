@@ -22,7 +22,9 @@ Platform& Sys() {
   return *current;
 }
 
-PlatformOverride::PlatformOverride(Platform& replacement) : previous_(&Sys()) {
+// Saves the current instance without making one: a test that overrides the platform must not
+// create the default machine root in the user's home.
+PlatformOverride::PlatformOverride(Platform& replacement) : previous_(Current()) {
   Current() = &replacement;
 }
 
