@@ -171,7 +171,7 @@ TEST_F(ProcessTest, ShellExecuteSearchesBareNamesAndPassesTheParameters) {
   std::vector<std::wstring> args = ReportedArgs();
   ASSERT_EQ(args.size(), 6u);
   EXPECT_TRUE(zel::text::EqualsNoCase(args[0], L"C:\\Windows\\PTEST.EXE")) << zel::text::ToUtf8(args[0]);
-  EXPECT_EQ(std::vector<std::wstring>(args.begin() + 3, args.end()),
+  EXPECT_EQ(std::vector<std::wstring>(args.begin() + 4, args.end()),
             (std::vector<std::wstring>{L"/S", L"C:\\a b\\f.reg"}));
 }
 
