@@ -48,7 +48,8 @@ BackendImpl& ActiveBackend();
 // The back end if one was made already, else null.
 BackendImpl* ExistingBackend();
 // Forgets the back end so that the next call chooses again from the environment (tests). A Qt
-// application object, once made, stays for the process.
+// application object, once made, stays for the process. No window of the old back end may still
+// exist (a progress window writes to its back end's transcript).
 void ResetBackendForTesting();
 
 // Factories, one per back end folder.
