@@ -1,4 +1,6 @@
 // Reading a plug-in's SETUP.INI into the object and mirroring it into the catalogue.
+#include <iterator>
+
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
