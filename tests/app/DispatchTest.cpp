@@ -149,7 +149,9 @@ TEST_F(DispatchTest, OrderOfOperations) {
     fs::remove(install_ / "instlog.txt");
     EXPECT_TRUE(Run(c.switches));
     EXPECT_EQ(ops_.calls, c.calls);
-    if (c.logged) EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    if (c.logged) {
+      EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    }
   }
 }
 

@@ -112,7 +112,7 @@ protected:
   fs::path install_;
 };
 
-// The lines of an install log without their time stamps ("MM/DD/YYYY, hh:mm:ss ").
+// The lines of an install log without their time stamps ("MM/DD/YYYY, hh:mm:ss ", 21 characters).
 inline std::vector<std::string> LogMessages(const std::string& log) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -120,7 +120,7 @@ inline std::vector<std::string> LogMessages(const std::string& log) {
     std::size_t end = log.find("\r\n", start);
     if (end == std::string::npos) end = log.size();
     std::string line = log.substr(start, end - start);
-    lines.push_back(line.size() >= 22 ? line.substr(22) : line);
+    lines.push_back(line.size() >= 21 ? line.substr(21) : line);
     start = end + 2;
   }
   return lines;

@@ -8,6 +8,7 @@ namespace {
 
 using e2e::MachineTest;
 using e2e::ReadFile;
+namespace fs = std::filesystem;
 
 class StartupTest : public MachineTest {
 protected:
