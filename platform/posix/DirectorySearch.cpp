@@ -1,5 +1,7 @@
 #include "platform/posix/DirectorySearch.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 
 #include <cerrno>
@@ -40,12 +42,18 @@ ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool
     out.push_back(DescribeEntry(hostDir, L"."));
     out.push_back(DescribeEntry(hostDir + "/..", L".."));
   }
+  const std::size_t firstName = out.size();
   while (const dirent* e = ::readdir(dir.get())) {
     std::string_view host = e->d_name;
     if (host == "." || host == "..") continue;
     std::wstring name = text::FromUtf8(host);
     if (wildcard::MatchInternal(internal, name)) out.push_back(DescribeEntry(hostDir + "/" + std::string(host), name));
   }
+  // The emulated volume keeps its entries the way the Windows volume the tool runs on does: in
+  // upper-cased ordinal order. The host's own order (hash order on most Linux file systems) would
+  // make the order of scanned plug-ins differ from one machine to the next.
+  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(firstName), out.end(),
+                   [](const FindData& a, const FindData& b) { return text::CompareNoCase(a.fileName, b.fileName) < 0; });
   return err::kSuccess;
 }
 

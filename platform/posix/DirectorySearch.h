@@ -18,8 +18,8 @@ private:
   std::size_t next_ = 0;
 };
 
-// The entries of `hostDir` whose names match the user search mask `mask`, in the order the
-// directory yields them, with "." and ".." first (".." is matched as if named ".") unless the
+// The entries of `hostDir` whose names match the user search mask `mask`, sorted by upper-cased
+// name as an NTFS volume keeps them, with "." and ".." first (".." is matched as if named ".") unless the
 // directory is a drive or share root, where Windows has neither. 0, or the code of a directory
 // that cannot be read.
 ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,

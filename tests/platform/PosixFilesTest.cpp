@@ -1,5 +1,5 @@
 // What the POSIX back end adds to the file contract: the machine root's layout on the host, its
-// confinement, read-only files, host limits and the host's entry order.
+// confinement, read-only files, host limits and the order of entries.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -216,16 +216,12 @@ TEST_F(PosixFiles, CopyCarriesAttributesAndModificationTime) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
-TEST_F(PosixFiles, EntriesComeInDirectoryOrderAfterTheDotEntries) {
+TEST_F(PosixFiles, EntriesComeInUpperCaseOrderAfterTheDotEntries) {
   P();
   HostDir(Host("drive_c/many"));
-  for (const char* n : {"zeta", "Alpha", "mid.txt", "beta", "Omega.dll", "c"}) HostFile(Host("drive_c/many/") + n);
-  Names expected = {L".", L".."};
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(Host("drive_c/many").c_str()), &::closedir);
-  while (const dirent* e = ::readdir(d.get())) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..") expected.push_back(std::wstring(n.begin(), n.end()));
-  }
+  for (const char* n : {"zeta", "Alpha", "mid.txt", "beta", "Omega.dll", "c", "_x", "B2"}) HostFile(Host("drive_c/many/") + n);
+  // Upper-cased ordinal order: "_" (0x5F) sorts after the letters, digits before them.
+  const Names expected = {L".", L"..", L"Alpha", L"B2", L"beta", L"c", L"mid.txt", L"Omega.dll", L"zeta", L"_x"};
   Names names;
   ASSERT_EQ(Find(L"C:\\many\\*", names), 0u);
   EXPECT_EQ(names, expected);
