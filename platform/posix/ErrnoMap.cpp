@@ -30,7 +30,8 @@ ErrorCode FromErrno(int error) {
     case EBUSY:
     case ETXTBSY: return err::kSharingViolation;
     case EINVAL: return err::kInvalidParameter;
-    case ENOMEM: return err::kNotEnoughMemory;
+    case ENOMEM:
+    case EAGAIN: return err::kNotEnoughMemory;
     case EMFILE:
     case ENFILE: return kTooManyOpenFiles;
     case EBADF: return err::kInvalidHandle;

@@ -22,6 +22,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Text.h"
 #include "platform/posix/MachineRoot.h"
+#include "platform/posix/ErrnoMap.h"
 #include "platform/posix/PosixPlatform.h"
 #include "platform/posix/ProcessTable.h"
 
@@ -99,23 +100,6 @@ bool AgreesWith(const std::wstring& line, const std::vector<std::wstring>& args)
 
 // ---------------------------------------------------------------------------------------------
 // Finding the program
-
-ErrorCode ErrnoToWindows(int e) {
-  switch (e) {
-  case ENOENT: return err::kFileNotFound;
-  case ENOTDIR:
-  case ELOOP:
-  case ENAMETOOLONG: return err::kPathNotFound;
-  case EACCES:
-  case EPERM:
-  case EISDIR: return err::kAccessDenied;
-  case ENOEXEC: return err::kBadExeFormat;
-  case ENOMEM:
-  case EAGAIN: return err::kNotEnoughMemory;
-  case E2BIG: return err::kInvalidParameter;
-  default: return err::kGenFailure;
-  }
-}
 
 bool IsBareName(const std::wstring& program) {
   return program.find_first_of(L"\\/:") == std::wstring::npos;
@@ -266,7 +250,7 @@ ErrorCode PosixPlatform::createProcess(const std::wstring& commandLine,
   SpawnSetup setup;
   if (!hostDir.empty()) setup.ChangeDirectory(hostDir);
   pid_t pid = -1;
-  if (int e = setup.Spawn(pid, program.hostPath, hostArgs, env); e != 0) return ErrnoToWindows(e);
+  if (int e = setup.Spawn(pid, program.hostPath, hostArgs, env); e != 0) return FromErrno(e);
   process = processes_->Add(pid);
   return err::kSuccess;
 }
