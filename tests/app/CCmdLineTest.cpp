@@ -1,57 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/CCmdLine.h"
-#include "platform/ProxyPlatform.h"
-#include "platform/posix/PosixPlatform.h"
 #include "support/Globals.h"
+#include "tests/app/AppFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A machine whose process command line is whatever the test says.
-class CommandLinePlatform : public zel::platform::ProxyPlatform {
-public:
-  using ProxyPlatform::ProxyPlatform;
-  std::wstring commandLine() override { return line; }
-  std::wstring line;
-};
-
-class CCmdLineTest : public ::testing::Test {
+class CCmdLineTest : public app_test::AppTest {
 protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("cmdline-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "drive_c" / "Vantix");
-    posix_ = std::make_unique<zel::platform::posix::PosixPlatform>(root_.string());
-    proxy_ = std::make_unique<CommandLinePlatform>(*posix_);
-    override_ = std::make_unique<zel::platform::PlatformOverride>(*proxy_);
     g_strLogFile = L"C:\\Vantix\\instlog.txt";
-  }
-  void TearDown() override {
-    override_.reset();
-    g_strLogFile.clear();
-    fs::remove_all(root_);
   }
 
   CCmdLine Parsed(const std::wstring& line) {
-    proxy_->line = line;
+    proxy_.line = line;
     CCmdLine cmd;
     cmd.Parse();
     return cmd;
   }
-
-  fs::path root_;
-  std::unique_ptr<zel::platform::posix::PosixPlatform> posix_;
-  std::unique_ptr<CommandLinePlatform> proxy_;
-  std::unique_ptr<zel::platform::PlatformOverride> override_;
 };
 
 struct SwitchCase {
@@ -103,8 +76,7 @@ TEST_F(CCmdLineTest, KnownSwitchesIgnoreCaseButNeedTheSlash) {
 
 TEST_F(CCmdLineTest, ConstructorLogsTheWholeCommandLine) {
   Parsed(L"ZELINPLG.EXE  /SRCDIR=%s%d");
-  std::ifstream log(root_ / "drive_c" / "Vantix" / "instlog.txt", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string text = ReadBytes(L"C:\\Vantix\\instlog.txt");
   // The command line is text, never a format: "%s%d" comes through as written.
   EXPECT_NE(text.find("ZELINPLG: Command line : ZELINPLG.EXE  /SRCDIR=%s%d\r\n"), std::string::npos) << text;
 }

@@ -1,6 +1,5 @@
 // Which operation start-up runs, with which mode and source, in which order.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,11 +7,10 @@
 #include <vector>
 
 #include "app/CZelinplgApp.h"
-#include "platform/ProxyPlatform.h"
 #include "platform/Text.h"
-#include "platform/posix/PosixPlatform.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
+#include "tests/app/AppFixture.h"
 
 namespace {
 
@@ -20,13 +18,6 @@ namespace fs = std::filesystem;
 using zel::platform::kHkeyCurrentUser;
 using zel::platform::kHkeyLocalMachine;
 using zel::platform::kKeyAllAccess;
-
-class CommandLinePlatform : public zel::platform::ProxyPlatform {
-public:
-  using ProxyPlatform::ProxyPlatform;
-  std::wstring commandLine() override { return line; }
-  std::wstring line;
-};
 
 // Records each operation with the process-wide values it would work from.
 class RecordingOperations : public StartupOperations {
@@ -42,29 +33,13 @@ public:
   std::vector<std::wstring> calls;
 };
 
-void ResetGlobals() {
-  g_strInstallPath.clear();
-  g_strLogFile.clear();
-  g_strSrcDir.clear();
-  g_strSilentIni.clear();
-  g_bMajorUpgrade = false;
-  g_bLaunchUnnav = false;
-  g_dwRequiredSpace = 0;
-}
+using zel::test::ResetGlobals;
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public app_test::AppTest {
 protected:
   void SetUp() override {
-    ResetGlobals();
-    root_ = fs::temp_directory_path() /
-            ("dispatch-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    install_ = root_ / "drive_c" / "Program Files" / "Vantix";
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(install_ / "MRI2924");
-    posix_ = std::make_unique<zel::platform::posix::PosixPlatform>(root_.string());
-    proxy_ = std::make_unique<CommandLinePlatform>(*posix_);
-    override_ = std::make_unique<zel::platform::PlatformOverride>(*proxy_);
     {
       CinReg client(L"Software\\Norvik\\Vantix\\CurrentVersion", kKeyAllAccess, kHkeyLocalMachine);
       client.WriteString(L"InstallPath", L"C:\\Program Files\\Vantix");
@@ -72,33 +47,21 @@ protected:
     }
     CinReg pluginRoot(kHkeyLocalMachine, kKeyAllAccess, L"X.PLUGIN");
   }
-  void TearDown() override {
-    override_.reset();
-    ResetGlobals();
-    fs::remove_all(root_);
-  }
-
   void InstallResources() {
     fs::copy_file(fs::path(ZEL_BIN_DIR) / "MRI2924" / "ZELINRES.DLL", install_ / "MRI2924" / "ZELINRES.DLL");
   }
 
   bool Run(const std::wstring& switches) {
-    proxy_->line = L"ZELINPLG.EXE " + switches;
+    proxy_.line = L"ZELINPLG.EXE " + switches;
     CZelinplgApp app(ops_);
     bool result = app.InitInstance();
     EXPECT_EQ(app.ExitInstance(), 0);
     return result;
   }
 
-  std::string Log() const {
-    std::ifstream in(install_ / "instlog.txt", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string Log() const { return zel::test::ReadHostFile(install_ / "instlog.txt"); }
 
-  fs::path root_, install_;
-  std::unique_ptr<zel::platform::posix::PosixPlatform> posix_;
-  std::unique_ptr<CommandLinePlatform> proxy_;
-  std::unique_ptr<zel::platform::PlatformOverride> override_;
+  const fs::path install_ = Host(L"C:\\Program Files\\Vantix");
   RecordingOperations ops_;
 };
 

@@ -14,11 +14,11 @@
 #include "framework/Backend.h"
 #include "framework/Framework.h"
 #include "platform/posix/PosixPlatform.h"
-#include "tests/platform/TempMachineRoot.h"
+#include "tests/common/TestMachine.h"
 
 namespace zel::fw::testing_support {
 
-using TempDir = platform::testing_support::TempMachineRoot;
+using TempDir = zel::test::TempDir;
 
 // Sets (value) or removes (nullopt) variables and puts the old values back at the end.
 class EnvGuard {

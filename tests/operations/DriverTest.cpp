@@ -103,7 +103,7 @@ TEST_F(DriverTest, EveryScannedPluginIsReadInCollectionOrder) {
                           "Getting values from C:\\Vantix\\SETUPTMP.INI -> Start",
                           "Getting values from C:\\Vantix\\SETUPTMP.INI -> End"}));
   // Both reads wrote the one catalogue section; the later one (user data) is what it holds.
-  const std::string catalogue = ReadHost(Host(kInstallPath + L"\\Plugin.ini"));
+  const std::string catalogue = ReadHostFile(Host(kInstallPath + L"\\Plugin.ini"));
   EXPECT_NE(catalogue.find("InstallSource=D:\\VUDEDUR\\UserData\\TarnPlugin\\ONE"), std::string::npos)
       << catalogue;
   EXPECT_EQ(wizard.GetPages(), (Pages{kSelection, kCompletion}));

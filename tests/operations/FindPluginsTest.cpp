@@ -134,7 +134,7 @@ TEST_F(FindPluginsTest, RebuiltDirectoryWinsOverTheLocationSearched) {
   PublishUsable(L"\\\\sys1\\root\\Vantix\\win\\ProdData\\TarnPlugin\\ABC");
   PublishUsable(L"\\\\sys1\\root\\TarnPlugin\\ABC");
   PublishUsable(L"\\\\sys1\\root\\TarnPlugin\\XYZ");
-  pf::FaultPlatform faults(*platform_);
+  pf::FaultPlatform faults(Posix());
   faults.AddRule({L"findFirst", L"\\\\sys1\\root\\Vantix\\win\\ProdData\\TarnPlugin\\*", 1,
                   pf::err::kAccessDenied});
   pf::PlatformOverride use(faults);
@@ -156,7 +156,7 @@ TEST_F(FindPluginsTest, FirstLocationFailingOtherThanPathNotFoundEndsThePhase) {
   PublishUsable(L"D:\\ProdData\\TarnPlugin\\DEF");
   PublishUsable(L"D:\\TarnPlugin\\GHI");
   PublishUsable(L"D:\\VUDEDUR\\UserData\\TarnPlugin\\XYZ");
-  pf::FaultPlatform faults(*platform_);
+  pf::FaultPlatform faults(Posix());
   faults.AddRule({L"findFirst", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", 1, pf::err::kAccessDenied});
   pf::PlatformOverride use(faults);
 
@@ -171,7 +171,7 @@ TEST_F(FindPluginsTest, UserDataFailingOtherThanPathNotFoundHasNoSecondLocation)
   PublishUsable(L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\ABC");
   PublishUsable(L"D:\\VUDEDUR\\UserData\\TarnPlugin\\XYZ");
   PublishUsable(L"D:\\UserData\\TarnPlugin\\UVW");
-  pf::FaultPlatform faults(*platform_);
+  pf::FaultPlatform faults(Posix());
   faults.AddRule({L"findFirst", L"D:\\VUDEDUR\\UserData\\TarnPlugin\\*", 1, pf::err::kAccessDenied});
   pf::PlatformOverride use(faults);
 
@@ -216,7 +216,7 @@ TEST_F(FindPluginsTest, NamesThatAreNotOnePlainNameAreRefused) {
   const std::wstring prod = L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\";
   PublishUsable(prod + L"ABC");
   PublishUsable(prod + L"TRAIL.");
-  WriteHost(Host(L"D:\\VUDEDUR\\ProdData\\TarnPlugin") / "..\\..\\Outside" / "readme.txt", "x");
+  WriteHostFile(Host(L"D:\\VUDEDUR\\ProdData\\TarnPlugin") / "..\\..\\Outside" / "readme.txt", "x");
   PublishUsable(L"D:\\VUDEDUR\\Outside");
 
   EXPECT_TRUE(Scan(L"D:\\"));

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,12 +19,14 @@
 #include "platform/Text.h"
 #include "platform/posix/PosixPlatform.h"
 #include "support/Globals.h"
-#include "tests/platform/TempMachineRoot.h"
+#include "tests/common/MachineRootFixture.h"
 
 namespace operations_test {
 
 namespace fs = std::filesystem;
 namespace pf = zel::platform;
+using zel::test::ReadHostFile;
+using zel::test::WriteHostFile;
 
 inline const std::wstring kInstallPath = L"C:\\Vantix";
 inline const std::wstring kVantixKey = L"Software\\Norvik\\Vantix\\CurrentVersion";
@@ -39,25 +39,19 @@ inline std::string UsableSetup(const std::string& id, const std::string& extra =
          "\r\nSupportLumen=YES\r\nVersion=1\r\n" + extra;
 }
 
-class OperationsTest : public ::testing::Test {
+class OperationsTest : public zel::test::MachineRootTest {
 protected:
   void SetUp() override {
-    ASSERT_FALSE(temp_.Path().empty());
-    root_ = temp_.Path();
-    SetEnv("ZELINPLG_ROOT", root_.string());
+    ASSERT_FALSE(root_.empty());
     SetEnv("ZELINPLG_RESPONSES", (root_ / "responses.txt").string());
     SetEnv("ZELINPLG_TRANSCRIPT", (root_ / "transcript.txt").string());
     std::ofstream(root_ / "responses.txt") << "";
     zel::fw::detail::ResetBackendForTesting();
 
-    platform_ = std::make_unique<pf::posix::PosixPlatform>(root_.string());
-    override_ = std::make_unique<pf::PlatformOverride>(*platform_);
     fs::create_directories(Host(kInstallPath));
     fs::create_directories(root_ / "drive_d");
     g_strInstallPath = kInstallPath;
     g_strLogFile = kInstallPath + L"\\instlog.txt";
-    g_strSrcDir.clear();
-    g_bLaunchUnnav = false;
     SetString(kVantixKey, L"SourceInstallMRI", L"MRI2924");
     CreateKey(kComponentsKey + L"\\Halden Stratos");
     LoadResources();
@@ -67,12 +61,6 @@ protected:
     if (library_) zel::fw::resources::FreeLibrary(library_);
     zel::fw::resources::SetCurrent(0);
     zel::fw::detail::ResetBackendForTesting();
-    g_strInstallPath.clear();
-    g_strLogFile.clear();
-    g_strSrcDir.clear();
-    g_bLaunchUnnav = false;
-    override_.reset();
-    platform_.reset();
     for (const auto& [name, old] : savedEnv_) {
       if (old.has_value) ::setenv(name.c_str(), old.value.c_str(), 1);
       else ::unsetenv(name.c_str());
@@ -80,39 +68,6 @@ protected:
   }
 
   // --- machine ---
-  // Host path of a Windows path ("D:\x", "\\SERVER\share\x"), components as given.
-  fs::path Host(const std::wstring& windowsPath) const {
-    fs::path p;
-    std::wstring rest;
-    if (windowsPath.rfind(L"\\\\", 0) == 0) {
-      p = root_ / "unc";
-      rest = windowsPath.substr(2);
-    } else {
-      p = root_ / ("drive_" + std::string(1, static_cast<char>(std::tolower(windowsPath[0]))));
-      rest = windowsPath.size() > 3 ? windowsPath.substr(3) : L"";
-    }
-    std::size_t start = 0;
-    while (start < rest.size()) {
-      std::size_t end = rest.find(L'\\', start);
-      if (end == std::wstring::npos) end = rest.size();
-      p /= zel::text::ToUtf8(rest.substr(start, end - start));
-      start = end + 1;
-    }
-    return p;
-  }
-  void WriteBytes(const std::wstring& windowsPath, const std::string& bytes) {
-    WriteHost(Host(windowsPath), bytes);
-  }
-  static void WriteHost(const fs::path& hostPath, const std::string& bytes) {
-    fs::create_directories(hostPath.parent_path());
-    std::ofstream(hostPath, std::ios::binary) << bytes;
-  }
-  static std::string ReadHost(const fs::path& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  bool Exists(const std::wstring& windowsPath) const { return fs::exists(Host(windowsPath)); }
-
   // A plug-in directory `dir` with `setupIni` as its SETUP.INI and a language directory MRI2924
   // of version 1 (the client's own language).
   void Publish(const std::wstring& dir, const std::string& setupIni) {
@@ -127,11 +82,11 @@ protected:
   // `names` in the order a search of `pattern` returns them (the file system's order, which the
   // scan keeps); names the search does not return are left out.
   std::vector<std::wstring> InSearchOrder(const std::wstring& pattern,
-                                          const std::vector<std::wstring>& names) const {
+                                          const std::vector<std::wstring>& names) {
     std::vector<std::wstring> ordered;
     std::unique_ptr<pf::FileSearch> search;
     pf::FindData data;
-    if (platform_->findFirst(pattern, search, data) != 0) return ordered;
+    if (Posix().findFirst(pattern, search, data) != 0) return ordered;
     do {
       for (const std::wstring& name : names) {
         if (name == data.fileName) ordered.push_back(name);
@@ -141,7 +96,7 @@ protected:
   }
 
   // --- results ---
-  std::string LogText() const { return ReadHost(Host(kInstallPath + L"\\instlog.txt")); }
+  std::string LogText() const { return ReadHostFile(Host(kInstallPath + L"\\instlog.txt")); }
   // The log's messages without time stamp and component ("MM/DD/YYYY, hh:mm:ss ZELINPLG: ").
   std::vector<std::string> LogMessages() const {
     std::vector<std::string> lines;
@@ -159,7 +114,7 @@ protected:
     return lines;
   }
   void ClearLog() { fs::remove(Host(kInstallPath + L"\\instlog.txt")); }
-  std::string Transcript() const { return ReadHost(root_ / "transcript.txt"); }
+  std::string Transcript() const { return ReadHostFile(root_ / "transcript.txt"); }
   // The transcript's record lines (those starting in the first column) that start with `head`.
   std::vector<std::string> Records(const std::string& head) const {
     std::vector<std::string> out;
@@ -174,27 +129,6 @@ protected:
     }
     return out;
   }
-
-  // --- registry ---
-  void CreateKey(const std::wstring& path) {
-    pf::RegKey key = 0;
-    ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyLocalMachine, path, pf::kKeyAllAccess, key), 0u);
-    pf::Sys().regCloseKey(key);
-  }
-  void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& value) {
-    pf::RegKey key = 0;
-    ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyLocalMachine, path, pf::kKeyAllAccess, key), 0u);
-    std::vector<std::uint8_t> data = zel::text::ToUtf16Le(value);
-    data.push_back(0);
-    data.push_back(0);
-    pf::Sys().regSetValue(key, name, pf::kRegSz, data);
-    pf::Sys().regCloseKey(key);
-  }
-
-  zel::platform::testing_support::TempMachineRoot temp_;
-  fs::path root_;
-  std::unique_ptr<pf::posix::PosixPlatform> platform_;
-  std::unique_ptr<pf::PlatformOverride> override_;
 
 private:
   void LoadResources() {

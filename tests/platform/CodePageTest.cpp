@@ -1,7 +1,6 @@
 // The ANSI code page of the machine root (registry value ACP), conversions with it, and the clock.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/Text.h"
 #include "platform/posix/PosixPlatform.h"
+#include "tests/common/TestMachine.h"
 
 namespace {
 
@@ -19,32 +19,23 @@ namespace cp = zel::codepage;
 
 class AnsiCodePageTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zel-codepage-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    sys_ = std::make_unique<pf::posix::PosixPlatform>(root_.string());
-  }
-  void TearDown() override {
-    sys_.reset();
-    fs::remove_all(root_);
-  }
+  void SetUp() override { ASSERT_FALSE(machine_.Root().empty()); }
   void SetAcp(std::uint32_t type, const std::vector<std::uint8_t>& data) {
     pf::RegKey key = 0;
-    ASSERT_EQ(sys_->regCreateKey(pf::kHkeyLocalMachine,
+    ASSERT_EQ(sys_.regCreateKey(pf::kHkeyLocalMachine,
                                  L"System\\CurrentControlSet\\Control\\Nls\\CodePage",
                                  pf::kKeyAllAccess, key, nullptr),
               0u);
-    ASSERT_EQ(sys_->regSetValue(key, L"ACP", type, data), 0u);
-    sys_->regCloseKey(key);
+    ASSERT_EQ(sys_.regSetValue(key, L"ACP", type, data), 0u);
+    sys_.regCloseKey(key);
   }
   static std::vector<std::uint8_t> Sz(const std::wstring& s) { return zel::text::ToUtf16Le(s + L'\0'); }
 
-  fs::path root_;
-  std::unique_ptr<pf::posix::PosixPlatform> sys_;
+  zel::test::TestMachine machine_{"zel-codepage"};
+  pf::posix::PosixPlatform& sys_ = machine_.Posix();
 };
 
-TEST_F(AnsiCodePageTest, DefaultsTo1252) { EXPECT_EQ(sys_->ansiCodePage(), 1252u); }
+TEST_F(AnsiCodePageTest, DefaultsTo1252) { EXPECT_EQ(sys_.ansiCodePage(), 1252u); }
 
 TEST_F(AnsiCodePageTest, ReadsTheRegistryValue) {
   struct Case {
@@ -63,7 +54,7 @@ TEST_F(AnsiCodePageTest, ReadsTheRegistryValue) {
   };
   for (const Case& c : cases) {
     SetAcp(c.type, c.data);
-    EXPECT_EQ(sys_->ansiCodePage(), c.expected) << "type " << c.type;
+    EXPECT_EQ(sys_.ansiCodePage(), c.expected) << "type " << c.type;
   }
 }
 
@@ -90,16 +81,15 @@ TEST(CodePage, BytesWithoutACharacter) {
 }
 
 TEST(LocalTime, IsTheHostsLocalTime) {
-  char pattern[] = "/tmp/zel-clock-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  zel::test::TempDir root("zel-clock");
+  ASSERT_FALSE(root.Path().empty());
   pf::LocalTime t;
   std::time_t before = std::time(nullptr);
   {
-    pf::posix::PosixPlatform sys(pattern);
+    pf::posix::PosixPlatform sys(root.Path());
     t = sys.localTime();
   }
   std::time_t after = std::time(nullptr);
-  fs::remove_all(pattern);
   std::tm tm{};
   tm.tm_year = t.year - 1900;
   tm.tm_mon = t.month - 1;

@@ -8,7 +8,7 @@
 
 #include "platform/FaultPlatform.h"
 #include "platform/posix/PosixPlatform.h"
-#include "tests/platform/TempMachineRoot.h"
+#include "tests/common/TestMachine.h"
 
 namespace zel::platform {
 namespace {
@@ -48,7 +48,7 @@ protected:
     ASSERT_EQ(f->Write("[Plugin]\r\n", 10), 0u);
   }
 
-  testing_support::TempMachineRoot root_;
+  zel::test::TempDir root_;
   posix::PosixPlatform posix_{root_.Path()};
   CountingPlatform counting_{posix_};
   PlatformOverride use_{counting_};

@@ -10,7 +10,7 @@
 
 #include "platform/Platform.h"
 #include "platform/posix/PosixPlatform.h"
-#include "tests/platform/TempMachineRoot.h"
+#include "tests/common/TestMachine.h"
 
 namespace zel::platform {
 namespace {
@@ -24,7 +24,7 @@ struct Machine {
 };
 
 struct PosixMachine : Machine {
-  testing_support::TempMachineRoot root;
+  zel::test::TempDir root;
   posix::PosixPlatform platform{root.Path()};
   Platform& Sys() override { return platform; }
 };

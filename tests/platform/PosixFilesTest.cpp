@@ -15,12 +15,12 @@
 
 #include "platform/posix/MachineRoot.h"
 #include "platform/posix/PosixPlatform.h"
-#include "tests/platform/TempMachineRoot.h"
+#include "tests/common/TestMachine.h"
 
 namespace zel::platform::posix {
 namespace {
 
-using testing_support::TempMachineRoot;
+using zel::test::TempDir;
 using Names = std::vector<std::wstring>;
 
 void HostFile(const std::string& path, const std::string& content = "x") {
@@ -55,7 +55,7 @@ protected:
     return a;
   }
 
-  TempMachineRoot root_;
+  TempDir root_;
   std::unique_ptr<PosixPlatform> platform_;
 };
 
@@ -68,7 +68,7 @@ TEST_F(PosixFiles, AFreshRootGetsDriveC) {
 }
 
 TEST_F(PosixFiles, DrivesMapThroughDosdevicesFirst) {
-  TempMachineRoot elsewhere;
+  TempDir elsewhere;
   HostFile(elsewhere.Path() + "/linked.txt");
   HostDir(Host("drive_d"));
   HostFile(Host("drive_d/plain.txt"));

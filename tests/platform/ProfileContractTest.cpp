@@ -19,7 +19,7 @@
 
 #include "platform/Text.h"
 #include "platform/posix/PosixPlatform.h"
-#include "tests/platform/TempMachineRoot.h"
+#include "tests/common/TestMachine.h"
 
 namespace zel::platform {
 namespace {
@@ -65,7 +65,7 @@ protected:
     return sys_.writeProfileString(section, key, value, file, &error);
   }
 
-  testing_support::TempMachineRoot root_;
+  zel::test::TempDir root_;
   posix::PosixPlatform sys_{root_.Path()};
 };
 

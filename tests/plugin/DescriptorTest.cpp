@@ -297,7 +297,7 @@ TEST_F(DescriptorTest, AUtf16SetupIniIsReadAsUnicode) {
 TEST_F(DescriptorTest, AFailedCopyReadsTheSourceAndLeavesNoTemporaryFile) {
   auto plugin = MakeSimple(L"P.NOCOPY", "Name=Direct\r\n");
   WriteBytes(kInstallPath + L"\\SETUPTMP.INI", "[Plugin Info]\r\nName=Stale\r\n");
-  pf::FaultPlatform faults(*platform_);
+  pf::FaultPlatform faults(Posix());
   faults.AddRule({L"copyFile", L"*", 0, 112});
   pf::PlatformOverride use(faults);
 

@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +16,7 @@
 #include "platform/posix/PosixPlatform.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
-#include "tests/platform/TempMachineRoot.h"
+#include "tests/common/MachineRootFixture.h"
 
 namespace plugin_test {
 
@@ -38,15 +36,10 @@ inline std::string Utf16File(const std::wstring& text) {
   return bytes;
 }
 
-class PluginTest : public ::testing::Test {
+class PluginTest : public zel::test::MachineRootTest {
 protected:
   void SetUp() override {
-    ASSERT_FALSE(temp_.Path().empty());
-    root_ = temp_.Path();
-    // The first Sys() call makes the default platform: keep it inside this test's root.
-    ::setenv("ZELINPLG_ROOT", root_.c_str(), 1);
-    platform_ = std::make_unique<pf::posix::PosixPlatform>(root_.string());
-    override_ = std::make_unique<pf::PlatformOverride>(*platform_);
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(Host(kInstallPath));
     fs::create_directories(Host(L"C:\\Src"));
     g_strInstallPath = kInstallPath;
@@ -56,36 +49,9 @@ protected:
   void TearDown() override {
     if (library_) zel::fw::resources::FreeLibrary(library_);
     zel::fw::resources::SetCurrent(0);
-    g_strInstallPath.clear();
-    g_strLogFile.clear();
-    override_.reset();
-    platform_.reset();
   }
 
-  // --- machine ---
-  // Host path of a Windows path on drive C: (components as given; the tests create them so).
-  fs::path Host(const std::wstring& windowsPath) const {
-    std::wstring rest = windowsPath.substr(3); // after "C:\"
-    fs::path p = root_ / "drive_c";
-    std::size_t start = 0;
-    while (start < rest.size()) {
-      std::size_t end = rest.find(L'\\', start);
-      if (end == std::wstring::npos) end = rest.size();
-      p /= Utf8(rest.substr(start, end - start));
-      start = end + 1;
-    }
-    return p;
-  }
-  void WriteBytes(const std::wstring& windowsPath, const std::string& bytes) {
-    fs::create_directories(Host(windowsPath).parent_path());
-    std::ofstream(Host(windowsPath), std::ios::binary) << bytes;
-  }
-  std::string ReadBytes(const std::wstring& windowsPath) const {
-    std::ifstream in(Host(windowsPath), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  bool Exists(const std::wstring& windowsPath) const { return fs::exists(Host(windowsPath)); }
-
+  // --- results ---
   std::string Catalogue() const { return ReadBytes(kInstallPath + L"\\Plugin.ini"); }
   std::string Report() const { return ReadBytes(kInstallPath + L"\\dependency.txt"); }
   std::string LogText() const { return ReadBytes(kInstallPath + L"\\instlog.txt"); }
@@ -114,20 +80,6 @@ protected:
   }
 
   // --- registry ---
-  void CreateKey(const std::wstring& path) {
-    pf::RegKey key = 0;
-    ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyLocalMachine, path, pf::kKeyAllAccess, key), 0u);
-    pf::Sys().regCloseKey(key);
-  }
-  void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& value) {
-    pf::RegKey key = 0;
-    ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyLocalMachine, path, pf::kKeyAllAccess, key), 0u);
-    std::vector<std::uint8_t> data = zel::text::ToUtf16Le(value);
-    data.push_back(0);
-    data.push_back(0);
-    pf::Sys().regSetValue(key, name, pf::kRegSz, data);
-    pf::Sys().regCloseKey(key);
-  }
   // Marks a client part as installed: a subkey of Selectively_Installable_Components.
   void InstallPart(const std::wstring& registryName) { CreateKey(kComponentsKey + L"\\" + registryName); }
 
@@ -144,10 +96,6 @@ protected:
   }
   static std::wstring Res(std::uint32_t id) { return zel::fw::resources::LoadString(id); }
 
-  zel::platform::testing_support::TempMachineRoot temp_;
-  fs::path root_;
-  std::unique_ptr<pf::posix::PosixPlatform> platform_;
-  std::unique_ptr<pf::PlatformOverride> override_;
   std::uintptr_t library_ = 0;
 };
 

@@ -2,10 +2,7 @@
 // relative constructor's base keys, deletes, enumerate-and-delete and the trace into the log.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "platform/posix/PosixPlatform.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
+#include "tests/common/MachineRootFixture.h"
 
 namespace {
 
@@ -31,25 +29,13 @@ public:
   std::uint32_t ansiCodePage() override { return 1252; }
 };
 
-class CinRegTest : public ::testing::Test {
+class CinRegTest : public zel::test::MachineRootTest {
 protected:
+  CinRegTest() : MachineRootTest("zel-cinreg") {}
   void SetUp() override {
-    char pattern[] = "/tmp/zel-cinreg-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    posix_ = std::make_unique<pf::posix::PosixPlatform>(root_.string());
-    fixed_ = std::make_unique<FixedClockPlatform>(*posix_);
-    override_ = std::make_unique<pf::PlatformOverride>(*fixed_);
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "drive_c" / "Vantix");
-    savedLogFile_ = g_strLogFile;
     g_strLogFile = L"C:\\Vantix\\instlog.txt";
-  }
-  void TearDown() override {
-    g_strLogFile = savedLogFile_;
-    override_.reset();
-    fixed_.reset();
-    posix_.reset();
-    fs::remove_all(root_);
   }
 
   // Whether hive\path exists, asked of the platform directly.
@@ -59,16 +45,10 @@ protected:
     pf::Sys().regCloseKey(key);
     return true;
   }
-  std::string LogBytes() const {
-    std::ifstream in(root_ / "drive_c" / "Vantix" / "instlog.txt", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string LogBytes() const { return ReadBytes(L"C:\\Vantix\\instlog.txt"); }
 
-  fs::path root_;
-  std::unique_ptr<pf::posix::PosixPlatform> posix_;
-  std::unique_ptr<FixedClockPlatform> fixed_;
-  std::unique_ptr<pf::PlatformOverride> override_;
-  std::wstring savedLogFile_;
+  FixedClockPlatform fixed_{Posix()};
+  pf::PlatformOverride override_{fixed_};
 };
 
 TEST_F(CinRegTest, FailedOpenKeepsStatusSixAndEveryOperationDoesNothing) {

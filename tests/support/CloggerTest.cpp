@@ -2,16 +2,15 @@
 // chosen ANSI code page.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/ProxyPlatform.h"
 #include "platform/posix/PosixPlatform.h"
 #include "support/Clogger.h"
 #include "support/Globals.h"
+#include "tests/common/MachineRootFixture.h"
 
 namespace {
 
@@ -27,38 +26,20 @@ public:
   std::uint32_t codePage = 1252;
 };
 
-class CloggerTest : public ::testing::Test {
+class CloggerTest : public zel::test::MachineRootTest {
 protected:
+  CloggerTest() : MachineRootTest("zel-clogger") {}
   void SetUp() override {
-    char pattern[] = "/tmp/zel-clogger-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    posix_ = std::make_unique<pf::posix::PosixPlatform>(root_.string());
-    fixed_ = std::make_unique<FixedClockPlatform>(*posix_);
-    override_ = std::make_unique<pf::PlatformOverride>(*fixed_);
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "drive_c" / "Vantix");
-    savedLogFile_ = g_strLogFile;
     g_strLogFile = L"C:\\Vantix\\instlog.txt";
-  }
-  void TearDown() override {
-    g_strLogFile = savedLogFile_;
-    override_.reset();
-    fixed_.reset();
-    posix_.reset();
-    fs::remove_all(root_);
   }
 
   fs::path HostLog() const { return root_ / "drive_c" / "Vantix" / "instlog.txt"; }
-  std::string LogBytes() const {
-    std::ifstream in(HostLog(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string LogBytes() const { return ReadBytes(L"C:\\Vantix\\instlog.txt"); }
 
-  fs::path root_;
-  std::unique_ptr<pf::posix::PosixPlatform> posix_;
-  std::unique_ptr<FixedClockPlatform> fixed_;
-  std::unique_ptr<pf::PlatformOverride> override_;
-  std::wstring savedLogFile_;
+  FixedClockPlatform fixed_{Posix()};
+  pf::PlatformOverride override_{fixed_};
 };
 
 TEST_F(CloggerTest, WritesTheLineFormatAndCreatesTheFile) {
@@ -104,7 +85,7 @@ TEST_F(CloggerTest, PathsArePlainText) {
 TEST_F(CloggerTest, ConvertsToTheAnsiCodePage) {
   Clogger log;
   log.Log(L"caf\u00e9 \u20ac \u6f22"); // the ideograph is not in 1252
-  fixed_->codePage = 932;
+  fixed_.codePage = 932;
   log.Log(L"\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb %s", L"\u6f22\u5b57");
   EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: caf\xe9 \x80 ?\r\n"
                         "03/07/2026, 09:05:03 ZELINPLG: "

@@ -1,45 +1,22 @@
 #pragma once
 // A fresh machine root for the registry-tool tests, made the current platform for the test's
 // lifetime; and small helpers to read what the registry then holds.
-#include <stdlib.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "platform/posix/PosixPlatform.h"
+#include "tests/common/TestMachine.h"
 
 namespace zel::regtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zel-regtool-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
+using test::TempDir;
 
-private:
-  std::string path_;
-};
-
-// The process's default platform is made on first use from ZELINPLG_ROOT; pointing that at a
-// temporary root first keeps every test away from the user's own machine root.
 class Machine {
 public:
-  const std::string& Root() const { return dir_.Path(); }
   platform::Platform& Sys() { return sys_; }
 
   bool KeyExists(platform::RegKey root, const std::wstring& path) {
@@ -68,14 +45,8 @@ public:
   }
 
 private:
-  static bool PointDefaultRootAt(const std::string& path) {
-    return ::setenv("ZELINPLG_ROOT", path.c_str(), 1) == 0;
-  }
-
-  TempDir dir_;
-  bool rootSet_ = PointDefaultRootAt(dir_.Path());
-  platform::posix::PosixPlatform sys_{dir_.Path()};
-  platform::PlatformOverride override_{sys_};
+  test::TestMachine machine_{"zel-regtool"};
+  platform::Platform& sys_ = machine_.Posix();
 };
 
 inline Bytes Utf16(const std::wstring& s, bool terminated = true) {

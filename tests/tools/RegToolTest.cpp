@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,14 +28,8 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using test::ReadHostFile;
+using test::WriteHostFile;
 
 class RegTool : public ::testing::Test {
 protected:
@@ -47,7 +39,7 @@ protected:
   // Runs ZEL_BIN_DIR/program with `args` in `work`, `input` on standard input.
   Result Run(const std::string& program, const std::vector<std::string>& args, const std::string& input = "") {
     fs::path dir(work.Path());
-    WriteAll(dir / "stdin.txt", input);
+    WriteHostFile(dir / "stdin.txt", input);
     std::string command = "cd " + Quote(work.Path()) + " && ZELINPLG_ROOT=" + Quote(root.Path()) + " " +
                           Quote(std::string(ZEL_BIN_DIR) + "/" + program);
     for (const std::string& a : args) command += " " + Quote(a);
@@ -55,15 +47,15 @@ protected:
     int status = std::system(command.c_str());
     Result r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadAll(dir / "stdout.txt");
-    r.err = ReadAll(dir / "stderr.txt");
+    r.out = ReadHostFile(dir / "stdout.txt");
+    r.err = ReadHostFile(dir / "stderr.txt");
     return r;
   }
   Result Reg(const std::vector<std::string>& args, const std::string& input = "") { return Run("reg", args, input); }
   Result Regedit(const std::vector<std::string>& args) { return Run("regedit", args); }
 
-  void File(const std::string& name, const std::string& text) { WriteAll(fs::path(work.Path()) / name, text); }
-  std::string WorkFile(const std::string& name) { return ReadAll(fs::path(work.Path()) / name); }
+  void File(const std::string& name, const std::string& text) { WriteHostFile(fs::path(work.Path()) / name, text); }
+  std::string WorkFile(const std::string& name) { return ReadHostFile(fs::path(work.Path()) / name); }
 };
 
 constexpr const char* kOk = "The operation completed successfully.\n";
@@ -261,7 +253,7 @@ TEST_F(RegTool, ExportWritesARegistryEditorFile) {
 
   // A path of the machine goes to the machine's drive.
   EXPECT_EQ(Reg({"export", "HKCU\\Software\\Zel\\Second", "C:\\second.reg"}).exitCode, 0);
-  EXPECT_EQ(ReadAll(fs::path(root.Path()) / "drive_c" / "second.reg"), expected);
+  EXPECT_EQ(ReadHostFile(fs::path(root.Path()) / "drive_c" / "second.reg"), expected);
 }
 
 TEST_F(RegTool, RegeditImportsAndRemovesKeys) {
@@ -316,7 +308,7 @@ TEST_F(RegTool, RegeditReportsBadLinesAndGoesOn) {
 
 TEST_F(RegTool, AnUnusableRegistryDatabaseIsAClearErrorNotACrash) {
   const std::string garbage(4096, 'x');
-  WriteAll(fs::path(root.Path()) / "registry.db", garbage);
+  WriteHostFile(fs::path(root.Path()) / "registry.db", garbage);
   File("f.reg", kSample);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"query", "HKCU\\Software"}, std::vector<std::string>{"import", "f.reg"},
@@ -329,7 +321,7 @@ TEST_F(RegTool, AnUnusableRegistryDatabaseIsAClearErrorNotACrash) {
   Result r = Regedit({"/S", "f.reg"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("registry.db"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadAll(fs::path(root.Path()) / "registry.db"), garbage);
+  EXPECT_EQ(ReadHostFile(fs::path(root.Path()) / "registry.db"), garbage);
 }
 
 } // namespace
