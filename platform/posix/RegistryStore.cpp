@@ -45,6 +45,13 @@ RegistryStore::~RegistryStore() = default;
 
 ErrorCode RegistryStore::Open() { return Done(db_.Ensure()); }
 
+ErrorCode RegistryStore::OpenHandle(RegKey key, std::uint32_t rights, Handle& handle) {
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  ErrorCode code = Resolve(key, handle);
+  if (code == err::kSuccess && (handle.access & rights) != rights) code = err::kAccessDenied;
+  return Done(code);
+}
+
 ErrorCode RegistryStore::Done(ErrorCode code) {
   if (code == err::kBadDatabase) {
     db_.Close();
@@ -80,6 +87,12 @@ ErrorCode RegistryStore::KeyParent(std::int64_t id, std::int64_t& parent) {
     return err::kSuccess;
   }
   return st.Result() == 0 ? err::kKeyDeleted : db_.Fail(st.Result());
+}
+
+// 1018 once the key has been deleted, through this handle or another.
+ErrorCode RegistryStore::StillExists(std::int64_t id) {
+  std::int64_t parent = 0;
+  return KeyParent(id, parent);
 }
 
 ErrorCode RegistryStore::FindChild(std::int64_t parent, const std::wstring& name, std::int64_t& id) {
@@ -152,8 +165,7 @@ ErrorCode RegistryStore::Resolve(RegKey key, Handle& handle) {
   auto it = handles_.find(key);
   if (it == handles_.end()) return err::kInvalidHandle;
   handle = it->second;
-  std::int64_t parent = 0;
-  return KeyParent(handle.id, parent);
+  return StillExists(handle.id);
 }
 
 // The key a delete call acts on: the handle's own key for "", else the subkey below it.
@@ -166,6 +178,14 @@ ErrorCode RegistryStore::Target(const Handle& handle, const std::wstring& subKey
     return err::kSuccess;
   }
   return FindPath(handle.id, path, id);
+}
+
+// Target, refused for a hive (a key without a parent): the hives themselves are never deleted.
+ErrorCode RegistryStore::DeletableTarget(const Handle& handle, const std::wstring& subKey, std::int64_t& id) {
+  std::int64_t parent = 0;
+  if (ErrorCode code = Target(handle, subKey, id); code != err::kSuccess) return code;
+  if (ErrorCode code = KeyParent(id, parent); code != err::kSuccess) return code;
+  return parent == 0 ? err::kAccessDenied : err::kSuccess;
 }
 
 // --- deletion (inside a write transaction) -------------------------------------------------------
@@ -198,18 +218,14 @@ ErrorCode RegistryStore::CreateKey(RegKey parent, const std::wstring& subKey, st
                                    RegKey& key, bool* created) {
   std::lock_guard<std::mutex> lock(mutex_);
   key = 0;
-  if (ErrorCode code = Open(); code != err::kSuccess) return code;
-  std::vector<std::wstring> path;
   Handle handle;
-  ErrorCode code = Resolve(parent, handle);
-  if (code == err::kSuccess && !(handle.access & kKeyCreateSubKey)) code = err::kAccessDenied;
-  if (code == err::kSuccess) code = SplitSubKey(subKey, path);
-  if (code != err::kSuccess) return Done(code);
+  if (ErrorCode code = OpenHandle(parent, kKeyCreateSubKey, handle); code != err::kSuccess) return code;
+  std::vector<std::wstring> path;
+  if (ErrorCode code = SplitSubKey(subKey, path); code != err::kSuccess) return code;
   std::int64_t id = 0;
   bool isNew = false;
-  code = Write([&] {
-    std::int64_t grandParent = 0;
-    if (ErrorCode c = KeyParent(handle.id, grandParent); c != err::kSuccess) return c;
+  ErrorCode code = Write([&] {
+    if (ErrorCode c = StillExists(handle.id); c != err::kSuccess) return c;
     return CreatePath(handle.id, path, id, isNew);
   });
   if (code != err::kSuccess) return Done(code);
@@ -222,11 +238,10 @@ ErrorCode RegistryStore::OpenKey(RegKey parent, const std::wstring& subKey, std:
                                  RegKey& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   key = 0;
-  if (ErrorCode code = Open(); code != err::kSuccess) return code;
-  std::vector<std::wstring> path;
   Handle handle;
-  ErrorCode code = Resolve(parent, handle);
-  if (code == err::kSuccess) code = SplitSubKey(subKey, path);
+  if (ErrorCode code = OpenHandle(parent, 0, handle); code != err::kSuccess) return code;
+  std::vector<std::wstring> path;
+  ErrorCode code = SplitSubKey(subKey, path);
   std::int64_t id = 0;
   if (code == err::kSuccess) code = FindPath(handle.id, path, id);
   if (code != err::kSuccess) return Done(code);
@@ -248,11 +263,8 @@ ErrorCode RegistryStore::CloseKey(RegKey key) {
 ErrorCode RegistryStore::QueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
                                     std::vector<std::uint8_t>& data) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (ErrorCode code = Open(); code != err::kSuccess) return code;
   Handle handle;
-  ErrorCode code = Resolve(key, handle);
-  if (code == err::kSuccess && !(handle.access & kKeyQueryValue)) code = err::kAccessDenied;
-  if (code != err::kSuccess) return Done(code);
+  if (ErrorCode code = OpenHandle(key, kKeyQueryValue, handle); code != err::kSuccess) return code;
   RegistryStatement st = db_.Prepare("SELECT type, data FROM vals WHERE key = ?1 AND uname = ?2");
   st.Bind(1, handle.id).BindBlob(2, NameKey(name));
   if (st.Row()) {
@@ -266,15 +278,11 @@ ErrorCode RegistryStore::QueryValue(RegKey key, const std::wstring& name, std::u
 ErrorCode RegistryStore::SetValue(RegKey key, const std::wstring& name, std::uint32_t type,
                                   const std::vector<std::uint8_t>& data) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (ErrorCode code = Open(); code != err::kSuccess) return code;
   Handle handle;
-  ErrorCode code = Resolve(key, handle);
-  if (code == err::kSuccess && !(handle.access & kKeySetValue)) code = err::kAccessDenied;
-  if (code == err::kSuccess) code = CheckValueName(name);
-  if (code != err::kSuccess) return Done(code);
+  if (ErrorCode code = OpenHandle(key, kKeySetValue, handle); code != err::kSuccess) return code;
+  if (ErrorCode code = CheckValueName(name); code != err::kSuccess) return code;
   return Done(Write([&] {
-    std::int64_t parent = 0;
-    if (ErrorCode c = KeyParent(handle.id, parent); c != err::kSuccess) return c;
+    if (ErrorCode c = StillExists(handle.id); c != err::kSuccess) return c;
     // An existing value keeps its row, so its name's case and its place in the order stay.
     RegistryStatement st = db_.Prepare(
         "INSERT INTO vals(key, name, uname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
@@ -287,11 +295,8 @@ ErrorCode RegistryStore::SetValue(RegKey key, const std::wstring& name, std::uin
 
 ErrorCode RegistryStore::EnumKey(RegKey key, std::uint32_t index, std::wstring& name) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (ErrorCode code = Open(); code != err::kSuccess) return code;
   Handle handle;
-  ErrorCode code = Resolve(key, handle);
-  if (code == err::kSuccess && !(handle.access & kKeyEnumerateSubKeys)) code = err::kAccessDenied;
-  if (code != err::kSuccess) return Done(code);
+  if (ErrorCode code = OpenHandle(key, kKeyEnumerateSubKeys, handle); code != err::kSuccess) return code;
   RegistryStatement st =
       db_.Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
   st.Bind(1, handle.id).Bind(2, index);
@@ -305,11 +310,8 @@ ErrorCode RegistryStore::EnumKey(RegKey key, std::uint32_t index, std::wstring& 
 ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring& name,
                                    std::uint32_t& type, std::vector<std::uint8_t>& data) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (ErrorCode code = Open(); code != err::kSuccess) return code;
   Handle handle;
-  ErrorCode code = Resolve(key, handle);
-  if (code == err::kSuccess && !(handle.access & kKeyQueryValue)) code = err::kAccessDenied;
-  if (code != err::kSuccess) return Done(code);
+  if (ErrorCode code = OpenHandle(key, kKeyQueryValue, handle); code != err::kSuccess) return code;
   RegistryStatement st = db_.Prepare(
       "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
   st.Bind(1, handle.id).Bind(2, index);
@@ -324,14 +326,11 @@ ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring
 
 ErrorCode RegistryStore::DeleteKey(RegKey key, const std::wstring& subKey) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (ErrorCode code = Open(); code != err::kSuccess) return code;
   Handle handle;
-  if (ErrorCode code = Resolve(key, handle); code != err::kSuccess) return Done(code);
+  if (ErrorCode code = OpenHandle(key, 0, handle); code != err::kSuccess) return code;
   return Done(Write([&] {
-    std::int64_t id = 0, parent = 0;
-    if (ErrorCode c = Target(handle, subKey, id); c != err::kSuccess) return c;
-    if (ErrorCode c = KeyParent(id, parent); c != err::kSuccess) return c;
-    if (parent == 0) return err::kAccessDenied;
+    std::int64_t id = 0;
+    if (ErrorCode c = DeletableTarget(handle, subKey, id); c != err::kSuccess) return c;
     RegistryStatement children = db_.Prepare("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
     if (children.Bind(1, id).Row()) return err::kAccessDenied;
     if (children.Result() != 0) return db_.Fail(children.Result());
@@ -341,28 +340,21 @@ ErrorCode RegistryStore::DeleteKey(RegKey key, const std::wstring& subKey) {
 
 ErrorCode RegistryStore::DeleteTree(RegKey key, const std::wstring& subKey) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (ErrorCode code = Open(); code != err::kSuccess) return code;
   Handle handle;
-  if (ErrorCode code = Resolve(key, handle); code != err::kSuccess) return Done(code);
+  if (ErrorCode code = OpenHandle(key, 0, handle); code != err::kSuccess) return code;
   return Done(Write([&] {
-    std::int64_t id = 0, parent = 0;
-    if (ErrorCode c = Target(handle, subKey, id); c != err::kSuccess) return c;
-    if (ErrorCode c = KeyParent(id, parent); c != err::kSuccess) return c;
-    if (parent == 0) return err::kAccessDenied;
+    std::int64_t id = 0;
+    if (ErrorCode c = DeletableTarget(handle, subKey, id); c != err::kSuccess) return c;
     return DeleteSubtree(id);
   }));
 }
 
 ErrorCode RegistryStore::DeleteValue(RegKey key, const std::wstring& name) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (ErrorCode code = Open(); code != err::kSuccess) return code;
   Handle handle;
-  ErrorCode code = Resolve(key, handle);
-  if (code == err::kSuccess && !(handle.access & kKeySetValue)) code = err::kAccessDenied;
-  if (code != err::kSuccess) return Done(code);
+  if (ErrorCode code = OpenHandle(key, kKeySetValue, handle); code != err::kSuccess) return code;
   return Done(Write([&] {
-    std::int64_t parent = 0;
-    if (ErrorCode c = KeyParent(handle.id, parent); c != err::kSuccess) return c;
+    if (ErrorCode c = StillExists(handle.id); c != err::kSuccess) return c;
     RegistryStatement st = db_.Prepare("DELETE FROM vals WHERE key = ?1 AND uname = ?2");
     if (!st.Bind(1, handle.id).BindBlob(2, NameKey(name)).Run()) return db_.Fail(st.Result());
     return db_.Changes() == 0 ? err::kFileNotFound : err::kSuccess;

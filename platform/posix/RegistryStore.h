@@ -82,6 +82,8 @@ private:
   ErrorCode DeleteSubtree(std::int64_t id);
   ErrorCode DeleteOne(std::int64_t id);
   ErrorCode Target(const Handle& handle, const std::wstring& subKey, std::int64_t& id);
+  ErrorCode DeletableTarget(const Handle& handle, const std::wstring& subKey, std::int64_t& id);
+  ErrorCode StillExists(std::int64_t id);
   RegKey NewHandle(std::int64_t id, std::uint32_t access);
 
   // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; any failure rolls the whole write back.
@@ -90,6 +92,8 @@ private:
   // when the database turned out to be unusable so that the next call starts afresh.
   ErrorCode Open();
   ErrorCode Done(ErrorCode code);
+  // Open, then Resolve `key`, whose handle must grant all of `rights`; the failure is Done.
+  ErrorCode OpenHandle(RegKey key, std::uint32_t rights, Handle& handle);
 
   std::mutex mutex_;
   RegistryDb db_;
