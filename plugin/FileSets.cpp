@@ -46,22 +46,33 @@ void zelPlugin::ReadLanguageFiles(const std::wstring& descriptor, const std::wst
   Mirror(catalogue, L"MRIDirectory", directories);
 }
 
-std::uint32_t zelPlugin::ReadLanguageSet(const std::wstring& descriptor,
-                                         const std::wstring& catalogue,
-                                         const std::wstring& section, const std::wstring& dir) {
-  std::uint32_t total = 0;
+// An entry that would lead out of its directory is never listed in the catalogue: the install
+// copies and the uninstall deletes what the catalogue lists.
+template <typename Use>
+int zelPlugin::ForEachEntry(const std::wstring& descriptor, const std::wstring& section, Use&& use) const {
   std::wstring entry;
-  pf::FileFinder finder;
-  for (int n = 1; ReadIniValue(section, std::to_wstring(n), entry, descriptor) > 0; ++n) {
+  int n = 1;
+  for (; ReadIniValue(section, std::to_wstring(n), entry, descriptor) > 0; ++n) {
     if (!zel::plugin::IsContainedRelativePath(entry)) {
       LogUnsafeEntry(entry);
       continue;
     }
+    use(n, entry);
+  }
+  return n - 1;
+}
+
+std::uint32_t zelPlugin::ReadLanguageSet(const std::wstring& descriptor,
+                                         const std::wstring& catalogue,
+                                         const std::wstring& section, const std::wstring& dir) {
+  std::uint32_t total = 0;
+  pf::FileFinder finder;
+  ForEachEntry(descriptor, section, [&](int n, const std::wstring& entry) {
     // A missing language file is passed over: the install decides what it means.
-    if (!finder.Probe(dir + L"\\" + entry)) continue;
+    if (!finder.Probe(dir + L"\\" + entry)) return;
     total += LowSize(finder);
     Mirror(catalogue, NumberedKey(section, n), finder.FileName());
-  }
+  });
   return total;
 }
 
@@ -70,23 +81,17 @@ std::uint32_t zelPlugin::ReadJavaSet(const std::wstring& descriptor, const std::
   const std::wstring section = L"Java " + language;
   const std::wstring dir = m_strSourceDir + L"\\" + language;
   std::uint32_t total = 0;
-  std::wstring entry;
   pf::FileFinder finder;
-  int n = 1;
-  for (; ReadIniValue(section, std::to_wstring(n), entry, descriptor) > 0; ++n) {
-    if (!zel::plugin::IsContainedRelativePath(entry)) {
-      LogUnsafeEntry(entry);
-      continue;
-    }
+  const int entries = ForEachEntry(descriptor, section, [&](int n, const std::wstring& entry) {
     const std::wstring path = dir + L"\\" + entry;
     if (!finder.Probe(path)) {
       Log(L"File %s not found for plugin %s", path, m_strId);
-      continue;
+      return;
     }
     total += LowSize(finder);
     Mirror(catalogue, NumberedKey(section, n), entry);
-  }
-  if (n == 1) Log(L"No %s entry was found in the SETUP.INI  for plugin %s", section, m_strId);
+  });
+  if (entries == 0) Log(L"No %s entry was found in the SETUP.INI  for plugin %s", section, m_strId);
   return total;
 }
 
@@ -112,14 +117,8 @@ bool zelPlugin::ReadFileSets(const std::wstring& descriptor, const std::wstring&
 std::uint32_t zelPlugin::ReadFileSet(const std::wstring& descriptor, const std::wstring& catalogue,
                                      const std::wstring& section, const std::wstring& fileDir) {
   std::uint32_t total = 0;
-  std::wstring entry;
   pf::FileFinder finder;
-  for (int n = 1; ReadIniValue(section, std::to_wstring(n), entry, descriptor) > 0; ++n) {
-    // Not listed: the install copies and the uninstall deletes what the catalogue lists.
-    if (!zel::plugin::IsContainedRelativePath(entry)) {
-      LogUnsafeEntry(entry);
-      continue;
-    }
+  ForEachEntry(descriptor, section, [&](int n, const std::wstring& entry) {
     const std::wstring path = fileDir + L"\\" + entry;
     if (finder.Probe(path)) {
       total += LowSize(finder);
@@ -127,6 +126,6 @@ std::uint32_t zelPlugin::ReadFileSet(const std::wstring& descriptor, const std::
       Log(L"File %s not found", path);
     }
     Mirror(catalogue, NumberedKey(section, n), entry);
-  }
+  });
   return total;
 }

@@ -194,7 +194,12 @@ private:
   // Examines one "MRI*" match; true when it was appended to m_MRIList.
   bool ExamineLanguage(const std::wstring& dirName);
 
-  // --- file sets (FileSets.cpp); each returns the total size of the files found ---
+  // --- file sets (FileSets.cpp) ---
+  // Calls use(n, entry) for the entries 1, 2, ... of `section` up to the first missing number,
+  // passing over (and logging) one that would lead out of its directory; returns how many it read.
+  template <typename Use>
+  int ForEachEntry(const std::wstring& descriptor, const std::wstring& section, Use&& use) const;
+  // Each returns the total size of the files found.
   std::uint32_t ReadLanguageSet(const std::wstring& descriptor, const std::wstring& catalogue,
                                 const std::wstring& section, const std::wstring& dir);
   std::uint32_t ReadJavaSet(const std::wstring& descriptor, const std::wstring& catalogue,
