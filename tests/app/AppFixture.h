@@ -1,7 +1,10 @@
 #pragma once
 // A fresh machine root per test whose process command line is whatever the test says.
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "framework/Backend.h"
 #include "platform/Platform.h"
 #include "platform/ProxyPlatform.h"
 #include "tests/common/MachineRootFixture.h"
@@ -15,8 +18,24 @@ public:
   std::wstring line;
 };
 
+// Start-up may show message boxes: they are answered by the headless back end (the defaults of
+// an empty response file) and recorded in Transcript(), whatever display the test runs under.
 class AppTest : public zel::test::MachineRootTest {
 protected:
+  AppTest() {
+    std::ofstream(root_ / "responses.txt").flush();
+    ::setenv("ZELINPLG_RESPONSES", (root_ / "responses.txt").c_str(), 1);
+    ::setenv("ZELINPLG_TRANSCRIPT", (root_ / "transcript.txt").c_str(), 1);
+    zel::fw::detail::ResetBackendForTesting();
+  }
+  ~AppTest() override {
+    zel::fw::detail::ResetBackendForTesting();
+    ::unsetenv("ZELINPLG_RESPONSES");
+    ::unsetenv("ZELINPLG_TRANSCRIPT");
+  }
+
+  std::string Transcript() const { return zel::test::ReadHostFile(root_ / "transcript.txt"); }
+
   CommandLinePlatform proxy_{Posix()};
   zel::platform::PlatformOverride override_{proxy_};
 };

@@ -126,6 +126,9 @@ TEST_F(DispatchTest, RemoveNeedsNoResourceLibrary) {
 TEST_F(DispatchTest, MissingResourceLibraryEndsBeforeAnyOperation) {
   EXPECT_FALSE(Run(L"/DEPENDENCIES /CALLER=WI /INSTALL /SRCDIR=D"));
   EXPECT_TRUE(ops_.calls.empty());
+  EXPECT_NE(Transcript().find("  title: ZELINRES.DLL\n  text: C:\\Program Files\\Vantix\\MRI2924\\ZELINRES.DLL\n"),
+            std::string::npos)
+      << Transcript();
 }
 
 TEST_F(DispatchTest, StartUpLinesAndLanguageDirectory) {
