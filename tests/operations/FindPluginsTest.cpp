@@ -241,8 +241,8 @@ TEST(PluginCollectionTest, AppendsInOrderAndRefusesIndicesOutsideIt) {
   EXPECT_EQ(plugins.Add(std::make_unique<zelPlugin>(L"A", L"E:\\A")), 1);
   EXPECT_EQ(plugins.GetSize(), 2);
   EXPECT_EQ(plugins.GetAt(1)->GetSourceDir(), L"E:\\A");
-  EXPECT_THROW(plugins.GetAt(2), std::out_of_range);
-  EXPECT_THROW(plugins.GetAt(-1), std::out_of_range);
+  EXPECT_THROW(plugins.GetAt(2), std::invalid_argument);
+  EXPECT_THROW(plugins.GetAt(-1), std::invalid_argument);
 }
 
 } // namespace
