@@ -19,7 +19,7 @@ public:
   // Appends and takes ownership; returns the new element's index.
   int Add(std::unique_ptr<zelPlugin> plugin);
   // The element at `index`; an index outside 0 .. size-1 is a programming error and throws
-  // std::out_of_range.
+  // std::invalid_argument.
   zelPlugin* GetAt(int index) const;
 
 private:
