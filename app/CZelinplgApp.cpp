@@ -1,10 +1,9 @@
 #include "app/CZelinplgApp.h"
 
-#include <memory>
-
 #include "app/CCmdLine.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/PluginFiles.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
 
@@ -27,7 +26,7 @@ bool IsCaller(const std::wstring& caller, const wchar_t* name) {
 CZelinplgApp::CZelinplgApp(StartupOperations& operations) : m_operations(operations) {}
 
 bool CZelinplgApp::InitInstance() {
-  // 1-2: without an install path there is no log to write to; only the user can be told.
+  // Without an install path there is no log to write to; only the user can be told.
   if (!ReadInstallPath()) {
     zel::fw::MessageBox(zel::fw::kDesktop,
                         L"The installation path is not available in the registry.  Please contact "
@@ -36,78 +35,71 @@ bool CZelinplgApp::InitInstance() {
     return false;
   }
 
-  // 3
   g_strLogFile = g_strInstallPath + L"\\instlog.txt";
   const std::wstring separator(kSeparatorLength, L'*');
   Log(L"%s", separator);
 
-  // 4
-  auto cmdLine = std::make_unique<CCmdLine>();
-  if (cmdLine->Parse().GetCount() == 0) {
+  CCmdLine cmdLine;
+  if (cmdLine.Parse().GetCount() == 0) {
     Log(L"Aborting due to incorrect parameters specified in the command line");
     return true;
   }
 
-  // 5-7
   const std::wstring resourceDir = g_strInstallPath + L"\\" + FindLanguageDirectory();
   SetHelpFilePath(resourceDir + L"\\zelinplg.hlp >w95sec");
   const std::wstring libraryPath = resourceDir + L"\\ZELINRES.DLL";
   Log(L"Opening MRI from the following path:");
   Log(L"%s", libraryPath);
 
-  // 8
-  const std::wstring caller = cmdLine->GetSwitchValue(L"/CALLER");
+  const std::wstring caller = cmdLine.GetSwitchValue(L"/CALLER");
 
-  // 9: uninstall one plug-in; needs no resources.
-  if (cmdLine->IsSwitchPresent(L"/REMOVE")) {
+  // Uninstalling one plug-in needs no resources.
+  if (cmdLine.IsSwitchPresent(L"/REMOVE")) {
     Log(L"%s", separator);
-    UninstallOne(*cmdLine);
+    UninstallOne(cmdLine);
     return true;
   }
-  // 10: the client product is being removed.
-  if (cmdLine->IsSwitchPresent(L"/REMOVEPROD")) {
+  // The client product is being removed.
+  if (cmdLine.IsSwitchPresent(L"/REMOVEPROD")) {
     Log(L"%s", separator);
     RemoveProduct();
     return true;
   }
 
-  // 11
   if (!LoadResourceLibrary(libraryPath)) {
     zel::fw::MessageBox(zel::fw::kDesktop, libraryPath, L"ZELINRES.DLL", zel::fw::Buttons::kOk);
     return false;
   }
 
-  // 12: the dependency page combines with everything that follows.
-  if (cmdLine->IsSwitchPresent(L"/DEPENDENCIES"))
+  // The dependency page combines with everything that follows.
+  if (cmdLine.IsSwitchPresent(L"/DEPENDENCIES"))
     m_operations.RunWizard(MODE_DEPENDENCIES, true);
 
-  // 13
-  g_bMajorUpgrade = cmdLine->IsSwitchPresent(L"/MAJORUPG");
+  g_bMajorUpgrade = cmdLine.IsSwitchPresent(L"/MAJORUPG");
 
-  // 14
-  if (cmdLine->IsSwitchPresent(L"/REPAIR")) {
+  // Repair combines with what follows, unless its source is missing.
+  if (cmdLine.IsSwitchPresent(L"/REPAIR")) {
     Log(L"%s", separator);
-    if (!Repair(*cmdLine)) return true;
+    if (!Repair(cmdLine)) return true;
   }
 
-  // 15
-  if (cmdLine->IsSwitchPresent(L"/SILENT")) {
-    Silent(*cmdLine);
+  // The silent run excludes the upgrades and the interactive install, the minor upgrade the
+  // interactive install.
+  if (cmdLine.IsSwitchPresent(L"/SILENT")) {
+    Silent(cmdLine);
     return true;
   }
-  // 16
-  if (cmdLine->IsSwitchPresent(L"/MINORUPG")) {
+  if (cmdLine.IsSwitchPresent(L"/MINORUPG")) {
     MinorUpgrade(caller);
     return true;
   }
-  // 17
-  if (cmdLine->IsSwitchPresent(L"/CALLER") &&
-      (cmdLine->IsSwitchPresent(L"/INSTALL") || cmdLine->IsSwitchPresent(L"/MAINT") ||
-       cmdLine->IsSwitchPresent(L"/MAJORUPG"))) {
-    InteractiveInstall(*cmdLine, caller);
+  if (cmdLine.IsSwitchPresent(L"/CALLER") &&
+      (cmdLine.IsSwitchPresent(L"/INSTALL") || cmdLine.IsSwitchPresent(L"/MAINT") ||
+       cmdLine.IsSwitchPresent(L"/MAJORUPG"))) {
+    InteractiveInstall(cmdLine, caller);
     return true;
   }
-  // 18: nothing to do ("/UPGRADE" alone, "/INSTALL" without a caller, ...).
+  // Nothing to do ("/UPGRADE" alone, "/INSTALL" without a caller, ...).
   return true;
 }
 
@@ -130,7 +122,7 @@ int CZelinplgApp::ExitInstance() {
 }
 
 bool CZelinplgApp::ReadInstallPath() {
-  CinReg key(kClientKey, kKeyRead, kHkeyLocalMachine);
+  CinReg key(CinReg::kClientKey, kKeyRead, kHkeyLocalMachine);
   g_strInstallPath = key.ReadString(L"InstallPath");
   return !g_strInstallPath.empty();
 }
@@ -142,7 +134,7 @@ std::wstring CZelinplgApp::FindLanguageDirectory() const {
     language = nls.ReadString(L"National Language Version");
   }
   if (language.empty()) {
-    CinReg client(kClientKey, kKeyQueryValue, kHkeyLocalMachine);
+    CinReg client(CinReg::kClientKey, kKeyQueryValue, kHkeyLocalMachine);
     language = client.ReadString(L"SourceInstallMRI");
   }
   return language;
@@ -175,7 +167,7 @@ void CZelinplgApp::RemoveProduct() {
     CinReg root(kHkeyLocalMachine, kKeyAllAccess, nullptr);
     root.DeleteTree(L"Plugins");
   }
-  zel::platform::Sys().deleteFile(g_strInstallPath + L"\\Plugin.ini");
+  zel::platform::Sys().deleteFile(zel::plugin::CataloguePath());
 }
 
 bool CZelinplgApp::Repair(const CCmdLine& cmdLine) {
@@ -236,6 +228,6 @@ void CZelinplgApp::InteractiveInstall(const CCmdLine& cmdLine, const std::wstrin
     Log(L"%s", rebuilt);
   }
 
-  zel::platform::Sys().deleteFile(g_strInstallPath + L"\\dependency.txt");
+  zel::platform::Sys().deleteFile(zel::plugin::DependencyReportPath());
   m_operations.RunWizard(mode, true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: start-up finds the install path, opens the log, reads the command line,
 // locates the translated resources and dispatches the one operation of the run; exit frees the
-// resources and, when asked, starts the client's navigator.
+// resources and, when asked, starts zelunnav.exe.
 #include <cstdint>
 #include <string>
 
@@ -17,8 +17,6 @@ public:
 
   bool InitInstance() override;
   int ExitInstance() override;
-
-  static constexpr const wchar_t* kClientKey = L"Software\\Norvik\\Vantix\\CurrentVersion";
 
 private:
   bool ReadInstallPath();

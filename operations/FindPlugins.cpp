@@ -7,6 +7,7 @@
 #include "platform/FileFinder.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
@@ -72,7 +73,7 @@ bool CzelPluginInstallWizard::FindPlugins() {
     g_bLaunchUnnav = true;
     if (!mapped) return false;
   }
-  zel::platform::Sys().deleteFile(g_strInstallPath + L"\\Plugin.ini");
+  zel::platform::Sys().deleteFile(zel::plugin::CataloguePath());
 
   FileFinder locations;
   FileFinder probe;

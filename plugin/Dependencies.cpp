@@ -10,14 +10,12 @@ namespace zp = zel::plugin;
 
 namespace {
 
-constexpr const wchar_t* kComponentsKey =
-    L"Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components";
 
 // A part is installed when the components key has a subkey of its name. The key is opened afresh
 // for every check; with all access a missing key is created, and then has no subkeys.
 bool IsPartInstalled(const std::wstring& registryName) {
   if (registryName.empty()) return false;
-  CinReg components(kComponentsKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
+  CinReg components(CinReg::kComponentsKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
   for (std::wstring name = components.EnumNextSubkey(); !name.empty();
        name = components.EnumNextSubkey()) {
     if (zel::text::EqualsNoCase(name, registryName)) return true;

@@ -10,7 +10,6 @@ using zel::plugin::NumberedKey;
 
 namespace {
 
-constexpr std::uint32_t kSizeAllowance = 512;
 constexpr const wchar_t* kFileSets[] = {L"Base Files", L"System Files", L"Shared Files",
                                         L"Core Files", L"Registry Files"};
 

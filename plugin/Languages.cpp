@@ -10,19 +10,15 @@ namespace pf = zel::platform;
 
 namespace {
 
-constexpr const wchar_t* kVersionKey = L"Software\\Norvik\\Vantix\\CurrentVersion";
-constexpr const wchar_t* kComponentsKey =
-    L"Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\";
-constexpr std::int32_t kSizeAllowance = 512;
 
 // The language the client product was installed from; read again for every language examined.
 std::wstring SourceInstallLanguage() {
-  CinReg version(kVersionKey, pf::kKeyQueryValue, pf::kHkeyLocalMachine);
+  CinReg version(CinReg::kClientKey, pf::kKeyQueryValue, pf::kHkeyLocalMachine);
   return version.ReadString(L"SourceInstallMRI");
 }
 
 bool HasLanguageComponent(const std::wstring& dirName) {
-  CinReg component(kComponentsKey + dirName, pf::kKeyRead, pf::kHkeyLocalMachine);
+  CinReg component(std::wstring(CinReg::kComponentsKey) + L"\\" + dirName, pf::kKeyRead, pf::kHkeyLocalMachine);
   return component.GetStatus() == pf::err::kSuccess;
 }
 

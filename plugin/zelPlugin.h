@@ -49,6 +49,8 @@ public:
 
   // The release level of this client; a plug-in's release range must include it.
   static constexpr const wchar_t* kClientRelease = L"V7R1M0";
+  // Bytes added to every declared size ("Size", "MRISize") for what a declaration leaves out.
+  static constexpr std::uint32_t kSizeAllowance = 512;
 
   // `id`: the plug-in's identifier (its directory name in the source); `sourceDir`: the full path
   // of that directory without a trailing backslash.

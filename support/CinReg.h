@@ -15,6 +15,10 @@
 
 class CinReg : public CcfReg, public Clogger {
 public:
+  // The client product's key and its component list, both under HKEY_LOCAL_MACHINE.
+  static constexpr const wchar_t* kClientKey = L"Software\\Norvik\\Vantix\\CurrentVersion";
+  static constexpr const wchar_t* kComponentsKey =
+      L"Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components";
   // Base key of the relative constructor for HKEY_CURRENT_USER.
   static constexpr const wchar_t* kCurrentUserBase = L"Software\\Norvik\\Vantix Lumen\\CurrentVersion";
   // Base key for HKEY_LOCAL_MACHINE: the plug-in root.
