@@ -4,6 +4,7 @@
 #include "app/StartupOperations.h"
 #include "operations/CzelPluginInstallWizard.h"
 #include "support/Clogger.h"
+#include "wizard/CzelPluginStatus.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ public:
     Log(L"Repairing plug-ins is not available in this version of the tool");
   }
   void RunWizard(WizardMode mode, bool showModal) override {
-    CzelPluginInstallWizard wizard(mode, nullptr);
+    CzelPluginInstallWizard wizard(mode, nullptr, CzelPluginStatus::Create);
     if (showModal) wizard.DoModal();
   }
 };

@@ -6,13 +6,20 @@
 #include "framework/WizardTranscript.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
-#include "wizard/CzelPluginStatus.h"
 
 namespace {
 
 constexpr std::uint32_t IDS_WIZARD_TITLE = 4025;
 constexpr std::uint32_t IDS_NO_PLUGINS_ON_HOST = 4026;
 constexpr int IDCANCEL = 2;
+
+// Stands in for the progress window when the caller asked for none.
+class NoProgress : public ScanProgress {
+public:
+  void SetRange(int, int) override {}
+  void SetStep(int) override {}
+  void StepIt() override {}
+};
 
 } // namespace
 
@@ -25,7 +32,8 @@ const wchar_t* WizardPageName(WizardPage page) {
   return L"";
 }
 
-CzelPluginInstallWizard::CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent)
+CzelPluginInstallWizard::CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent,
+                                                 const ScanProgressFactory& progress)
     : m_strTitle(zel::fw::resources::LoadString(IDS_WIZARD_TITLE)), m_nMode(mode),
       m_pParent(parent) {
   switch (mode) {
@@ -43,7 +51,7 @@ CzelPluginInstallWizard::CzelPluginInstallWizard(WizardMode mode, zel::fw::Windo
     AddPage(WizardPage::kCompletion);
     break;
   default: // MODE_INSTALL, MODE_INSTALL_SHARE
-    RunInstall();
+    RunInstall(progress);
     break;
   }
 }
@@ -57,10 +65,12 @@ int CzelPluginInstallWizard::DoModal() {
   return IDCANCEL;
 }
 
-void CzelPluginInstallWizard::RunInstall() {
-  CzelPluginStatus status(zel::fw::kDesktop);
+void CzelPluginInstallWizard::RunInstall(const ScanProgressFactory& progress) {
+  // Open for the whole scan and screening; closed when the run leaves this function.
+  std::unique_ptr<ScanProgress> window = progress ? progress() : nullptr;
+  if (!window) window = std::make_unique<NoProgress>();
   if (FindPlugins()) {
-    ScreenPlugins(status);
+    ScreenPlugins(*window);
     if (m_nBlocked > 0) AddPage(WizardPage::kDependencies);
     if (m_nBlocked >= GetPluginCount()) {
       Log(L"All the plug-ins have a dependency preventing to install them");
@@ -78,12 +88,12 @@ void CzelPluginInstallWizard::RunInstall() {
   Log(L"No plugins found in SRCDIR: %s", g_strSrcDir);
 }
 
-void CzelPluginInstallWizard::ScreenPlugins(CzelPluginStatus& status) {
+void CzelPluginInstallWizard::ScreenPlugins(ScanProgress& progress) {
   const int count = GetPluginCount();
-  status.SetRange(0, count);
-  status.SetStep(1);
+  progress.SetRange(0, count);
+  progress.SetStep(1);
   for (int i = 0; i < count; ++i) {
-    status.StepIt();
+    progress.StepIt();
     zelPlugin* plugin = GetPlugin(i);
     plugin->ReadSetupIni();
     if (plugin->IsBlocked()) ++m_nBlocked;

@@ -6,17 +6,17 @@
 // pages themselves are built by the wizard layer from GetPages().
 //
 // Start-up uses it as:
-//   CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr);
+//   CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, CzelPluginStatus::Create);
 //   wizard.DoModal();            // not for MODE_SILENT
 #include <string>
 #include <vector>
 
 #include "operations/PluginCollection.h"
+#include "operations/ScanProgress.h"
 #include "operations/WizardMode.h"
 #include "support/Clogger.h"
 
 class zelPlugin;
-class CzelPluginStatus;
 namespace zel::fw {
 class Window;
 }
@@ -33,8 +33,10 @@ const wchar_t* WizardPageName(WizardPage page);
 class CzelPluginInstallWizard : public Clogger {
 public:
   // Performs the work of `mode` (see the class comment). `parent` is the owner window of the sheet;
-  // start-up passes null.
-  CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent);
+  // start-up passes null. The install modes show a window made by `progress` while they scan and
+  // read the plug-ins; without one they show none.
+  CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent,
+                          const ScanProgressFactory& progress = nullptr);
   ~CzelPluginInstallWizard();
   CzelPluginInstallWizard(const CzelPluginInstallWizard&) = delete;
   CzelPluginInstallWizard& operator=(const CzelPluginInstallWizard&) = delete;
@@ -66,11 +68,11 @@ public:
 private:
   void AddPage(WizardPage page) { m_pages.push_back(page); }
   // The mode's work, one function per row of the mode table.
-  void RunInstall();
+  void RunInstall(const ScanProgressFactory& progress);
   void RunSilent();
   void RunUpgrades();
-  // Reads every scanned plug-in's descriptor and counts the blocked ones, stepping `status`.
-  void ScreenPlugins(CzelPluginStatus& status);
+  // Reads every scanned plug-in's descriptor and counts the blocked ones, stepping `progress`.
+  void ScreenPlugins(ScanProgress& progress);
 
   // The scan's phases (FindPlugins.cpp). `locations` searches the trees, `probe` looks for each
   // candidate's SETUP.INI.

@@ -3,20 +3,25 @@
 // and descriptor reading). Its owner steps the bar once per plug-in; destroying the object closes
 // the window.
 #include <cstdint>
+#include <memory>
 
 #include "framework/Framework.h"
+#include "operations/ScanProgress.h"
 #include "support/Clogger.h"
 
-class CzelPluginStatus : public Clogger {
+class CzelPluginStatus : public ScanProgress, public Clogger {
 public:
   static constexpr std::uint32_t IDD = 109;             // dialog template
   static constexpr std::uint32_t IDC_PROGRESS = 1000;   // its progress bar
 
   explicit CzelPluginStatus(zel::fw::Window* parent = zel::fw::kDesktop);
 
-  void SetRange(int low, int high) { m_ctrlProgress.SetRange(low, high); }
-  void SetStep(int step) { m_ctrlProgress.SetStep(step); }
-  void StepIt() { m_ctrlProgress.StepIt(); }
+  // The wizard's progress window: opens one on the desktop (a ScanProgressFactory).
+  static std::unique_ptr<ScanProgress> Create();
+
+  void SetRange(int low, int high) override { m_ctrlProgress.SetRange(low, high); }
+  void SetStep(int step) override { m_ctrlProgress.SetStep(step); }
+  void StepIt() override { m_ctrlProgress.StepIt(); }
   bool IsCreated() const { return m_ctrlProgress.IsCreated(); }
 
 private:

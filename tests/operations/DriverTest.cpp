@@ -8,6 +8,7 @@
 #include "OperationsFixture.h"
 #include "operations/CzelPluginInstallWizard.h"
 #include "plugin/zelPlugin.h"
+#include "wizard/CzelPluginStatus.h"
 
 namespace operations_test {
 namespace {
@@ -50,7 +51,7 @@ TEST_P(DriverPagesTest, InstallModeDecidesPagesAndLogsTheSummary) {
   fs::create_directories(Host(L"D:\\images"));
   g_strSrcDir = L"D:\\images";
 
-  CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr);
+  CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, CzelPluginStatus::Create);
 
   EXPECT_EQ(wizard.GetPages(), row.pages);
   EXPECT_EQ(wizard.GetBlocked(), row.blocked);
@@ -92,7 +93,7 @@ TEST_F(DriverTest, EveryScannedPluginIsReadInCollectionOrder) {
   Publish(L"D:\\VUDEDUR\\UserData\\TarnPlugin\\ONE", UsableSetup("ONE"));
   g_strSrcDir = L"D:\\";
 
-  CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr);
+  CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, CzelPluginStatus::Create);
 
   Lines reads;
   for (const std::string& line : LogMessages()) {
@@ -113,7 +114,7 @@ TEST_F(DriverTest, DependenciesModeOnlyAddsItsPage) {
   Publish(kProd + L"ONE", UsableSetup("ONE"));
   g_strSrcDir = L"D:\\";
 
-  CzelPluginInstallWizard wizard(MODE_DEPENDENCIES, nullptr);
+  CzelPluginInstallWizard wizard(MODE_DEPENDENCIES, nullptr, CzelPluginStatus::Create);
 
   EXPECT_EQ(wizard.GetPages(), (Pages{kDependencies}));
   EXPECT_EQ(wizard.GetPluginCount(), 0);
@@ -121,12 +122,24 @@ TEST_F(DriverTest, DependenciesModeOnlyAddsItsPage) {
   EXPECT_TRUE(Records("progress").empty());
 }
 
-TEST_F(DriverTest, ModalDisplayRecordsTheDecidedPagesWithTheTitle) {
+TEST_F(DriverTest, InstallWithoutAProgressWindowDoesTheSameWork) {
   Publish(kProd + L"ONE", UsableSetup("ONE"));
   Publish(kProd + L"TOO.NEW", kTooNew);
   g_strSrcDir = L"D:\\";
 
   CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr);
+
+  EXPECT_EQ(wizard.GetPages(), (Pages{kDependencies, kSelection, kCompletion}));
+  EXPECT_EQ(wizard.GetBlocked(), 1);
+  EXPECT_TRUE(Records("progress").empty()) << Transcript();
+}
+
+TEST_F(DriverTest, ModalDisplayRecordsTheDecidedPagesWithTheTitle) {
+  Publish(kProd + L"ONE", UsableSetup("ONE"));
+  Publish(kProd + L"TOO.NEW", kTooNew);
+  g_strSrcDir = L"D:\\";
+
+  CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, CzelPluginStatus::Create);
   EXPECT_EQ(wizard.GetTitle(), zel::fw::resources::LoadString(4025));
   EXPECT_FALSE(wizard.GetTitle().empty());
   wizard.DoModal();
