@@ -34,7 +34,7 @@ Answer MessageBox(Window* owner, const std::wstring& text, const std::wstring& t
 namespace resources {
 // Loads a resource library (ZELINRES.DLL); 0 when it cannot be loaded.
 std::uintptr_t LoadLibrary(const std::wstring& path);
-// Makes a loaded library the source of strings and dialogs (AfxSetResourceHandle); 0 clears it.
+// Makes a loaded library the source of strings and dialogs; 0 clears it.
 void SetCurrent(std::uintptr_t library);
 std::uintptr_t Current();
 // Frees a library; when it was the current module the current module is cleared.
@@ -82,7 +82,7 @@ public:
   virtual bool InitInstance() = 0;
   virtual int ExitInstance() = 0;
 
-  // The help file path (m_pszHelpFilePath); set by start-up.
+  // The application's help file path; set by start-up.
   void SetHelpFilePath(const std::wstring& path) { helpFilePath_ = path; }
   const std::wstring& HelpFilePath() const { return helpFilePath_; }
 

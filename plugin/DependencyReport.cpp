@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/zelPlugin.h"
+#include "support/AppendFile.h"
 
 namespace pf = zel::platform;
 using zel::fw::resources::LoadString;
@@ -37,10 +38,9 @@ bool zelPlugin::WriteDependencyLine(std::wstring& text) const {
   text += L"\r\n";
   const std::wstring path = zel::plugin::DependencyReportPath();
   std::unique_ptr<pf::OpenFile> file;
-  if (pf::Sys().openFile(path, pf::FileMode::kUpdate, file) == pf::err::kSuccess) {
-    file->SeekToEnd();
-  } else {
-    if (pf::Sys().openFile(path, pf::FileMode::kCreate, file) != pf::err::kSuccess) return false;
+  bool created = false;
+  if (zel::support::OpenForAppend(path, file, created) != pf::err::kSuccess) return false;
+  if (created) {
     // A new report starts with the byte-order mark and an empty line.
     std::vector<std::uint8_t> start = {0xFF, 0xFE};
     const std::vector<std::uint8_t> lineEnd = zel::text::ToUtf16Le(L"\r\n");

@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Platform.h"
+#include "support/AppendFile.h"
 #include "support/Globals.h"
 
 namespace {
@@ -14,11 +15,8 @@ namespace pf = zel::platform;
 // Appends the bytes of one line; the line is lost when the file can be neither opened nor created.
 void AppendToLogFile(const std::string& bytes) {
   std::unique_ptr<pf::OpenFile> file;
-  if (pf::Sys().openFile(g_strLogFile, pf::FileMode::kUpdate, file) == pf::err::kSuccess) {
-    if (file->SeekToEnd() != pf::err::kSuccess) return;
-  } else if (pf::Sys().openFile(g_strLogFile, pf::FileMode::kCreate, file) != pf::err::kSuccess) {
-    return;
-  }
+  bool created = false;
+  if (zel::support::OpenForAppend(g_strLogFile, file, created) != pf::err::kSuccess) return;
   file->Write(bytes.data(), bytes.size());
 } // the file is closed here, after every line
 

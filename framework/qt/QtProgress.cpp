@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 
@@ -20,8 +21,8 @@ public:
       detail::ReportError(L"cannot create " + Describe() + L": " + problem);
       return;
     }
-    window_ = std::make_unique<QWidget>(WidgetOf(request.owner),
-                                        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window_ = new QWidget(WidgetOf(request.owner),
+                          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     const auto controls = BuildDialog(*window_, *request.dialog);
     bar_ = qobject_cast<QProgressBar*>(controls.at(request.barId));
     if (request.textId != 0) text_ = controls.at(request.textId);
@@ -30,9 +31,14 @@ public:
     Refresh();
   }
 
+  // The owner window may have taken the window with it already; QPointer knows.
+  ~QtProgress() override { delete window_.data(); }
+  QtProgress(const QtProgress&) = delete;
+  QtProgress& operator=(const QtProgress&) = delete;
+
   std::wstring Describe() const override { return L"dialog " + std::to_wstring(templateId_); }
-  QWidget* Widget() const override { return window_.get(); }
-  bool IsCreated() const override { return window_ != nullptr; }
+  QWidget* Widget() const override { return window_.data(); }
+  bool IsCreated() const override { return !window_.isNull(); }
 
   void SetRange(int low, int high) override {
     if (!window_) return;
@@ -72,7 +78,7 @@ private:
   }
 
   std::uint32_t templateId_;
-  std::unique_ptr<QWidget> window_;
+  QPointer<QWidget> window_;
   QProgressBar* bar_ = nullptr;
   QWidget* text_ = nullptr;
   ProgressBar model_;
