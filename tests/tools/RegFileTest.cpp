@@ -92,13 +92,13 @@ const ValueVector kValueVectors[] = {
     {R"(@="Test")", {{L"", true, kRegSz, Utf16(L"Test")}}, 0},
     {"@  =  \"Test Value\"", {{L"", true, kRegSz, Utf16(L"Test Value")}}, 0},
     {R"("double\"quote"="valid \"or\" not")", {{L"double\"quote", true, kRegSz, Utf16(L"valid \"or\" not")}}, 0},
-    {R"("Wine23a"="\\0")", {{L"Wine23a", true, kRegSz, Utf16(L"\\0")}}, 0},
-    {R"("Wine33a"="\0")", {{L"Wine33a", false}}, 1},
+    {R"("Vect23a"="\\0")", {{L"Vect23a", true, kRegSz, Utf16(L"\\0")}}, 0},
+    {R"("Vect33a"="\0")", {{L"Vect33a", false}}, 1},
     {R"("e"="a\nb\rc\qd")", {{L"e", true, kRegSz, Utf16(L"a\nb\rcqd")}}, 0},
-    {R"("Wine\\31"="x")" "\n" R"("With=Equals"="y")" "\n" "\"  Wine6c  \"=\"z\"",
-     {{L"Wine\\31", true, kRegSz, Utf16(L"x")},
+    {R"("Vect\\31"="x")" "\n" R"("With=Equals"="y")" "\n" "\"  Vect6c  \"=\"z\"",
+     {{L"Vect\\31", true, kRegSz, Utf16(L"x")},
       {L"With=Equals", true, kRegSz, Utf16(L"y")},
-      {L"  Wine6c  ", true, kRegSz, Utf16(L"z")}},
+      {L"  Vect6c  ", true, kRegSz, Utf16(L"z")}},
      0},
     {"\"TestDword\"=dword:00000017\n\"D1\"=dword:1\n\"D8\"=dword:  00000008\t\n\"Dc\"=dword:1234;5678",
      {{L"TestDword", true, kRegDword, Dword(0x17)},
@@ -112,16 +112,16 @@ const ValueVector kValueVectors[] = {
       {L"f", false}, {L"g", false}, {L"h", false}, {L"i", false}},
      9},
     {R"("TestBinary"=hex:aa,bb,cc,11)", {{L"TestBinary", true, kRegBinary, {0xAA, 0xBB, 0xCC, 0x11}}}, 0},
-    {R"("Wine15"=hex(2):25,50,41,54,48,25,00,)", {{L"Wine15", true, kRegExpandSz, Utf16(L"%PATH%")}}, 0},
-    {"\"Wine20a\"=hex(7):4c,69,6e,65\n\"Wine20b\"=hex(7):4c,69,6e,65,00,00",
-     {{L"Wine20a", true, kRegMultiSz, Utf16(L"Line")},
-      {L"Wine20b", true, kRegMultiSz, Utf16(std::wstring(L"Line\0", 5))}},
+    {R"("Vect15"=hex(2):25,50,41,54,48,25,00,)", {{L"Vect15", true, kRegExpandSz, Utf16(L"%PATH%")}}, 0},
+    {"\"Vect20a\"=hex(7):4c,69,6e,65\n\"Vect20b\"=hex(7):4c,69,6e,65,00,00",
+     {{L"Vect20a", true, kRegMultiSz, Utf16(L"Line")},
+      {L"Vect20b", true, kRegMultiSz, Utf16(std::wstring(L"Line\0", 5))}},
      0},
-    {"\"Wine22a\"=hex(1):\n\"Wine22b\"=hex(abcd):\n\"Wine22c\"=hex:\n\"Wine22d\"=hex(b):01,02,03,04,05,06,07,08",
-     {{L"Wine22a", true, kRegSz, {}},
-      {L"Wine22b", true, 0xABCD, {}},
-      {L"Wine22c", true, kRegBinary, {}},
-      {L"Wine22d", true, platform::kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}}},
+    {"\"Vect22a\"=hex(1):\n\"Vect22b\"=hex(abcd):\n\"Vect22c\"=hex:\n\"Vect22d\"=hex(b):01,02,03,04,05,06,07,08",
+     {{L"Vect22a", true, kRegSz, {}},
+      {L"Vect22b", true, 0xABCD, {}},
+      {L"Vect22c", true, kRegBinary, {}},
+      {L"Vect22d", true, platform::kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}}},
      0},
     {"\"a\"=hex(0x2):25,00\n\"b\"=hex(x2):25,00\n\"c\"=hex(100000000):25\n\"d\"=hex:100\n\"e\"=hex:1a4\n"
      "\"f\"=hex:11 ,22\n\"g\"=HEX:11",
@@ -209,9 +209,9 @@ TEST_F(RegFileImport, KeyLinesCreateAndDelete) {
                    "[HKEY_CURRENT_USER\\Software\\T\\Trailing ]\n"
                    "[HKEY_CURRENT_USER\\Software\\T\\A\\B\\C]\n"
                    "[-HKEY_CURRENT_USER\\Software\\T\\Sub4a]\n"
-                   "\"Wine1a\"=dword:12345678\n"
+                   "\"Vect1a\"=dword:12345678\n"
                    "[HKEY_CURRENT_USERS\\Software\\T\\Sub4b]\n"
-                   "\"Wine1b\"=dword:1\n")));
+                   "\"Vect1b\"=dword:1\n")));
   EXPECT_EQ(problems.size(), 8u);
   EXPECT_EQ(machine.Subkeys(kHkeyCurrentUser, kT),
             (std::vector<std::wstring>{L"A", L"Sub", L"Subkey3a", L"Trailing "}));
@@ -219,8 +219,8 @@ TEST_F(RegFileImport, KeyLinesCreateAndDelete) {
   EXPECT_TRUE(machine.KeyExists(kHkeyCurrentUser, L"software\\t\\a\\b\\c"));
   std::uint32_t type = 0;
   Bytes data;
-  EXPECT_FALSE(machine.Value(kHkeyCurrentUser, kT, L"Wine1a", type, data));
-  EXPECT_FALSE(machine.Value(kHkeyCurrentUser, kT, L"Wine1b", type, data));
+  EXPECT_FALSE(machine.Value(kHkeyCurrentUser, kT, L"Vect1a", type, data));
+  EXPECT_FALSE(machine.Value(kHkeyCurrentUser, kT, L"Vect1b", type, data));
 
   Import(Ansi(CrLf("REGEDIT4\n[-HKEY_CURRENT_USER\\SOFTWARE\\t\\sub]\n")));
   EXPECT_TRUE(problems.empty());
