@@ -151,6 +151,10 @@ ErrorCode MachineRoot::MapRoot(const WinPath& path, std::string& hostDir) const 
     return hostDir.empty() ? err::kPathNotFound : err::kSuccess;
   }
   if (!IsValidName(path.server, false) || !IsValidName(path.share, false)) return err::kInvalidName;
+  // "." and ".." (and names that only differ from them by trailing dots and blanks) would step
+  // out of unc/ or into it; no server or share is called that.
+  if (StripTrailingDotsAndBlanks(path.server).empty()) return err::kBadNetPath;
+  if (StripTrailingDotsAndBlanks(path.share).empty()) return err::kBadNetName;
   const std::string unc = hostRoot_ + "/unc";
   Entry server, share;
   if (Lookup(unc, path.server, server) != err::kSuccess || !server.isDirectory) return err::kBadNetPath;

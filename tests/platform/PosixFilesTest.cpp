@@ -128,6 +128,50 @@ TEST_F(PosixFiles, DotDotNeverLeavesTheDrive) {
   }
 }
 
+// No form of a Windows name reaches a host path above the machine root, or the root itself.
+TEST(PosixFilesConfinement, NoPathFormLeavesTheRoot) {
+  TempDir outer;
+  const std::string root = outer.Path() + "/root";
+  PosixPlatform p(root);
+  for (const char* d : {"/unc", "/unc/Server1", "/drive_c/dir"}) HostDir(root + d);
+  struct Case {
+    const wchar_t* dir; // a file "x.txt" and the mask "*" are tried in it
+    ErrorCode error;
+  };
+  const Case cases[] = {
+      {L"\\\\..\\..\\", err::kBadNetPath},
+      {L"\\\\..\\.\\", err::kBadNetPath},
+      {L"//../../", err::kBadNetPath},
+      {L"\\\\. .\\..\\", err::kBadNetPath},
+      {L"\\\\?\\UNC\\..\\..\\", err::kBadNetPath},
+      {L"\\\\server1\\..\\", err::kBadNetName},
+      {L"\\\\server1\\.\\", err::kBadNetName},
+      {L"\\\\server1\\ ..\\", err::kBadNetName},
+      {L"\\\\.\\C:\\", err::kBadPathname},
+      {L"\\\\?\\..\\", err::kBadPathname},
+      {L"\\\\?\\\\..\\", err::kBadPathname},
+      {L"\\\\?\\C:\\..\\..\\", 0},
+      {L"C:\\dir\\..\\..\\", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dir: " << c.dir);
+    std::unique_ptr<FileSearch> search;
+    FindData data;
+    const std::wstring dir = c.dir;
+    EXPECT_EQ(p.findFirst(dir + L"*", search, data), c.error);
+    std::unique_ptr<OpenFile> f;
+    EXPECT_EQ(p.openFile(dir + L"x.txt", FileMode::kCreate, f), c.error);
+    MachineRoot::Resolved r = p.root().Resolve(dir + L"x.txt");
+    if (c.error == 0) {
+      EXPECT_EQ(r.hostPath, root + "/drive_c/x.txt");
+    }
+  }
+  for (const char* outside : {"/x.txt", "/root/x.txt", "/root/unc/x.txt", "/root/unc/Server1/x.txt"}) {
+    struct stat st {};
+    EXPECT_NE(::stat((outer.Path() + outside).c_str(), &st), 0) << outside;
+  }
+}
+
 TEST_F(PosixFiles, CaseInsensitiveLookupComponentByComponent) {
   P();
   HostDir(Host("drive_c/Program Files"));
