@@ -45,6 +45,7 @@ WinPath ParseUnc(std::wstring_view rest) {
 
 WinPath ParseDriveOrRelative(std::wstring_view text) {
   WinPath p;
+  if (text.empty()) return p;
   std::wstring_view rest = text;
   if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == L':') {
     p.drive = text::UpperChar(text[0]);

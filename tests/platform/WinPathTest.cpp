@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <vector>
+
 namespace zel::platform {
 namespace {
 
@@ -34,10 +37,14 @@ TEST(WinPathTest, ParsesEveryForm) {
       {L"\\\\Server\\", Kind::kInvalid, 0, L"", 0, false},
       {L"\\\\.\\COM1", Kind::kInvalid, 0, L"", 0, false},
       {L"\\\\?\\relative", Kind::kInvalid, 0, L"", 0, false},
+      {L"\\\\?\\", Kind::kInvalid, 0, L"", 0, false},
+      {L"//?/", Kind::kInvalid, 0, L"", 0, false},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "path: " << c.text);
-    WinPath p = WinPath::Parse(c.text);
+    // From a buffer without a terminator, so that a read past the end shows under ASan.
+    const std::vector<wchar_t> exact(c.text, c.text + std::wcslen(c.text));
+    WinPath p = WinPath::Parse(std::wstring_view(exact.data(), exact.size()));
     EXPECT_EQ(p.kind, c.kind);
     EXPECT_EQ(p.drive, c.drive);
     EXPECT_EQ(p.Root(), c.root);
