@@ -265,14 +265,17 @@ ErrorCode RegistryStore::QueryValue(RegKey key, const std::wstring& name, std::u
   std::lock_guard<std::mutex> lock(mutex_);
   Handle handle;
   if (ErrorCode code = OpenHandle(key, kKeyQueryValue, handle); code != err::kSuccess) return code;
-  RegistryStatement st = db_.Prepare("SELECT type, data FROM vals WHERE key = ?1 AND uname = ?2");
-  st.Bind(1, handle.id).BindBlob(2, NameKey(name));
-  if (st.Row()) {
-    type = static_cast<std::uint32_t>(st.Int(0));
-    data = st.Blob(1);
-    return err::kSuccess;
-  }
-  return Done(st.Result() == 0 ? err::kFileNotFound : db_.Fail(st.Result()));
+  // The statement must be gone before Done, which may close the connection and its statements.
+  return Done([&] {
+    RegistryStatement st = db_.Prepare("SELECT type, data FROM vals WHERE key = ?1 AND uname = ?2");
+    st.Bind(1, handle.id).BindBlob(2, NameKey(name));
+    if (st.Row()) {
+      type = static_cast<std::uint32_t>(st.Int(0));
+      data = st.Blob(1);
+      return err::kSuccess;
+    }
+    return st.Result() == 0 ? err::kFileNotFound : db_.Fail(st.Result());
+  }());
 }
 
 ErrorCode RegistryStore::SetValue(RegKey key, const std::wstring& name, std::uint32_t type,
@@ -297,14 +300,16 @@ ErrorCode RegistryStore::EnumKey(RegKey key, std::uint32_t index, std::wstring& 
   std::lock_guard<std::mutex> lock(mutex_);
   Handle handle;
   if (ErrorCode code = OpenHandle(key, kKeyEnumerateSubKeys, handle); code != err::kSuccess) return code;
-  RegistryStatement st =
-      db_.Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
-  st.Bind(1, handle.id).Bind(2, index);
-  if (st.Row()) {
-    name = text::FromUtf8(st.Text(0));
-    return err::kSuccess;
-  }
-  return Done(st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result()));
+  return Done([&] {
+    RegistryStatement st =
+        db_.Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
+    st.Bind(1, handle.id).Bind(2, index);
+    if (st.Row()) {
+      name = text::FromUtf8(st.Text(0));
+      return err::kSuccess;
+    }
+    return st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result());
+  }());
 }
 
 ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring& name,
@@ -312,16 +317,18 @@ ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring
   std::lock_guard<std::mutex> lock(mutex_);
   Handle handle;
   if (ErrorCode code = OpenHandle(key, kKeyQueryValue, handle); code != err::kSuccess) return code;
-  RegistryStatement st = db_.Prepare(
-      "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
-  st.Bind(1, handle.id).Bind(2, index);
-  if (st.Row()) {
-    name = text::FromUtf8(st.Text(0));
-    type = static_cast<std::uint32_t>(st.Int(1));
-    data = st.Blob(2);
-    return err::kSuccess;
-  }
-  return Done(st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result()));
+  return Done([&] {
+    RegistryStatement st = db_.Prepare(
+        "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
+    st.Bind(1, handle.id).Bind(2, index);
+    if (st.Row()) {
+      name = text::FromUtf8(st.Text(0));
+      type = static_cast<std::uint32_t>(st.Int(1));
+      data = st.Blob(2);
+      return err::kSuccess;
+    }
+    return st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result());
+  }());
 }
 
 ErrorCode RegistryStore::DeleteKey(RegKey key, const std::wstring& subKey) {

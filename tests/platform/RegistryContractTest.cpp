@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -382,6 +383,35 @@ TEST(RegistryDatabase, AnUnknownFormatIsRefused) {
   RegKey k = 0;
   EXPECT_EQ(store.OpenKey(kHkeyCurrentUser, L"X", kKeyRead, k), err::kBadDatabase);
   EXPECT_NE(store.LastFailure().find("format"), std::string::npos) << store.LastFailure();
+}
+
+// A table dropped behind the store's back fails a read cleanly; the failure closes the connection,
+// which must not pull a statement from under the read that is still using it.
+TEST(RegistryDatabase, ATableDroppedByAnotherConnectionFailsAReadCleanly) {
+  std::wstring name;
+  std::uint32_t type = 0;
+  Bytes data;
+  struct Case {
+    const char* drop;
+    std::function<ErrorCode(posix::RegistryStore&)> read;
+  };
+  const Case cases[] = {
+      {"DROP TABLE keys", [&](auto& store) { return store.EnumKey(kHkeyLocalMachine, 0, name); }},
+      {"DROP TABLE vals", [&](auto& store) { return store.EnumValue(kHkeyLocalMachine, 0, name, type, data); }},
+      {"DROP TABLE vals", [&](auto& store) { return store.QueryValue(kHkeyLocalMachine, L"v", type, data); }},
+  };
+  for (const Case& c : cases) {
+    TempRoot root;
+    posix::RegistryStore store(root.db());
+    RegKey key = 0;
+    ASSERT_EQ(store.CreateKey(kHkeyLocalMachine, L"A", kKeyAllAccess, key, nullptr), 0u);
+    ASSERT_EQ(store.SetValue(kHkeyLocalMachine, L"v", kRegDword, Dword(1)), 0u);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(root.db().c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, c.drop, nullptr, nullptr, nullptr), SQLITE_OK) << c.drop;
+    sqlite3_close(other);
+    EXPECT_EQ(c.read(store), err::kBadDatabase) << c.drop;
+  }
 }
 
 // A writer that holds the database locks out others only for the busy timeout: the blocked
