@@ -1,36 +1,11 @@
 #include "platform/posix/HostFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-
-#include "platform/posix/ErrnoMap.h"
+#include <vector>
 
 namespace zel::platform::posix {
 namespace {
-
-ErrorCode WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return LastHostError();
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return err::kSuccess;
-}
-
-// Closes on scope exit.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 ErrorCode CopyContents(int from, int to) {
   std::vector<std::uint8_t> buffer(1 << 16);
@@ -47,24 +22,39 @@ ErrorCode CopyContents(int from, int to) {
 
 } // namespace
 
-HostFile::~HostFile() { ::close(fd_); }
-
-ErrorCode HostFile::Write(const void* data, std::size_t size) {
-  return WriteAll(fd_, static_cast<const std::uint8_t*>(data), size);
+ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, struct stat& st,
+                          mode_t createMode) {
+  fd.Reset(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, createMode));
+  // ENXIO: a FIFO without a reader opened for writing, or a device without its driver.
+  if (fd.get() < 0) return errno == ENXIO ? err::kAccessDenied : LastHostError();
+  if (::fstat(fd.get(), &st) != 0) return LastHostError();
+  if (!S_ISREG(st.st_mode)) return err::kAccessDenied;
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return LastHostError();
+  return err::kSuccess;
 }
 
-ErrorCode HostFile::ReadToEnd(std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::uint8_t buffer[1 << 14];
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n == 0) return err::kSuccess;
+ErrorCode WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return LastHostError();
     }
-    out.insert(out.end(), buffer, buffer + n);
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
   }
+  return err::kSuccess;
+}
+
+HostFile::~HostFile() { ::close(fd_); }
+
+ErrorCode HostFile::Write(const void* data, std::size_t size) { return WriteAll(fd_, data, size); }
+
+ErrorCode HostFile::ReadToEnd(std::vector<std::uint8_t>& out) {
+  out.clear();
+  return ReadAll(fd_, out);
 }
 
 ErrorCode HostFile::SeekToEnd() {
@@ -72,29 +62,30 @@ ErrorCode HostFile::SeekToEnd() {
 }
 
 ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_ptr<OpenFile>& file) {
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (mode) {
-    case FileMode::kRead: flags |= O_RDONLY; break;
-    case FileMode::kUpdate: flags |= O_RDWR; break;
-    case FileMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileMode::kRead: flags = O_RDONLY; break;
+    case FileMode::kUpdate: flags = O_RDWR; break;
+    case FileMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
   }
-  int fd = ::open(hostPath.c_str(), flags, 0666);
-  if (fd < 0) return LastHostError();
-  file = std::make_unique<HostFile>(fd);
+  Descriptor fd;
+  struct stat st {};
+  if (ErrorCode e = OpenRegularFile(hostPath, flags, fd, st)) return e;
+  file = std::make_unique<HostFile>(fd.Release());
   return err::kSuccess;
 }
 
 ErrorCode CopyHostFile(const std::string& source, const std::string& destination) {
-  Fd from{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (from.fd < 0) return LastHostError();
+  Descriptor from;
   struct stat st {};
-  if (::fstat(from.fd, &st) != 0) return LastHostError();
-  Fd to{::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
-  if (to.fd < 0) return LastHostError();
-  ErrorCode e = CopyContents(from.fd, to.fd);
+  if (ErrorCode e = OpenRegularFile(source, O_RDONLY, from, st)) return e;
+  Descriptor to;
+  struct stat existing {};
+  if (ErrorCode e = OpenRegularFile(destination, O_WRONLY | O_CREAT | O_TRUNC, to, existing, 0600)) return e;
+  ErrorCode e = CopyContents(from.get(), to.get());
   if (e == err::kSuccess) {
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(to.fd, times) != 0 || ::fchmod(to.fd, st.st_mode & 0777) != 0) e = LastHostError();
+    if (::futimens(to.get(), times) != 0 || ::fchmod(to.get(), st.st_mode & 0777) != 0) e = LastHostError();
   }
   if (e != err::kSuccess) ::unlink(destination.c_str());
   return e;

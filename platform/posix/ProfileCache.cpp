@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/posix/ErrnoMap.h"
+#include "platform/posix/HostFile.h"
 
 namespace zel::platform::posix {
 namespace {
@@ -57,64 +58,17 @@ bool IsRacy(const Signature& s, const timespec& readStart) {
   return !(stamp < readStart);
 }
 
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // close() may report a failed write (network file systems); the caller wants to know.
-  int Close() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
-private:
-  int fd_;
-};
-
-// O_NONBLOCK keeps a FIFO or device under the name from blocking the open; only regular files are
-// profile files.
-ErrorCode OpenRegular(const std::string& path, int flags, Descriptor& fd, struct stat& st) {
-  fd.Reset(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
-  if (fd.get() < 0) return FromErrno(errno);
-  if (::fstat(fd.get(), &st) != 0) return FromErrno(errno);
-  if (!S_ISREG(st.st_mode)) return err::kAccessDenied;
-  return err::kSuccess;
-}
-
-ErrorCode ReadAll(int fd, std::size_t sizeHint, std::string& bytes) {
-  bytes.clear();
-  bytes.reserve(sizeHint);
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n == 0) return err::kSuccess;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromErrno(errno);
-    }
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-}
-
 // Reads the whole file. When it changes while it is read, reads again; a file that never holds
 // still is taken as last read and checked again on the next use.
 ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signature, bool& racy) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const timespec start = CoarseNow();
-    Descriptor fd(-1);
+    Descriptor fd;
     struct stat before{};
-    if (ErrorCode error = OpenRegular(path, O_RDONLY, fd, before)) return error;
-    if (ErrorCode error = ReadAll(fd.get(), static_cast<std::size_t>(before.st_size), bytes)) return error;
+    if (ErrorCode error = OpenRegularFile(path, O_RDONLY, fd, before)) return error;
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(before.st_size));
+    if (ErrorCode error = ReadAll(fd.get(), bytes)) return error;
     struct stat after{};
     if (::fstat(fd.get(), &after) != 0) return FromErrno(errno);
     signature = SignatureOf(after);
@@ -127,19 +81,11 @@ ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signa
 // Replaces the content in place (the file keeps its inode, rights and links). Opening with
 // O_CREAT fails with ENOENT only when the directory is missing.
 ErrorCode WriteFile(const std::string& path, const std::string& bytes, Signature& signature) {
-  Descriptor fd(-1);
+  Descriptor fd;
   struct stat st{};
-  if (ErrorCode error = OpenRegular(path, O_WRONLY | O_CREAT, fd, st))
+  if (ErrorCode error = OpenRegularFile(path, O_WRONLY | O_CREAT, fd, st))
     return error == err::kFileNotFound ? err::kPathNotFound : error;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromErrno(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (ErrorCode error = WriteAll(fd.get(), bytes.data(), bytes.size())) return error;
   if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return FromErrno(errno);
   if (::fstat(fd.get(), &st) != 0) return FromErrno(errno);
   signature = SignatureOf(st);

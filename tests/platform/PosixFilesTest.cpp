@@ -238,6 +238,27 @@ TEST_F(PosixFiles, ReadOnlyIsTheOwnerWriteBit) {
   EXPECT_EQ(P().removeDirectory(L"C:\\dir\\rodir"), 5u);
 }
 
+// A FIFO would block the open (or the reads, a device the reads): only regular files are opened.
+TEST_F(PosixFiles, OnlyRegularFilesAreOpenedOrCopied) {
+  P();
+  HostFile(Host("drive_c/plain.txt"), "plain");
+  ASSERT_EQ(::mkfifo(Host("drive_c/pipe").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("/dev/zero", Host("drive_c/zero").c_str()), 0);
+  for (const wchar_t* path : {L"C:\\pipe", L"C:\\zero"}) {
+    SCOPED_TRACE(testing::Message() << "path: " << path);
+    for (FileMode mode : {FileMode::kRead, FileMode::kUpdate, FileMode::kCreate}) {
+      std::unique_ptr<OpenFile> f;
+      EXPECT_EQ(P().openFile(path, mode, f), err::kAccessDenied);
+    }
+    EXPECT_EQ(P().copyFile(path, L"C:\\copy.txt", false), err::kAccessDenied);
+    EXPECT_EQ(P().copyFile(L"C:\\plain.txt", path, false), err::kAccessDenied);
+  }
+  struct stat st {};
+  EXPECT_NE(::stat(Host("drive_c/copy.txt").c_str(), &st), 0);
+  ASSERT_EQ(::lstat(Host("drive_c/pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(PosixFiles, CopyCarriesAttributesAndModificationTime) {
   P();
   HostFile(Host("drive_c/ro.txt"), "data");
