@@ -17,6 +17,32 @@ std::uint32_t ExitCodeOf(int status) {
   return 1;
 }
 
+// Whether the child has ended, waiting for it when `block`, without reaping it. An error (ECHILD:
+// reaped elsewhere) counts as ended.
+bool HasEnded(pid_t pid, bool block) {
+  siginfo_t info{};
+  int r;
+  do {
+    info.si_pid = 0;
+    r = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+  } while (r < 0 && errno == EINTR);
+  return r < 0 || info.si_pid != 0;
+}
+
+// True once the child has ended, false when `milliseconds` (kInfinite: no limit) ran out first.
+bool WaitForEnd(pid_t pid, std::uint32_t milliseconds) {
+  if (milliseconds == kInfinite) return HasEnded(pid, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  auto pause = std::chrono::microseconds(200);
+  while (!HasEnded(pid, false)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
+  }
+  return true;
+}
+
 } // namespace
 
 ProcessTable::~ProcessTable() {
@@ -55,22 +81,21 @@ ProcessHandle ProcessTable::Add(pid_t pid) {
 }
 
 std::uint32_t ProcessTable::Wait(ProcessHandle process, std::uint32_t milliseconds) {
-  std::unique_lock lock(mutex_);
+  pid_t pid = -1;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = children_.find(process);
+    if (it == children_.end()) return kWaitFailed;
+    if (it->second.ended) return kWaitObject0;
+    pid = it->second.pid;
+  }
+  // The table stays free while the child runs; the end is only observed here, so that the child
+  // is reaped, and its code kept, under the lock.
+  if (!WaitForEnd(pid, milliseconds)) return kWaitTimeout;
+  std::lock_guard lock(mutex_);
   auto it = children_.find(process);
-  if (it == children_.end()) return kWaitFailed;
-  Child& child = it->second;
-  if (milliseconds == kInfinite) {
-    Reap(child, true);
-    return kWaitObject0;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  auto pause = std::chrono::microseconds(200);
-  while (!Reap(child, false)) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return kWaitTimeout;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::microseconds(10000));
-  }
+  if (it == children_.end()) return kWaitFailed; // closed while it was waited on
+  Reap(it->second, false);
   return kWaitObject0;
 }
 

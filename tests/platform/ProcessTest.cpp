@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Text.h"
 #include "platform/posix/PosixPlatform.h"
+#include "platform/posix/ProcessTable.h"
 
 namespace {
 
@@ -231,6 +234,34 @@ TEST_F(ProcessTest, WaitExitCodeAndClose) {
   EXPECT_EQ(sys_->processExitCode(h, code), 6u); // the handle is gone
   EXPECT_EQ(sys_->waitForProcess(h, 0), pf::kWaitFailed);
   sys_->closeProcess(h);
+}
+
+// A thread blocked in a wait leaves the table to the others: they still query the child.
+TEST(ProcessTable, AWaitDoesNotHoldUpOtherCalls) {
+  pf::posix::ProcessTable table;
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const pf::ProcessHandle h = table.Add(pid);
+  std::thread waiter([&] { EXPECT_EQ(table.Wait(h, pf::kInfinite), pf::kWaitObject0); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50)); // lets the waiter block first
+  auto query = std::async(std::launch::async, [&] {
+    std::uint32_t code = 0;
+    table.ExitCode(h, code);
+    return code;
+  });
+  // Generous: only a query stuck behind the wait misses it.
+  const bool answered = query.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  ::kill(pid, SIGKILL);
+  waiter.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(query.get(), 259u);
+  std::uint32_t code = 0;
+  EXPECT_EQ(table.ExitCode(h, code), 0u);
+  EXPECT_EQ(code, 128u + SIGKILL);
 }
 
 bool Gone(pid_t pid) {
