@@ -59,6 +59,12 @@ std::uint32_t Effective(std::uint32_t codePage) {
   return IsSupported(codePage) ? codePage : kDefaultAnsiCodePage;
 }
 
+// Windows passes the five bytes that 1252 leaves undefined through as the C1 control of the same
+// value, both ways; iconv knows neither direction.
+bool IsUndefined1252(std::uint32_t codePage, std::uint32_t c) {
+  return codePage == 1252 && (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D);
+}
+
 } // namespace
 
 bool IsSupported(std::uint32_t codePage) {
@@ -68,7 +74,8 @@ bool IsSupported(std::uint32_t codePage) {
 
 std::string FromWide(std::uint32_t codePage, std::wstring_view text, bool* usedDefault) {
   if (usedDefault) *usedDefault = false;
-  Converter conv(IconvName(Effective(codePage)), kWideEncoding);
+  codePage = Effective(codePage);
+  Converter conv(IconvName(codePage), kWideEncoding);
   std::string out;
   if (!conv.ok()) return out;
   // Whole text first; character by character only when something cannot be converted, so that
@@ -80,6 +87,8 @@ std::string FromWide(std::uint32_t codePage, std::wstring_view text, bool* usedD
     std::string one;
     if (conv.convert(reinterpret_cast<const char*>(&c), sizeof c, one)) {
       out += one;
+    } else if (IsUndefined1252(codePage, static_cast<std::uint32_t>(c))) {
+      out += static_cast<char>(c);
     } else {
       out += '?';
       if (usedDefault) *usedDefault = true;
@@ -113,9 +122,7 @@ std::wstring ToWide(std::uint32_t codePage, std::string_view bytes) {
     }
     if (!done) {
       unsigned char b = static_cast<unsigned char>(bytes[i]);
-      // Windows passes the five undefined 1252 bytes through as the C1 control of the same value.
-      bool c1 = codePage == 1252 && (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D);
-      out += c1 ? static_cast<wchar_t>(b) : L'\uFFFD';
+      out += IsUndefined1252(codePage, b) ? static_cast<wchar_t>(b) : L'\uFFFD';
       ++i;
     }
   }

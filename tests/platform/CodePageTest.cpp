@@ -77,6 +77,12 @@ TEST(CodePage, UnconvertibleCharactersBecomeTheDefaultCharacter) {
 
 TEST(CodePage, BytesWithoutACharacter) {
   EXPECT_EQ(cp::ToWide(1252, "\x81\x8d\x80"), L"\u0081\u008d\u20ac");
+  // The five undefined 1252 bytes come back as they went.
+  const std::string undefined = "\x81\x8d\x8f\x90\x9d";
+  bool usedDefault = true;
+  EXPECT_EQ(cp::FromWide(1252, cp::ToWide(1252, undefined), &usedDefault), undefined);
+  EXPECT_FALSE(usedDefault);
+  EXPECT_EQ(cp::FromWide(932, L"\u0081"), "?");
   EXPECT_EQ(cp::ToWide(932, "A\x83"), L"A\uFFFD"); // a lead byte without its trail byte
 }
 
