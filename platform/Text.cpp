@@ -63,6 +63,9 @@ std::wstring FromUtf8(std::string_view s) {
       if ((cb & 0xC0) != 0x80) ok = false;
       c = (c << 6) | (cb & 0x3F);
     }
+    // The shortest form only, and nothing beyond Unicode: an overlong "/" or "." is no separator.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (c < kLeast[len] || c > 0x10FFFF)) ok = false;
     if (!ok) {
       out += L'\uFFFD';
       ++i;
@@ -162,7 +165,7 @@ int ToInt(std::wstring_view s) {
   long long v = 0;
   for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
     v = v * 10 + (s[i] - L'0');
-    if (v > 0x7FFFFFFFLL + 1) v = 0x7FFFFFFFLL + 1; // saturate; the result wraps like a 32-bit int
+    if (v > 0x7FFFFFFFLL + 1) v = 0x7FFFFFFFLL + 1; // saturates at the int range, as _wtoi does
   }
   if (negative) v = -v;
   if (v > 0x7FFFFFFF) v = 0x7FFFFFFF;

@@ -10,6 +10,8 @@
 namespace zel::text {
 
 std::string ToUtf8(std::wstring_view s);
+// Bytes that are no UTF-8 (stray or missing continuation bytes, overlong forms, values beyond
+// U+10FFFF) become U+FFFD, one per byte.
 std::wstring FromUtf8(std::string_view s);
 
 // UTF-16 little-endian bytes without a byte-order mark; characters above U+FFFF become pairs.
