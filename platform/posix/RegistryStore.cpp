@@ -45,9 +45,9 @@ RegistryStore::~RegistryStore() = default;
 
 ErrorCode RegistryStore::Open() { return Done(db_.Ensure()); }
 
-ErrorCode RegistryStore::OpenHandle(RegKey key, std::uint32_t rights, Handle& handle) {
+ErrorCode RegistryStore::OpenHandle(RegKey key, std::uint32_t rights, Handle& handle, bool createView) {
   if (ErrorCode code = Open(); code != err::kSuccess) return code;
-  ErrorCode code = Resolve(key, handle);
+  ErrorCode code = Resolve(key, handle, createView);
   if (code == err::kSuccess && (handle.access & rights) != rights) code = err::kAccessDenied;
   return Done(code);
 }
@@ -145,11 +145,12 @@ ErrorCode RegistryStore::HiveId(const wchar_t* hiveName, std::int64_t& id) {
   return code;
 }
 
-ErrorCode RegistryStore::Resolve(RegKey key, Handle& handle) {
+ErrorCode RegistryStore::Resolve(RegKey key, Handle& handle, bool createView) {
   auto alias = [&](std::vector<std::wstring> path) {
     std::int64_t machine = 0;
     if (ErrorCode code = HiveId(kLocalMachine, machine); code != err::kSuccess) return code;
-    if (FindPath(machine, path, handle.id) == err::kSuccess) return err::kSuccess;
+    ErrorCode found = FindPath(machine, path, handle.id);
+    if (found != err::kFileNotFound || !createView) return found;
     bool created = false;
     return Write([&] { return CreatePath(machine, path, handle.id, created); });
   };
@@ -219,7 +220,7 @@ ErrorCode RegistryStore::CreateKey(RegKey parent, const std::wstring& subKey, st
   std::lock_guard<std::mutex> lock(mutex_);
   key = 0;
   Handle handle;
-  if (ErrorCode code = OpenHandle(parent, kKeyCreateSubKey, handle); code != err::kSuccess) return code;
+  if (ErrorCode code = OpenHandle(parent, kKeyCreateSubKey, handle, true); code != err::kSuccess) return code;
   std::vector<std::wstring> path;
   if (ErrorCode code = SplitSubKey(subKey, path); code != err::kSuccess) return code;
   std::int64_t id = 0;

@@ -72,7 +72,9 @@ private:
     bool predefined = false;
   };
 
-  ErrorCode Resolve(RegKey key, Handle& handle);
+  // `createView`: a missing key behind HKEY_CLASSES_ROOT / HKEY_CURRENT_CONFIG is created (only
+  // for CreateKey); otherwise it is 2, and reading leaves the database as it is.
+  ErrorCode Resolve(RegKey key, Handle& handle, bool createView);
   ErrorCode HiveId(const wchar_t* hiveName, std::int64_t& id);
   ErrorCode KeyParent(std::int64_t id, std::int64_t& parent);
   ErrorCode FindChild(std::int64_t parent, const std::wstring& name, std::int64_t& id);
@@ -93,7 +95,7 @@ private:
   ErrorCode Open();
   ErrorCode Done(ErrorCode code);
   // Open, then Resolve `key`, whose handle must grant all of `rights`; the failure is Done.
-  ErrorCode OpenHandle(RegKey key, std::uint32_t rights, Handle& handle);
+  ErrorCode OpenHandle(RegKey key, std::uint32_t rights, Handle& handle, bool createView = false);
 
   std::mutex mutex_;
   RegistryDb db_;

@@ -270,6 +270,16 @@ TEST_F(RegistryContract, DeleteKeyAndDeleteTree) {
 }
 
 TEST_F(RegistryContract, ClassesRootIsAViewOfTheMachineClasses) {
+  // Looking through a view whose key is missing creates nothing.
+  RegKey k = 0;
+  for (RegKey view : {kHkeyClassesRoot, kHkeyCurrentConfig}) {
+    EXPECT_EQ(Open(L"x", kKeyRead, k, view), err::kFileNotFound);
+    std::wstring name;
+    EXPECT_EQ(sys.regEnumKey(view, 0, name), err::kFileNotFound);
+  }
+  ASSERT_EQ(Open(L"Software", kKeyRead, k, kHkeyLocalMachine), err::kFileNotFound);
+  ASSERT_EQ(Open(L"System", kKeyRead, k, kHkeyLocalMachine), err::kFileNotFound);
+
   RegKey cls = Create(L".zel", kHkeyClassesRoot);
   ASSERT_EQ(sys.regSetValue(cls, L"", kRegSz, Sz(L"zelfile")), 0u);
   RegKey viaMachine = 0;
