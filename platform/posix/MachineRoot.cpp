@@ -127,7 +127,11 @@ bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 MachineRoot::MachineRoot(const std::string& hostRoot) : hostRoot_(AbsoluteHostPath(hostRoot)) {
   std::error_code ec;
   fs::create_directories(hostRoot_, ec);
-  if (DriveDirectory(L'C').empty()) fs::create_directory(hostRoot_ + "/drive_c", ec);
+  // A new machine gets the directories that the tool names without creating them.
+  if (DriveDirectory(L'C').empty()) {
+    fs::create_directories(hostRoot_ + "/drive_c/Windows/System32", ec);
+    fs::create_directories(hostRoot_ + "/drive_c/Windows/Temp", ec);
+  }
   realRoot_ = RealPath(hostRoot_);
 
   char cwd[PATH_MAX];

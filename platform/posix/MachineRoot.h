@@ -24,7 +24,8 @@ public:
   // Longest single component (NTFS); longer ones fail with 123.
   static constexpr std::size_t kMaxComponent = 255;
 
-  // `hostRoot` is created when it does not exist, and drive_c in it when drive C: is not mapped.
+  // `hostRoot` is created when it does not exist, and drive_c in it when drive C: is not mapped,
+  // with C:\Windows\System32 and C:\Windows\Temp.
   explicit MachineRoot(const std::string& hostRoot);
 
   // The machine root as an absolute host path.

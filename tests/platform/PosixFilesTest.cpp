@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Text.h"
 #include "platform/posix/MachineRoot.h"
 #include "platform/posix/PosixPlatform.h"
 #include "tests/common/TestMachine.h"
@@ -65,6 +66,8 @@ TEST_F(PosixFiles, AFreshRootGetsDriveC) {
   ASSERT_EQ(::stat(Host("drive_c").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(P().currentDirectory(), L"C:\\");
+  for (const std::wstring& dir : {P().tempPath(), P().systemDirectory(), P().windowsDirectory()})
+    EXPECT_EQ(Attributes(dir) & kAttrDirectory, kAttrDirectory) << text::ToUtf8(dir);
 }
 
 TEST_F(PosixFiles, DrivesMapThroughDosdevicesFirst) {
