@@ -130,7 +130,7 @@ TEST_P(FilesContract, FindReturnsDotEntriesFirstExceptInARoot) {
 
   ASSERT_EQ(Find(L"C:\\*", names), 0u);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (Names{L"dir", L"empty", L"top.txt"}));
+  EXPECT_EQ(names, (Names{L"Windows", L"dir", L"empty", L"top.txt"}));
 
   // ".." is matched as if it were named ".".
   ASSERT_EQ(Find(L"C:\\dir\\?", names), 0u);
