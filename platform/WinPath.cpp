@@ -70,6 +70,8 @@ std::wstring DropSingleTrailingDot(const std::wstring& name) {
 
 bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+bool IsBareName(std::wstring_view name) { return name.find_first_of(L"\\/:") == std::wstring_view::npos; }
+
 bool IsValidName(std::wstring_view name, bool allowWildcards) {
   for (wchar_t c : name) {
     if (c < 0x20 || c == L':' || c == L'"' || c == L'|') return false;

@@ -54,6 +54,9 @@ std::wstring StripTrailingDotsAndBlanks(std::wstring_view name);
 
 bool IsPathSeparator(wchar_t c);
 
+// Whether `name` has no directory part: no separator and no drive colon.
+bool IsBareName(std::wstring_view name);
+
 // Whether `name` may be a file or directory name: no control characters and none of : " |;
 // the wildcards * ? < > only when `allowWildcards` (a search mask). Length is not checked here.
 bool IsValidName(std::wstring_view name, bool allowWildcards);

@@ -147,6 +147,11 @@ std::wstring PosixPlatform::systemDirectory() { return L"C:\\Windows\\System32";
 
 std::wstring PosixPlatform::windowsDirectory() { return L"C:\\Windows"; }
 
+std::vector<std::wstring> PosixPlatform::SearchPaths(const std::wstring& bareName, const wchar_t* defaultExtension) {
+  const std::wstring name = bareName.find(L'.') == std::wstring::npos ? bareName + defaultExtension : bareName;
+  return {systemDirectory() + L"\\" + name, windowsDirectory() + L"\\" + name};
+}
+
 // Windows takes the temporary directory from %TMP% / %TEMP% of the user; the emulated machine has
 // one fixed temporary directory for every program, so that what the client's setup leaves there
 // (zelpreviousplugins.ini) is found by the tool whatever the host environment says.

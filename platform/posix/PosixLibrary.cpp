@@ -1,15 +1,12 @@
 // Dynamic libraries of the POSIX back end: a Windows library path names an ELF shared object in the
 // machine root, which keeps its Windows file name (ZELINRES.DLL, zelunpla.dll).
+#include "platform/WinPath.h"
 #include "platform/posix/LibraryTable.h"
 #include "platform/posix/MachineRoot.h"
 #include "platform/posix/PosixPlatform.h"
 
 namespace zel::platform::posix {
 namespace {
-
-bool IsBareName(const std::wstring& path) {
-  return path.find_first_of(L"\\/:") == std::wstring::npos;
-}
 
 // The host file of an existing library, or "" when there is none.
 std::string HostFile(const MachineRoot& root, const std::wstring& windowsPath) {
@@ -25,11 +22,9 @@ ErrorCode PosixPlatform::loadLibrary(const std::wstring& path, LibraryHandle& li
   if (path.empty()) return err::kModNotFound;
   std::string host;
   if (IsBareName(path)) {
-    // A bare name without an extension means a ".dll"; it is looked for in the system
-    // directory, then in the Windows directory.
-    const std::wstring name = path.find(L'.') == std::wstring::npos ? path + L".dll" : path;
-    for (const std::wstring& dir : {systemDirectory(), windowsDirectory()}) {
-      host = HostFile(root(), dir + L"\\" + name);
+    // A bare name without an extension means a ".dll".
+    for (const std::wstring& candidate : SearchPaths(path, L".dll")) {
+      host = HostFile(root(), candidate);
       if (!host.empty()) break;
     }
   } else {

@@ -84,6 +84,10 @@ public:
   std::uint32_t ansiCodePage() override;
   LocalTime localTime() override;
 
+  // Where a bare program or library name is looked for, in order: the system directory, then the
+  // Windows directory. A name without any '.' gets `defaultExtension` (".exe", ".dll").
+  std::vector<std::wstring> SearchPaths(const std::wstring& bareName, const wchar_t* defaultExtension);
+
 private:
   std::unique_ptr<MachineRoot> root_;
   std::unique_ptr<ProfileCache> profiles_;

@@ -21,6 +21,7 @@
 
 #include "platform/CommandLine.h"
 #include "platform/Text.h"
+#include "platform/WinPath.h"
 #include "platform/posix/MachineRoot.h"
 #include "platform/posix/ErrnoMap.h"
 #include "platform/posix/PosixPlatform.h"
@@ -101,15 +102,6 @@ bool AgreesWith(const std::wstring& line, const std::vector<std::wstring>& args)
 // ---------------------------------------------------------------------------------------------
 // Finding the program
 
-bool IsBareName(const std::wstring& program) {
-  return program.find_first_of(L"\\/:") == std::wstring::npos;
-}
-
-// A bare name without an extension gets ".exe", as CreateProcessW does.
-std::wstring WithDefaultExtension(const std::wstring& name) {
-  return name.find(L'.') == std::wstring::npos ? name + L".exe" : name;
-}
-
 struct Program {
   ErrorCode error = err::kSuccess;
   std::wstring windowsPath;
@@ -131,9 +123,9 @@ Program Locate(const MachineRoot& root, const std::wstring& windowsPath) {
 Program FindProgram(PosixPlatform& platform, const std::wstring& program) {
   if (program.empty()) return Program{err::kFileNotFound, {}, {}};
   if (!IsBareName(program)) return Locate(platform.root(), program);
-  const std::wstring name = WithDefaultExtension(program);
-  for (const std::wstring& dir : {platform.systemDirectory(), platform.windowsDirectory()}) {
-    Program p = Locate(platform.root(), dir + L"\\" + name);
+  // A bare name without an extension gets ".exe", as CreateProcessW does.
+  for (const std::wstring& path : platform.SearchPaths(program, L".exe")) {
+    Program p = Locate(platform.root(), path);
     if (p.error == err::kSuccess) return p;
   }
   return Program{err::kFileNotFound, {}, {}};

@@ -5,6 +5,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/Text.h"
+#include "platform/WinPath.h"
 #include "platform/posix/MachineRoot.h"
 #include "platform/posix/PosixPlatform.h"
 #include "platform/posix/ProfileCache.h"
@@ -32,8 +33,7 @@ ProfileTarget Locate(PosixPlatform& sys, const std::wstring& name) {
   // These name a directory, never a file.
   if (name.empty() || name == L"." || name == L"..") return Refused(err::kAccessDenied);
   // A name without any directory part lives in the Windows directory, not the current one.
-  const bool bare = name.find_first_of(L"\\/:") == std::wstring::npos;
-  const MachineRoot::Resolved r = sys.root().Resolve(bare ? sys.windowsDirectory() + L"\\" + name : name);
+  const MachineRoot::Resolved r = sys.root().Resolve(IsBareName(name) ? sys.windowsDirectory() + L"\\" + name : name);
   if (r.error == err::kInvalidName || r.error == err::kBadPathname || r.hasWildcard)
     return Refused(err::kInvalidName);
   if (r.error == err::kPathNotFound && text::Utf16Length(r.fullPath) > MachineRoot::kMaxPath)
