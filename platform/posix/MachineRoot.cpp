@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 #include "platform/Wildcard.h"
 #include "platform/posix/ErrnoMap.h"
+#include "platform/posix/HostAttributes.h"
 
 namespace zel::platform::posix {
 namespace {
@@ -29,18 +30,12 @@ bool IsHostDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool StatEntry(const std::string& path, Entry& entry) {
+// A dangling link is still an entry of its directory (not a directory).
+ErrorCode StatEntry(const std::string& path, Entry& entry) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    entry.isDirectory = S_ISDIR(st.st_mode);
-    return true;
-  }
-  // A dangling link is still an entry of its directory.
-  if (::lstat(path.c_str(), &st) == 0) {
-    entry.isDirectory = false;
-    return true;
-  }
-  return false;
+  ErrorCode e = StatHostPath(path, st);
+  entry.isDirectory = e == err::kSuccess && S_ISDIR(st.st_mode);
+  return e;
 }
 
 // Scans `dir` for `name` without regard to case; the first match in directory order wins.
@@ -52,7 +47,7 @@ ErrorCode ScanNoCase(const std::string& dir, const std::wstring& name, Entry& en
     if (host == "." || host == "..") continue;
     if (!text::EqualsNoCase(text::FromUtf8(host), name)) continue;
     entry.hostName = host;
-    if (StatEntry(dir + "/" + entry.hostName, entry)) return err::kSuccess;
+    if (StatEntry(dir + "/" + entry.hostName, entry) == err::kSuccess) return err::kSuccess;
   }
   return err::kFileNotFound;
 }
@@ -61,8 +56,8 @@ ErrorCode ScanNoCase(const std::string& dir, const std::wstring& name, Entry& en
 // 0 found, 2 not there, 5 the directory cannot be searched.
 ErrorCode Lookup(const std::string& dir, const std::wstring& name, Entry& entry) {
   entry.hostName = text::ToUtf8(name);
-  if (StatEntry(dir + "/" + entry.hostName, entry)) return err::kSuccess;
-  if (errno == EACCES) return err::kAccessDenied;
+  ErrorCode e = StatEntry(dir + "/" + entry.hostName, entry);
+  if (e == err::kSuccess || e == err::kAccessDenied) return e;
   return ScanNoCase(dir, name, entry);
 }
 
