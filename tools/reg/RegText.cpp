@@ -10,22 +10,11 @@ namespace {
 
 using regfile::Bytes;
 
-std::wstring Hex(std::uint64_t value, bool upper) {
-  const wchar_t* digits = upper ? L"0123456789ABCDEF" : L"0123456789abcdef";
-  std::wstring out;
-  do {
-    out.insert(out.begin(), digits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return out;
-}
+using regfile::Hex;
 
 std::wstring HexBytes(const Bytes& data) {
   std::wstring out;
-  for (std::uint8_t b : data) {
-    std::wstring h = Hex(b, true);
-    out += (h.size() == 1 ? L"0" : L"") + h;
-  }
+  for (std::uint8_t b : data) out += Hex(b, 2, true);
   return out;
 }
 
@@ -72,7 +61,7 @@ Bytes MultiStringData(const std::wstring& text, const std::wstring& separator) {
 
 std::wstring TypeText(std::uint32_t type) {
   const wchar_t* name = regfile::TypeName(type);
-  return name ? name : L"0x" + Hex(type, false);
+  return name ? name : L"0x" + Hex(type);
 }
 
 std::wstring DataText(std::uint32_t type, const Bytes& data) {
@@ -85,10 +74,10 @@ std::wstring DataText(std::uint32_t type, const Bytes& data) {
     return out;
   }
   case platform::kRegDword:
-    if (data.size() == 4) return L"0x" + Hex(regfile::DataNumber(data, 4), false);
+    if (data.size() == 4) return L"0x" + Hex(regfile::DataNumber(data, 4));
     break;
   case platform::kRegQword:
-    if (data.size() == 8) return L"0x" + Hex(regfile::DataNumber(data, 8), false);
+    if (data.size() == 8) return L"0x" + Hex(regfile::DataNumber(data, 8));
     break;
   default: break;
   }

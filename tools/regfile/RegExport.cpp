@@ -30,17 +30,6 @@ std::wstring Escaped(const std::wstring& text) {
   return out;
 }
 
-std::wstring Hex(std::uint64_t value, int width) {
-  static const wchar_t kDigits[] = L"0123456789abcdef";
-  std::wstring out;
-  do {
-    out.insert(out.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  if (static_cast<int>(out.size()) < width) out.insert(0, static_cast<std::size_t>(width) - out.size(), L'0');
-  return out;
-}
-
 // `line` holds the start of the value line up to "hex...:"; the bytes continue it.
 void AppendHexBytes(std::wstring& out, std::wstring line, const Bytes& data) {
   std::size_t column = line.size();

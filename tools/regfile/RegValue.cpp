@@ -66,4 +66,15 @@ const wchar_t* TypeName(std::uint32_t type) {
   return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : nullptr;
 }
 
+std::wstring Hex(std::uint64_t value, int width, bool upper) {
+  const wchar_t* digits = upper ? L"0123456789ABCDEF" : L"0123456789abcdef";
+  std::wstring out;
+  do {
+    out.insert(out.begin(), digits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (static_cast<int>(out.size()) < width) out.insert(0, static_cast<std::size_t>(width) - out.size(), L'0');
+  return out;
+}
+
 } // namespace zel::regfile

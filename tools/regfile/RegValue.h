@@ -22,6 +22,9 @@ Bytes DwordData(std::uint32_t value);
 Bytes QwordData(std::uint64_t value);
 std::uint64_t DataNumber(const Bytes& data, std::size_t size);
 
+// `value` in hexadecimal digits, at least `width` of them (leading zeros).
+std::wstring Hex(std::uint64_t value, int width = 1, bool upper = false);
+
 // "REG_SZ", ... for the known types; nullptr for any other number.
 const wchar_t* TypeName(std::uint32_t type);
 
