@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -395,9 +396,35 @@ TEST(RegistryDatabase, AnUnknownFormatIsRefused) {
   EXPECT_NE(store.LastFailure().find("format"), std::string::npos) << store.LastFailure();
 }
 
+// SQLite's memory is overwritten when it is freed for as long as this lives, so that a statement
+// used after its connection closed crashes at once (ASan does not see into SQLite).
+class ScribbledSqliteMemory {
+public:
+  ScribbledSqliteMemory() {
+    sqlite3_shutdown();
+    sqlite3_config(SQLITE_CONFIG_GETMALLOC, &original_);
+    sqlite3_mem_methods scribbled = original_;
+    scribbled.xFree = [](void* p) {
+      if (p) std::memset(p, 0xDD, static_cast<std::size_t>(original_.xSize(p)));
+      original_.xFree(p);
+    };
+    sqlite3_config(SQLITE_CONFIG_MALLOC, &scribbled);
+    sqlite3_initialize();
+  }
+  ~ScribbledSqliteMemory() {
+    sqlite3_shutdown();
+    sqlite3_config(SQLITE_CONFIG_MALLOC, &original_);
+    sqlite3_initialize();
+  }
+
+private:
+  static inline sqlite3_mem_methods original_{};
+};
+
 // A table dropped behind the store's back fails a read cleanly; the failure closes the connection,
 // which must not pull a statement from under the read that is still using it.
 TEST(RegistryDatabase, ATableDroppedByAnotherConnectionFailsAReadCleanly) {
+  ScribbledSqliteMemory scribbled;
   std::wstring name;
   std::uint32_t type = 0;
   Bytes data;
@@ -416,6 +443,7 @@ TEST(RegistryDatabase, ATableDroppedByAnotherConnectionFailsAReadCleanly) {
     RegKey key = 0;
     ASSERT_EQ(store.CreateKey(kHkeyLocalMachine, L"A", kKeyAllAccess, key, nullptr), 0u);
     ASSERT_EQ(store.SetValue(kHkeyLocalMachine, L"v", kRegDword, Dword(1)), 0u);
+    ASSERT_EQ(c.read(store), 0u); // its statement is prepared and cached now
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(root.db().c_str(), &other), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(other, c.drop, nullptr, nullptr, nullptr), SQLITE_OK) << c.drop;
