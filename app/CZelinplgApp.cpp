@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
+#include "plugin/SafeNames.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
 
@@ -149,6 +150,12 @@ bool CZelinplgApp::LoadResourceLibrary(const std::wstring& path) {
 
 void CZelinplgApp::UninstallOne(const CCmdLine& cmdLine) {
   const std::wstring name = cmdLine.GetSwitchValue(L"/REMOVE");
+  // The name becomes the plug-in's identifier, and with it the directories the uninstall deletes:
+  // anything but one plain name could lead that delete elsewhere.
+  if (!zel::plugin::IsPlainDirectoryName(name)) {
+    Log(L"Plugin name %s is not a plain plug-in name; nothing is uninstalled", name);
+    return;
+  }
   bool exists = false;
   {
     CinReg plugin(std::wstring(CinReg::kPluginRoot) + L"\\" + name, kKeyRead, kHkeyLocalMachine);
