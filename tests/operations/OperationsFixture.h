@@ -20,6 +20,7 @@
 #include "platform/posix/PosixPlatform.h"
 #include "support/Globals.h"
 #include "tests/common/MachineRootFixture.h"
+#include "tests/common/ResourceLibrary.h"
 
 namespace operations_test {
 
@@ -133,12 +134,8 @@ protected:
 private:
   void LoadResources() {
     const std::wstring dll = kInstallPath + L"\\MRI2924\\ZELINRES.DLL";
-    fs::create_directories(Host(dll).parent_path());
-    fs::copy_file(fs::path(ZEL_BIN_DIR) / "MRI2924" / "ZELINRES.DLL", Host(dll),
-                  fs::copy_options::overwrite_existing);
-    library_ = zel::fw::resources::LoadLibrary(dll);
+    library_ = zel::test::InstallResourceLibrary(Host(dll), dll);
     ASSERT_NE(library_, 0u);
-    zel::fw::resources::SetCurrent(library_);
   }
 
   struct Saved {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "tests/platform/SearchNames.h"
 #include "platform/posix/PosixPlatform.h"
 #include "tests/common/TestMachine.h"
 
@@ -66,17 +67,7 @@ protected:
   }
 
   // Every name a search returns, in its order; the code of findFirst.
-  ErrorCode Find(const std::wstring& pattern, Names& names) {
-    names.clear();
-    std::unique_ptr<FileSearch> search;
-    FindData data;
-    ErrorCode e = P().findFirst(pattern, search, data);
-    if (e != 0) return e;
-    do names.push_back(data.fileName);
-    while (search->Next(data) == 0);
-    EXPECT_EQ(search->Next(data), err::kNoMoreFiles);
-    return e;
-  }
+  ErrorCode Find(const std::wstring& pattern, Names& names) { return zel::test::SearchNames(P(), pattern, names); }
 
   std::unique_ptr<Machine> machine_;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Text.h"
+#include "tests/platform/SearchNames.h"
 #include "platform/posix/MachineRoot.h"
 #include "platform/posix/PosixPlatform.h"
 #include "tests/common/TestMachine.h"
@@ -39,16 +40,8 @@ protected:
     return *platform_;
   }
 
-  ErrorCode Find(const std::wstring& pattern, Names& names) {
-    names.clear();
-    std::unique_ptr<FileSearch> search;
-    FindData data;
-    ErrorCode e = P().findFirst(pattern, search, data);
-    if (e != 0) return e;
-    do names.push_back(data.fileName);
-    while (search->Next(data) == 0);
-    return e;
-  }
+  // Every name a search returns, in its order; the code of findFirst.
+  ErrorCode Find(const std::wstring& pattern, Names& names) { return zel::test::SearchNames(P(), pattern, names); }
 
   std::uint32_t Attributes(const std::wstring& path) {
     std::uint32_t a = 0;

@@ -17,6 +17,7 @@
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
 #include "tests/common/MachineRootFixture.h"
+#include "tests/common/ResourceLibrary.h"
 
 namespace plugin_test {
 
@@ -87,12 +88,8 @@ protected:
   // Makes the project's resource library the source of strings.
   void LoadResources() {
     const std::wstring dll = kInstallPath + L"\\MRI2924\\ZELINRES.DLL";
-    fs::create_directories(Host(dll).parent_path());
-    fs::copy_file(fs::path(ZEL_BIN_DIR) / "MRI2924" / "ZELINRES.DLL", Host(dll),
-                  fs::copy_options::overwrite_existing);
-    library_ = zel::fw::resources::LoadLibrary(dll);
+    library_ = zel::test::InstallResourceLibrary(Host(dll), dll);
     ASSERT_NE(library_, 0u);
-    zel::fw::resources::SetCurrent(library_);
   }
   static std::wstring Res(std::uint32_t id) { return zel::fw::resources::LoadString(id); }
 
