@@ -152,7 +152,7 @@ void CZelinplgApp::UninstallOne(const CCmdLine& cmdLine) {
   const std::wstring name = cmdLine.GetSwitchValue(L"/REMOVE");
   // The name becomes the plug-in's identifier, and with it the directories the uninstall deletes:
   // anything but one plain name could lead that delete elsewhere.
-  if (!zel::plugin::IsPlainDirectoryName(name)) {
+  if (!zel::plugin::IsSafeIdentifier(name)) {
     Log(L"Plugin name %s is not a plain plug-in name; nothing is uninstalled", name);
     return;
   }

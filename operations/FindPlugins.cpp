@@ -150,7 +150,7 @@ void CzelPluginInstallWizard::ScanUserData(FileFinder& locations, FileFinder& pr
 bool CzelPluginInstallWizard::IsUsableName(const std::wstring& name) const {
   // The name becomes part of paths, registry keys and the catalogue; a name the host's file
   // system allows but Windows does not (a separator, a trailing dot) could reach another place.
-  if (zel::plugin::IsPlainDirectoryName(name)) return true;
+  if (zel::plugin::IsSafeIdentifier(name)) return true;
   Log(L"Plugin directory %s is not a plain directory name and is skipped", name);
   return false;
 }

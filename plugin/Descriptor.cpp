@@ -29,8 +29,10 @@ int zelPlugin::ReadIniValue(const std::wstring& section, const std::wstring& key
   std::uint32_t count =
       pf::Sys().getProfileString(section.c_str(), key.c_str(), L"", buffer, kValueBuffer, file);
   if (count >= kValueBuffer) count = kValueBuffer - 1;
-  result.assign(buffer, count);
-  return static_cast<int>(count);
+  const std::wstring_view read(buffer, count);
+  // A NUL inside the value ends it: that is all a C caller, and the catalogue written from it, sees.
+  result.assign(read.substr(0, read.find(L'\0')));
+  return static_cast<int>(result.size());
 }
 
 bool zelPlugin::IsBlocked() const {
@@ -57,14 +59,13 @@ void zelPlugin::LogUnsafeEntry(const std::wstring& entry) const {
 int zelPlugin::ReadContainedName(const std::wstring& section, const std::wstring& key,
                                  std::wstring& result, const std::wstring& file) const {
   const int count = ReadIniValue(section, key, result, file);
-  if (count == 0 || zel::plugin::IsContainedRelativePath(result)) return count;
-  LogUnsafeEntry(result);
+  if (count == 0 || AcceptEntry(result)) return count;
   result.clear();
   return 0;
 }
 
 void zelPlugin::ReadSetupIni() {
-  if (!zel::plugin::IsPlainDirectoryName(m_strId)) {
+  if (!zel::plugin::IsSafeIdentifier(m_strId)) {
     // The identifier names the plug-in's directories, registry key and catalogue section.
     m_bUnsafeIdentifier = true;
     Log(L"Plugin identifier %s is not a plain directory name; the plug-in is not read", m_strId);

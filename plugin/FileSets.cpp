@@ -45,18 +45,29 @@ void zelPlugin::ReadLanguageFiles(const std::wstring& descriptor, const std::wst
   Mirror(catalogue, L"MRIDirectory", directories);
 }
 
-// An entry that would lead out of its directory is never listed in the catalogue: the install
-// copies and the uninstall deletes what the catalogue lists.
+// An entry that would lead out of its directory, or that a copy or delete would take as a pattern,
+// is never listed in the catalogue: the install copies and the uninstall deletes what the
+// catalogue lists, as it reads it back.
+bool zelPlugin::AcceptEntry(const std::wstring& entry) const {
+  switch (zel::plugin::CheckFileEntry(entry)) {
+  case zel::plugin::EntryCheck::kSafe:
+    return true;
+  case zel::plugin::EntryCheck::kLeadsOut:
+    LogUnsafeEntry(entry);
+    return false;
+  case zel::plugin::EntryCheck::kUnusable:
+    break;
+  }
+  Log(L"Plugin %s: %s is not a usable file name and is ignored", m_strId, entry);
+  return false;
+}
+
 template <typename Use>
 int zelPlugin::ForEachEntry(const std::wstring& descriptor, const std::wstring& section, Use&& use) const {
   std::wstring entry;
   int n = 1;
   for (; ReadIniValue(section, std::to_wstring(n), entry, descriptor) > 0; ++n) {
-    if (!zel::plugin::IsContainedRelativePath(entry)) {
-      LogUnsafeEntry(entry);
-      continue;
-    }
-    use(n, entry);
+    if (AcceptEntry(entry)) use(n, entry);
   }
   return n - 1;
 }
@@ -69,6 +80,9 @@ std::uint32_t zelPlugin::ReadLanguageSet(const std::wstring& descriptor,
   ForEachEntry(descriptor, section, [&](int n, const std::wstring& entry) {
     // A missing language file is passed over: the install decides what it means.
     if (!finder.Probe(dir + L"\\" + entry)) return;
+    // The catalogue lists the name found on disk, which the entry matched only without regard
+    // to case: it is checked as it is written.
+    if (!AcceptEntry(finder.FileName())) return;
     total += LowSize(finder);
     Mirror(catalogue, NumberedKey(section, n), finder.FileName());
   });

@@ -40,7 +40,7 @@ bool zelPlugin::DetectLanguages() {
 
 bool zelPlugin::ExamineLanguage(const std::wstring& dirName) {
   // The name becomes part of install paths and of the comma list "MRIDirectory".
-  if (!zel::plugin::IsPlainDirectoryName(dirName) || dirName.find(L',') != std::wstring::npos) {
+  if (!zel::plugin::IsSafeLanguageName(dirName)) {
     Log(L"Plugin %s: language directory %s is not a plain directory name and is ignored", m_strId,
         dirName);
     return false;

@@ -1,7 +1,6 @@
 // Program sections of SETUP.INI: which of the plug-in's programs there are to run.
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "plugin/SafeNames.h"
 #include "plugin/zelPlugin.h"
 
 namespace pf = zel::platform;
@@ -23,10 +22,7 @@ void zelPlugin::ReadProgramSection(const std::wstring& descriptor, const std::ws
     return;
   }
   // The program is run from a directory of the plug-in; it may not lead out of it.
-  if (!zel::plugin::IsContainedRelativePath(program)) {
-    LogUnsafeEntry(program);
-    return;
-  }
+  if (!AcceptEntry(program)) return;
   Mirror(catalogue, section, L"Y");
   MarkProgramSection(section, descriptor);
 }

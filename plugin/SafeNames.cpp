@@ -1,9 +1,24 @@
 #include "plugin/SafeNames.h"
 
+#include "platform/CodePage.h"
+#include "platform/Platform.h"
+
 namespace zel::plugin {
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool IsControl(wchar_t c) { return c < 0x20; }
+
+// The characters Windows refuses in any name besides separators, ':' and controls.
+bool IsRefusedInNames(wchar_t c) {
+  switch (c) {
+  case L'*': case L'?': case L'"': case L'<': case L'>': case L'|':
+    return true;
+  default:
+    return false;
+  }
+}
 
 // A component made only of dots and blanks with at least two dots: Windows strips the trailing
 // dots and blanks of a component and treats what is left of ".." as the parent.
@@ -23,19 +38,18 @@ bool OnlyDotsAndBlanks(std::wstring_view component) {
   return true;
 }
 
+// The profile reader trims blanks (a space here: tab and vertical tab are controls, refused anyway).
+bool HasOuterBlank(std::wstring_view text) {
+  return !text.empty() && (text.front() == L' ' || text.back() == L' ');
+}
+
 } // namespace
 
 bool IsPlainDirectoryName(std::wstring_view name) {
   if (name.empty() || OnlyDotsAndBlanks(name)) return false;
   if (name.back() == L'.' || name.back() == L' ') return false;
   for (wchar_t c : name) {
-    if (c < 0x20 || IsSeparator(c)) return false;
-    switch (c) {
-    case L':': case L'*': case L'?': case L'"': case L'<': case L'>': case L'|':
-      return false;
-    default:
-      break;
-    }
+    if (IsControl(c) || IsSeparator(c) || c == L':' || IsRefusedInNames(c)) return false;
   }
   return true;
 }
@@ -51,6 +65,53 @@ bool IsContainedRelativePath(std::wstring_view path) {
     start = end + 1;
   }
   return true;
+}
+
+bool IsSectionName(std::wstring_view name) {
+  if (name.empty() || name.front() == L'[' || HasOuterBlank(name)) return false;
+  for (wchar_t c : name) {
+    if (IsControl(c) || c == L']' || c == L';') return false;
+  }
+  return true;
+}
+
+bool IsListableValue(std::wstring_view value) {
+  if (HasOuterBlank(value)) return false;
+  if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
+      value.back() == value.front()) {
+    return false;
+  }
+  for (wchar_t c : value) {
+    if (IsControl(c) || IsRefusedInNames(c)) return false;
+  }
+  return true;
+}
+
+std::wstring ThroughAnsiCodePage(std::wstring_view text, bool& usedDefault) {
+  const std::uint32_t codePage = platform::Sys().ansiCodePage();
+  return codepage::ToWide(codePage, codepage::FromWide(codePage, text, &usedDefault));
+}
+
+bool AnsiHoldsExactly(std::wstring_view text) {
+  bool usedDefault = false;
+  return ThroughAnsiCodePage(text, usedDefault) == text && !usedDefault;
+}
+
+bool IsSafeIdentifier(std::wstring_view id) {
+  return IsPlainDirectoryName(id) && IsSectionName(id) && AnsiHoldsExactly(id);
+}
+
+bool IsSafeLanguageName(std::wstring_view name) {
+  return IsPlainDirectoryName(name) && name.find(L',') == std::wstring_view::npos &&
+         AnsiHoldsExactly(name);
+}
+
+EntryCheck CheckFileEntry(std::wstring_view entry) {
+  bool usedDefault = false;
+  const std::wstring readBack = ThroughAnsiCodePage(entry, usedDefault);
+  if (!IsContainedRelativePath(entry) || !IsContainedRelativePath(readBack)) return EntryCheck::kLeadsOut;
+  if (usedDefault || readBack != entry || !IsListableValue(entry)) return EntryCheck::kUnusable;
+  return EntryCheck::kSafe;
 }
 
 } // namespace zel::plugin

@@ -60,8 +60,8 @@ public:
 
   // --- descriptor (Descriptor.cpp) ---
   // Reads one private-profile value (empty default, 260-character buffer: a longer value is cut
-  // to 259 characters). Returns the number of characters read; 0 when the key or section is
-  // missing or the value is empty.
+  // to 259 characters, and a NUL inside it ends it). Returns the number of characters read; 0
+  // when the key or section is missing or the value is empty.
   int ReadIniValue(const std::wstring& section, const std::wstring& key, std::wstring& result,
                    const std::wstring& file) const;
   // Fills the object from m_strSourceDir\SETUP.INI (read through a temporary copy
@@ -170,8 +170,8 @@ private:
   // Writes `key` = `value` into section m_strId of `catalogue`.
   bool Mirror(const std::wstring& catalogue, const std::wstring& key,
               const std::wstring& value) const;
-  // Reads a name that later becomes part of a path below a plug-in directory; a value that would
-  // lead out of that directory is logged and read as empty.
+  // Reads a name that later becomes part of a path below a plug-in directory; a value that
+  // AcceptEntry refuses is read as empty.
   int ReadContainedName(const std::wstring& section, const std::wstring& key, std::wstring& result,
                         const std::wstring& file) const;
   // Logs a SETUP.INI entry that would lead out of its directory.
@@ -197,8 +197,11 @@ private:
   bool ExamineLanguage(const std::wstring& dirName);
 
   // --- file sets (FileSets.cpp) ---
+  // Whether a SETUP.INI entry that names a file below a plug-in directory may be used and listed
+  // in the catalogue; a refused one is logged (zel::plugin::CheckFileEntry says which are).
+  bool AcceptEntry(const std::wstring& entry) const;
   // Calls use(n, entry) for the entries 1, 2, ... of `section` up to the first missing number,
-  // passing over (and logging) one that would lead out of its directory; returns how many it read.
+  // passing over (and logging) one that AcceptEntry refuses; returns how many it read.
   template <typename Use>
   int ForEachEntry(const std::wstring& descriptor, const std::wstring& section, Use&& use) const;
   // Each returns the total size of the files found.

@@ -77,6 +77,7 @@ TEST_F(DispatchTest, OrderOfOperations) {
       {L"/REMOVE=x.plugin /REMOVEPROD", {L"uninstall X.PLUGIN"}, "Plugins to uninstall X.PLUGIN\r\n"},
       {L"/REMOVE=NOT.THERE", {}, nullptr},
       {L"/REMOVE=X.PLUGIN\\", {}, "Plugin name X.PLUGIN\\ is not a plain plug-in name; nothing is uninstalled\r\n"},
+      {L"/REMOVE=X.PLUGIN]Y", {}, "Plugin name X.PLUGIN]Y is not a plain plug-in name; nothing is uninstalled\r\n"},
       {L"/REMOVEPROD /CALLER=WI /INSTALL /SRCDIR=D:\\", {L"remove-all"}, nullptr},
       {L"/DEPENDENCIES", {L"wizard 1 modal src="}, nullptr},
       {L"/REPAIR /SRCDIR=D /CALLER=WI /INSTALL", {L"repair src=D", L"wizard 2 modal src=D"},

@@ -265,7 +265,7 @@ TEST_F(DescriptorTest, SetupIniIsReadAsWindowsReadsPrivateProfiles) {
                            "Description='it''s'\r\n"
                            "Version=4\r\n"
                            "Version=5\r\n"
-                           "NameDLL=\"mixed'\r\n"
+                           "NameDLL='mixed'.dll\r\n"
                            "[PLUGIN INFO]\r\n"
                            "DescriptionDLL=hidden.dll\r\n"
                            "[service]\n"
@@ -275,7 +275,7 @@ TEST_F(DescriptorTest, SetupIniIsReadAsWindowsReadsPrivateProfiles) {
   EXPECT_EQ(plugin->GetName(), L"  Quoted Name  ");
   EXPECT_EQ(plugin->GetDescription(), L"it''s");
   EXPECT_EQ(plugin->GetVersion(), 4);
-  EXPECT_EQ(plugin->GetNameDLL(), L"\"mixed'");
+  EXPECT_EQ(plugin->GetNameDLL(), L"'mixed'.dll"); // unequal quotes stay
   EXPECT_EQ(plugin->GetDescriptionDLL(), L""); // only the first [Plugin Info] counts
   EXPECT_EQ(plugin->GetFixLevel(), 7);
   EXPECT_FALSE(plugin->IsBlocked());
@@ -319,7 +319,10 @@ TEST_F(DescriptorTest, TheTemporaryCopyReplacesAnEarlierOne) {
 }
 
 TEST_F(DescriptorTest, AnIdentifierThatIsNoPlainNameIsRefusedBeforeAnythingIsRead) {
-  for (const wchar_t* id : {L"..", L"A\\..\\..\\B", L"C:X", L"\\\\server\\share", L"X/Y", L"ABC."}) {
+  // Also names that a catalogue section cannot hold: it ends at "]", the reader trims blanks, and
+  // "[" at the start, ";" and line breaks are read otherwise.
+  for (const wchar_t* id : {L"..", L"A\\..\\..\\B", L"C:X", L"\\\\server\\share", L"X/Y", L"ABC.",
+                            L"NORVIK.NOTES]x", L" LEADING", L"[X", L"A;B", L"A\r\n[B"}) {
     SCOPED_TRACE(Utf8(id));
     zelPlugin plugin(id, L"C:\\Src\\" + std::wstring(id));
     plugin.ReadSetupIni();
@@ -331,6 +334,36 @@ TEST_F(DescriptorTest, AnIdentifierThatIsNoPlainNameIsRefusedBeforeAnythingIsRea
   EXPECT_FALSE(Exists(kInstallPath + L"\\Plugin.ini"));
   EXPECT_FALSE(Exists(kInstallPath + L"\\SETUPTMP.INI"));
   EXPECT_FALSE(Logged("Getting values"));
+}
+
+TEST_F(DescriptorTest, AnIdentifierTheCodePageCannotHoldIsRefused) {
+  // Under 932 the yen sign has the byte of "\": the section would be another plug-in's path.
+  SetAnsiCodePage(L"932");
+  zelPlugin plugin(L"NORVIK.\u00a5X", L"C:\\Src\\NORVIK.\u00a5X");
+  plugin.ReadSetupIni();
+  EXPECT_TRUE(plugin.HasUnsafeIdentifier());
+  EXPECT_FALSE(Exists(kInstallPath + L"\\Plugin.ini"));
+  EXPECT_FALSE(Logged("Getting values"));
+}
+
+// Library and Eclipse names become paths below the plug-in: each is judged as a C caller reads it
+// (up to a NUL) and as the ANSI code page gives it back.
+TEST_F(DescriptorTest, LibraryAndEclipseNamesThatReadBackOtherwiseAreAbsent) {
+  SetAnsiCodePage(L"932");
+  AddLanguage(L"P.NAMES", L"MRI2924", "Version=1\r\n");
+  auto plugin = MakePlugin(L"P.NAMES", Utf16File(
+      std::wstring(L"[Plugin Info]\r\nVersion=1\r\nEclipseHelp=YES\r\n"
+                   L"NameDLL=..\u00a5..\u00a5evil.dll\r\nDescriptionDLL=*.dll\r\n"
+                   L"[Eclipse]\r\nEclipseDirName=..") +
+      L'\0' + L"x\r\nEclipseZipFile=doc.zip\r\n"));
+  plugin->ReadSetupIni();
+  EXPECT_EQ(plugin->GetNameDLL(), L"");
+  EXPECT_EQ(plugin->GetDescriptionDLL(), L"");
+  EXPECT_EQ(plugin->GetEclipseDirName(), L"");
+  EXPECT_EQ(plugin->GetEclipseZipFile(), L"doc.zip");
+  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.NAMES: ..\\..\\evil.dll leads out of its directory and is ignored\r\n"));
+  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.NAMES: *.dll is not a usable file name and is ignored\r\n"));
+  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.NAMES: .. leads out of its directory and is ignored\r\n"));
 }
 
 TEST_F(DescriptorTest, ANewObjectHasTheInitialValues) {

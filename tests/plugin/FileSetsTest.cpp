@@ -106,6 +106,51 @@ TEST_F(FileSetsTest, EntriesThatLeadOutAreLoggedNotCountedAndNotListed) {
   }
 }
 
+// Each entry is judged as the catalogue would give it back: cut at a NUL, converted to the ANSI
+// code page and back, without patterns. The entry after a refused one is still listed.
+TEST_F(FileSetsTest, EntriesThatWouldReadBackOtherwiseOrAsPatternsAreNotListed) {
+  struct Case {
+    const wchar_t* codePage;
+    bool utf16;
+    std::wstring entry;
+    std::string logged; // what the log says of the entry, after "Plugin <id>: "
+  };
+  const std::string out = " leads out of its directory and is ignored\r\n";
+  const std::string unusable = " is not a usable file name and is ignored\r\n";
+  const Case cases[] = {
+      {L"1252", false, std::wstring(L"..\0x", 4), ".." + out},
+      {L"1252", true, std::wstring(L"..\0x", 4), ".." + out},
+      {L"932", true, L"..\u00a5..\u00a5Windows\u00a5System32\u00a5x.dll",
+       "..\\..\\Windows\\System32\\x.dll" + out},
+      {L"932", true, L"sub\u00a5x.dll", "sub\\x.dll" + unusable},
+      {L"1252", true, L"\u4e00.dll", "?.dll" + unusable},
+      {L"1252", false, L"*.dll", "*.dll" + unusable},
+      {L"1252", false, L"sub\\a?.dll", "sub\\a?.dll" + unusable},
+      {L"1252", false, L"a<b>.dll", "a<b>.dll" + unusable},
+      {L"1252", false, L"a|b.dll", "a|b.dll" + unusable},
+      {L"1252", false, L"\"\"a.dll\"\"", "\"a.dll\"" + unusable},
+      {L"1252", false, L"''..''", "'..'" + unusable},
+      {L"1252", false, L"a\x01.dll", "a\x01.dll" + unusable},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::wstring id = L"P.BAD" + std::to_wstring(++n);
+    SCOPED_TRACE(Utf8(id));
+    SetAnsiCodePage(c.codePage);
+    const std::wstring text = L"[Base Files]\r\n1=" + c.entry + L"\r\n2=ok.dat\r\n"
+                              L"[Service Core Files]\r\n1=" + c.entry + L"\r\n";
+    auto plugin = MakePlugin(id, c.utf16 ? Utf16File(text) : zel::text::ToUtf8(text));
+    AddFile(id, L"ok.dat", 1);
+    plugin->ReadFileSets(Setup(id), SourceDir(id), Cat(), false);
+    plugin->ReadFileSets(Setup(id), SourceDir(id), Cat(), true);
+    const std::string section = "[" + Utf8(id) + "]\r\n";
+    const std::string catalogue = Catalogue();
+    const std::string listed = catalogue.substr(catalogue.find(section) + section.size());
+    EXPECT_EQ(listed, "BaseFiles02=ok.dat\r\nSize=1\r\n") << listed;
+    EXPECT_EQ(LogCount("ZELINPLG: Plugin " + Utf8(id) + ": " + c.logged), 2u) << LogText();
+  }
+}
+
 TEST_F(FileSetsTest, LanguageFilesCountOnlyWhenTheyExceedTheirDeclaration) {
   const std::string sets = "[MRI Files]\r\n1=a.txt\r\n[Help Files]\r\n1=b.htm\r\n";
   AddFile(L"P.M1", L"MRI2924\\a.txt", 700);

@@ -81,6 +81,10 @@ protected:
   }
 
   // --- registry ---
+  // The machine's ANSI code page, in which the catalogue is written.
+  void SetAnsiCodePage(const std::wstring& codePage) {
+    SetString(L"System\\CurrentControlSet\\Control\\Nls\\CodePage", L"ACP", codePage);
+  }
   // Marks a client part as installed: a subkey of Selectively_Installable_Components.
   void InstallPart(const std::wstring& registryName) { CreateKey(kComponentsKey + L"\\" + registryName); }
 

@@ -52,6 +52,20 @@ TEST_F(ProgramsTest, AProgramOutsideThePluginIsNeverRecorded) {
                      "directory and is ignored\r\n"));
 }
 
+TEST_F(ProgramsTest, AProgramThatIsAPatternOrEndsAtANulIsNeverRecorded) {
+  auto plugin = MakePlugin(L"P.PROG2", std::string("[PreInstallProgram]\r\nProgram=*.exe\r\n"
+                                                   "[PostInstallProgram]\r\nProgram=..") +
+                                           '\0' + "\\x.exe\r\n");
+  for (const wchar_t* section : {L"PreInstallProgram", L"PostInstallProgram"}) {
+    plugin->ReadProgramSection(SourceDir(L"P.PROG2") + L"\\SETUP.INI", section, kInstallPath + L"\\Plugin.ini");
+  }
+  EXPECT_FALSE(plugin->HasPreInstallProgram());
+  EXPECT_FALSE(plugin->HasPostInstallProgram());
+  EXPECT_FALSE(Exists(kInstallPath + L"\\Plugin.ini"));
+  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.PROG2: *.exe is not a usable file name and is ignored\r\n"));
+  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.PROG2: .. leads out of its directory and is ignored\r\n"));
+}
+
 TEST_F(ProgramsTest, AnotherSectionIsRecordedWithoutAFlag) {
   Read(L"OtherProgram");
   EXPECT_EQ(Catalogue(), "[P.PROG]\r\nOtherProgram=Y\r\n");
