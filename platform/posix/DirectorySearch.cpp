@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
@@ -13,6 +14,16 @@
 #include "platform/posix/HostAttributes.h"
 
 namespace zel::platform::posix {
+
+namespace {
+
+bool IsLink(const dirent* entry, const std::string& path) {
+  if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_LNK;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
 
 ErrorCode ListedSearch::Next(FindData& data) {
   if (next_ >= entries_.size()) return err::kNoMoreFiles;
@@ -34,7 +45,7 @@ FindData DescribeEntry(const std::string& hostPath, const std::wstring& name) {
 }
 
 ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
-                      std::vector<FindData>& out) {
+                      const std::function<bool(const std::string&)>& linkShown, std::vector<FindData>& out) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(hostDir.c_str()), &::closedir);
   if (!dir) return LastHostError();
   const std::wstring internal = wildcard::RewriteMask(mask);
@@ -47,7 +58,10 @@ ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool
     std::string_view host = e->d_name;
     if (host == "." || host == "..") continue;
     std::wstring name = text::FromUtf8(host);
-    if (wildcard::MatchInternal(internal, name)) out.push_back(DescribeEntry(hostDir + "/" + std::string(host), name));
+    if (!wildcard::MatchInternal(internal, name)) continue;
+    const std::string path = hostDir + "/" + std::string(host);
+    if (IsLink(e, path) && !linkShown(path)) continue;
+    out.push_back(DescribeEntry(path, name));
   }
   // The emulated volume keeps its entries the way the Windows volume the tool runs on does: in
   // upper-cased ordinal order. The host's own order (hash order on most Linux file systems) would

@@ -1,5 +1,6 @@
 #pragma once
 // FindFirstFileW / FindNextFileW over a host directory.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ private:
 // The entries of `hostDir` whose names match the user search mask `mask`, sorted by upper-cased
 // name as an NTFS volume keeps them, with "." and ".." first (".." is matched as if named ".") unless the
 // directory is a drive or share root, where Windows has neither. 0, or the code of a directory
-// that cannot be read.
+// that cannot be read. A symbolic link whose host path `linkShown` refuses is left out: its entry
+// would describe (size, kind) a target the caller may not reach.
 ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
-                      std::vector<FindData>& out);
+                      const std::function<bool(const std::string&)>& linkShown, std::vector<FindData>& out);
 
 // The find data of one host file under the name `name`.
 FindData DescribeEntry(const std::string& hostPath, const std::wstring& name);

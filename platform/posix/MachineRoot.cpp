@@ -163,7 +163,7 @@ ErrorCode MachineRoot::MapRoot(const WinPath& path, std::string& hostDir) const 
   return err::kSuccess;
 }
 
-MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath) const {
+MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Links links) const {
   Resolved r;
   if (windowsPath.empty()) {
     r.error = err::kPathNotFound;
@@ -199,15 +199,31 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath) cons
     }
   }
 
-  std::string dir;
-  if (ErrorCode e = MapRoot(path, dir)) {
+  if (ErrorCode e = MapRoot(path, r.hostDrive)) {
     r.error = e;
     return r;
   }
+  std::string reached;
+  Walk(path, lastIsMask, r, reached);
+  // The answer, found or not, must not tell anything about a place off the machine.
+  if (links == Links::kConfined && !r.isRoot && !StaysOnMachine(reached, r.hostDrive)) {
+    r.error = err::kAccessDenied;
+    r.parentIsFile = false;
+  }
+  return r;
+}
+
+// Looks the components up below the drive or share directory r.hostDrive. `reached` is the
+// deepest host entry the walk got to: the named entry when there is one (a link whose target is
+// missing included), else the directory that holds it, or the directory where the walk stopped.
+void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached) const {
+  const std::size_t count = path.components.size();
+  std::string dir = r.hostDrive;
+  reached = dir;
   if (count == 0) {
     r.hostPath = r.hostParent = dir;
     r.exists = r.isDirectory = r.isRoot = true;
-    return r;
+    return;
   }
 
   for (std::size_t i = 0; i + 1 < count; ++i) {
@@ -216,13 +232,14 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath) cons
     if (found == err::kFileNotFound || (found == err::kSuccess && !e.isDirectory)) {
       r.error = err::kPathNotFound;
       r.parentIsFile = found == err::kSuccess && i + 2 == count;
-      return r;
+      return;
     }
     if (found != err::kSuccess) {
       r.error = found;
-      return r;
+      return;
     }
     dir += "/" + e.hostName;
+    reached = dir;
   }
   r.hostParent = dir;
   r.parentIsRoot = count == 1;
@@ -232,7 +249,7 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath) cons
   if (lastIsMask) {
     r.hasWildcard = true;
     r.hostPath = dir + "/" + text::ToUtf8(last);
-    return r;
+    return;
   }
   const std::wstring lookup = path.trailingSeparator ? last : StripTrailingDotsAndBlanks(last);
   Entry e;
@@ -242,12 +259,22 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath) cons
     r.isDirectory = e.isDirectory;
     r.foundName = text::FromUtf8(e.hostName);
     r.hostPath = dir + "/" + e.hostName;
+    reached = r.hostPath;
   } else if (found == err::kFileNotFound) {
     r.hostPath = dir + "/" + text::ToUtf8(lookup);
+    // Creating the name would write wherever a dangling link there points.
+    struct stat st {};
+    if (::lstat(r.hostPath.c_str(), &st) == 0) reached = r.hostPath;
   } else {
     r.error = found;
   }
-  return r;
+}
+
+bool MachineRoot::StaysOnMachine(const std::string& hostPath, const std::string& hostDrive) const {
+  const std::string real = RealPath(hostPath);
+  if (real.empty()) return false;
+  std::string rest;
+  return Below(real, RealPath(hostDrive), rest) || !ToWindows(real).empty();
 }
 
 std::wstring MachineRoot::ToWindows(const std::string& hostPath) const {

@@ -6,9 +6,14 @@
 // name that does not exist yet keeps the case it was given. ".." never leaves its drive or share.
 //
 // Confinement is by text: a host path is always built as <drive or share directory>/<names looked
-// up in it>, and no name can hold a separator. Symbolic links that the machine's owner placed in
-// the root (the dosdevices drives, a program linked into C:\Windows) are followed like any entry;
-// the tool itself has no way to create one.
+// up in it>, and no name can hold a separator. Symbolic links are confined too, because a drive's
+// or share's contents may come from a vendor: below a drive or share a link is followed only when
+// its target has a Windows name on this machine (lies on one of its drives or shares). A name that
+// is or passes through any other link fails with 5 (access denied), as does a link whose target is
+// missing; a directory search leaves such entries out. The drive and share directories themselves
+// (dosdevices/x: linked anywhere on the host) are the owner's and followed. Starting a program and
+// loading a library may follow any link (Links::kFollowed): running it is the job, and the owner
+// links the programs of C:\Windows to the host's builds.
 #include <string>
 
 #include "platform/Errors.h"
@@ -36,11 +41,13 @@ public:
     // 3 when a directory on the way is missing or is a file, the drive is not mapped or the path
     // is too long; 53 / 67 when the UNC server / share is unknown; 123 for an invalid name
     // (NUL or control characters, ':' '"' '|', an over-long component, a wildcard before the last
-    // component). 5 when a directory on the way cannot be searched.
+    // component). 5 when a directory on the way cannot be searched, or (kConfined) when the name
+    // is or passes through a symbolic link that leads off the machine.
     ErrorCode error = 0;
     std::string hostPath;    // host path of the whole name (last component as found, or as given
                              // without trailing dots and blanks)
     std::string hostParent;  // host path of the directory that holds the last component
+    std::string hostDrive;   // host directory of the drive or share the name is on
     std::wstring lastName;   // the last component as given (trailing dots/blanks kept); empty for
                              // a root and when the path ends with a separator
     std::wstring foundName;  // the last component as the file system keeps it (when it exists)
@@ -56,9 +63,18 @@ public:
     bool hasWildcard = false;// the last component holds * ? < > (then nothing is looked up)
   };
 
+  // Whether a symbolic link below a drive or share may lead off the machine (see above).
+  enum class Links { kConfined, kFollowed };
+
   // Resolves a Windows path: absolute (X:\..., \\SERVER\SHARE\...), drive-relative (X:dir),
-  // root-relative (\dir) or relative to the current directory. The empty path gives 3.
-  Resolved Resolve(const std::wstring& windowsPath) const;
+  // root-relative (\dir) or relative to the current directory. The empty path gives 3; with
+  // kConfined, a name that is or passes through a link leading off the machine gives 5.
+  Resolved Resolve(const std::wstring& windowsPath, Links links = Links::kConfined) const;
+
+  // Whether `hostPath`, with every symbolic link in it resolved, lies in `hostDrive` (the drive or
+  // share directory it was named through) or has a Windows name on this machine; false for a link
+  // whose target is missing. The confinement test of Resolve.
+  bool StaysOnMachine(const std::string& hostPath, const std::string& hostDrive) const;
 
   // The Windows name of a host path below the root (through a drive or a share), or empty when it
   // lies outside.
@@ -70,6 +86,7 @@ public:
 
 private:
   ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
+  void Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached) const;
   std::string DriveDirectory(wchar_t drive) const;
 
   std::string hostRoot_;

@@ -47,9 +47,12 @@ ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, Find
   return err::kSuccess;
 }
 
-ErrorCode FindMatches(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
+// Entries that are links off the machine are left out, as every call that names them refuses them.
+ErrorCode FindMatches(const MachineRoot& root, const Resolved& r, std::unique_ptr<FileSearch>& search,
+                      FindData& first) {
   std::vector<FindData> entries;
-  if (ErrorCode e = ListMatches(r.hostParent, r.lastName, r.parentIsRoot, entries)) return e;
+  auto shown = [&](const std::string& link) { return root.StaysOnMachine(link, r.hostDrive); };
+  if (ErrorCode e = ListMatches(r.hostParent, r.lastName, r.parentIsRoot, shown, entries)) return e;
   if (entries.empty()) return err::kFileNotFound;
   first = entries.front();
   entries.erase(entries.begin());
@@ -68,7 +71,7 @@ ErrorCode PosixPlatform::findFirst(const std::wstring& pattern, std::unique_ptr<
   // An empty last component never matches: 2 when the directory is there, 3 when it is not.
   if (r.isRoot) return err::kFileNotFound;
   if (r.trailingSeparator) return !r.exists ? err::kPathNotFound : r.isDirectory ? err::kFileNotFound : err::kDirectory;
-  return r.hasWildcard ? FindMatches(r, search, first) : FindExact(r, search, first);
+  return r.hasWildcard ? FindMatches(*root_, r, search, first) : FindExact(r, search, first);
 }
 
 ErrorCode PosixPlatform::copyFile(const std::wstring& source, const std::wstring& destination,

@@ -8,9 +8,10 @@
 namespace zel::platform::posix {
 namespace {
 
-// The host file of an existing library, or "" when there is none.
+// The host file of an existing library, or "" when there is none. Loading a library is running
+// it, so a link to a library off the machine is followed.
 std::string HostFile(const MachineRoot& root, const std::wstring& windowsPath) {
-  MachineRoot::Resolved r = root.Resolve(windowsPath);
+  MachineRoot::Resolved r = root.Resolve(windowsPath, MachineRoot::Links::kFollowed);
   if (r.error != err::kSuccess || !r.exists || r.isDirectory || r.hasWildcard) return {};
   return r.hostPath;
 }

@@ -111,7 +111,8 @@ struct Program {
 Program Locate(const MachineRoot& root, const std::wstring& windowsPath) {
   Program p;
   p.windowsPath = windowsPath;
-  MachineRoot::Resolved r = root.Resolve(windowsPath);
+  // Running the program is the job: C:\Windows\System32\REGEDIT.EXE is a link to the host's build.
+  MachineRoot::Resolved r = root.Resolve(windowsPath, MachineRoot::Links::kFollowed);
   if (r.error != err::kSuccess) p.error = r.error;
   else if (r.hasWildcard) p.error = err::kInvalidName;
   else if (!r.exists) p.error = err::kFileNotFound;

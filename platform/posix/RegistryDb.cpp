@@ -1,9 +1,17 @@
 #include "platform/posix/RegistryDb.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include "platform/posix/ErrnoMap.h"
 
 namespace zel::platform::posix {
 namespace {
@@ -131,13 +139,44 @@ ErrorCode RegistryDb::Ensure() {
 }
 
 ErrorCode RegistryDb::Open() {
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // SQLite would take an empty file for a new database and write a registry into it; an empty
+  // registry.db is a registry that lost its contents, so it is reported, never reused. A new
+  // registry is therefore built under another name and put in place whole (Create).
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) {
+    if (errno != ENOENT) return HostFailure("cannot reach the file");
+    if (ErrorCode code = Create(); code != err::kSuccess) return code;
+  } else if (S_ISREG(st.st_mode) && st.st_size == 0) {
+    return Report(err::kBadDatabase, "the file is empty (0 bytes): the registry is lost; the file is left as it is");
+  }
+  return Connect(path_);
+}
+
+ErrorCode RegistryDb::Connect(const std::string& file) {
+  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) return Fail(rc);
   sqlite3_busy_timeout(db_, busyTimeoutMs_);
   // WAL lets readers go on while another process writes; the busy timeout makes concurrent
   // writers queue instead of failing.
   if (ErrorCode code = Exec("PRAGMA journal_mode=WAL"); code != err::kSuccess) return code;
   return InitSchema();
+}
+
+// Builds an empty registry in a file of its own beside registry.db and links it in under the
+// name; when another process was quicker, its registry is the one used and ours is dropped. The
+// file gets the mode SQLite gives the files it creates (0644 less the umask).
+ErrorCode RegistryDb::Create() {
+  static std::atomic<unsigned> serial{0};
+  const std::string fresh = path_ + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return HostFailure("cannot create the file");
+  ::close(fd);
+  ErrorCode code = Connect(fresh);
+  Close();
+  if (code == err::kSuccess && ::link(fresh.c_str(), path_.c_str()) != 0 && errno != EEXIST)
+    code = HostFailure("cannot create the file");
+  for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
+  return code;
 }
 
 ErrorCode RegistryDb::InitSchema() {
@@ -200,7 +239,21 @@ ErrorCode RegistryDb::Fail(int sqliteResult) {
   std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(sqliteResult);
   ErrorCode code = MapSqliteResult(sqliteResult);
   if (code == err::kSuccess) code = err::kBadDatabase;
+  // SQLite says "unable to open database file" or "disk I/O error" for a file or directory the
+  // process may not use; the host's answer tells that apart from damage.
+  const int host = db_ ? sqlite3_system_errno(db_) : 0;
+  const int primary = sqliteResult & 0xFF;
+  if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_READONLY) &&
+      (host == EACCES || host == EPERM || host == EROFS)) {
+    code = err::kAccessDenied;
+    reason += std::string(": ") + std::strerror(host);
+  }
   return Report(code, reason);
+}
+
+ErrorCode RegistryDb::HostFailure(const char* what) {
+  const int error = errno;
+  return Report(FromErrno(error), std::string(what) + ": " + std::strerror(error));
 }
 
 ErrorCode RegistryDb::Report(ErrorCode code, const std::string& reason) {

@@ -52,7 +52,9 @@ public:
   RegistryDb& operator=(const RegistryDb&) = delete;
 
   // Opens the database when it is not open yet (creating the file and the schema on first
-  // use). Returns 0, or the code of what went wrong; the reason is in LastFailure().
+  // use). Returns 0, or the code of what went wrong; the reason is in LastFailure(): 1017 the
+  // file is no registry (also an empty file, which is never written over), 5 the file or its
+  // directory may not be used by this process, 170 busy.
   ErrorCode Ensure();
   bool IsOpen() const { return db_ != nullptr; }
   // Closes the connection (after a failure that leaves it unusable); the next Ensure reopens.
@@ -77,9 +79,13 @@ public:
 
 private:
   ErrorCode Open();
+  ErrorCode Create();
+  ErrorCode Connect(const std::string& file);
   ErrorCode InitSchema();
   ErrorCode Exec(const char* sql);
   ErrorCode Report(ErrorCode code, const std::string& reason);
+  // Report for the host call that just failed (errno).
+  ErrorCode HostFailure(const char* what);
 
   std::string path_;
   int busyTimeoutMs_;
@@ -90,7 +96,8 @@ private:
 };
 
 // SQLite result -> Windows error code: busy/locked 170, disk full 112, read-only 5, I/O 1016,
-// anything else (not a database, corrupt, cannot open, wrong schema) 1017.
+// anything else (not a database, corrupt, cannot open, wrong schema) 1017. Fail also turns a
+// failed open or I/O whose host error is a refused permission into 5.
 ErrorCode MapSqliteResult(int sqliteResult);
 
 } // namespace zel::platform::posix

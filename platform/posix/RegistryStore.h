@@ -6,7 +6,9 @@
 // enumerate sorted by upper-cased name, values in creation order. Each write is one transaction
 // (BEGIN IMMEDIATE), and the database runs in WAL mode with a busy timeout, so processes that
 // write at the same time queue and lose nothing. The file is opened (and created) on first use;
-// one that cannot be used gives 1017 (busy: 170) and one line on standard error naming the file.
+// one that cannot be used gives 1017 (busy: 170; 5 when the process may not use the file or its
+// directory) and one line on standard error naming the file. An empty file is not a new registry
+// but a lost one: it gives 1017 and is never written over.
 //
 // HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG are views of HKLM\Software\Classes and
 // HKLM\System\CurrentControlSet\Hardware Profiles\Current, as on a machine without per-user
@@ -33,7 +35,7 @@ public:
   RegistryStore& operator=(const RegistryStore&) = delete;
 
   // Codes common to every call: 6 unknown handle, 1018 the handle's key was deleted,
-  // 1017/170/1016/112 the database is unusable, busy, failing or full.
+  // 1017/170/1016/112 the database is unusable, busy, failing or full; 5 it may not be used.
 
   // Creates every missing key on the way. 5 the parent lacks KEY_CREATE_SUB_KEY;
   // 161/87 a malformed path (SplitSubKey).

@@ -155,6 +155,48 @@ TEST_F(InstallScanTest, SampleServerIsScannedUnderItsUncName) {
   EXPECT_EQ(WizardPages(), (Lines{"dependencies", "selection", "completion"}));
 }
 
+// A vendor's source may hold symbolic links to host files off the machine: a plug-in whose
+// SETUP.INI is one, a plug-in directory that is one, a file-set entry that is one. None of what
+// they point at reaches the catalogue, the log or SETUPTMP.INI, and no size of it is counted.
+TEST_F(InstallScanTest, LinksOffTheMachineInTheSourceAreNeitherReadNorMeasured) {
+  MakeMachine(true);
+  const std::string marker = "HOSTSECRET-51c3";
+  const fs::path outside = root_.string() + "-outside";
+  fs::remove_all(outside);
+  e2e::WriteFile(outside / "setup.ini",
+                 "[Plugin Info]\r\nVendorID=" + marker + "\r\nName=" + marker + "\r\nSupportLumen=YES\r\n");
+  e2e::WriteFile(outside / "plugin" / "SETUP.INI",
+                 "[Plugin Info]\r\nVendorID=" + marker + "\r\nSupportLumen=YES\r\n");
+  e2e::WriteFile(outside / "big.bin", marker);
+  fs::resize_file(outside / "big.bin", 5'000'000);
+  const fs::path user = root_ / "drive_d" / "VUDEDUR" / "UserData" / "TarnPlugin";
+  fs::create_directories(user / "NORVIK.SPY");
+  fs::create_symlink(outside / "setup.ini", user / "NORVIK.SPY" / "SETUP.INI");
+  fs::create_directory_symlink(outside / "plugin", user / "NORVIK.AWAY");
+  fs::remove(user / "NORVIK.NOTES" / "notes.dll");
+  fs::create_symlink(outside / "big.bin", user / "NORVIK.NOTES" / "notes.dll");
+
+  EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=D:\\"}), 0);
+  fs::remove_all(outside);
+
+  const std::string catalogue = e2e::ReadFile(install_ / "Plugin.ini");
+  for (const std::string& text : {catalogue, Log(), Transcript(), Output()}) {
+    EXPECT_EQ(text.find(marker), std::string::npos) << text;
+    EXPECT_EQ(text.find("NORVIK.SPY"), std::string::npos) << text;
+    EXPECT_EQ(text.find("NORVIK.AWAY"), std::string::npos) << text;
+  }
+  EXPECT_FALSE(fs::exists(install_ / "SETUPTMP.INI"));
+  // NORVIK.NOTES declares 50 bytes; its linked notes.dll is not measured, so the declaration
+  // (with the allowance of 512) stands.
+  const std::size_t notes = catalogue.find("[NORVIK.NOTES]\r\n");
+  ASSERT_NE(notes, std::string::npos) << catalogue;
+  const std::string section = catalogue.substr(notes, catalogue.find("\r\n[", notes + 1) - notes);
+  EXPECT_NE(section.find("\r\nSize=562\r\n"), std::string::npos) << section;
+  EXPECT_NE(Log().find("File D:\\VUDEDUR\\UserData\\TarnPlugin\\NORVIK.NOTES\\notes.dll not found"),
+            std::string::npos)
+      << Log();
+}
+
 TEST_F(InstallScanTest, SourceWithoutTreesFindsNothingAndShowsNoPage) {
   MakeMachine(true);
   e2e::WriteFile(install_ / "Plugin.ini", "[LEFT.OVER]\r\nSize=1\r\n");

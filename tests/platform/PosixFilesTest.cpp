@@ -255,6 +255,109 @@ TEST_F(PosixFiles, OnlyRegularFilesAreOpenedOrCopied) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A drive's contents may come from a vendor: a link below a drive or share is followed only to a
+// place that has a Windows name on the machine. Every call that names a link leading elsewhere,
+// or a name below one, answers 5 without touching the target, and a search leaves it out.
+class LinksBelowADrive : public PosixFiles {
+protected:
+  static constexpr const char* kSecret = "[s]\r\nk=secret\r\n";
+
+  void SetUp() override {
+    P();
+    HostFile(outside_.Path() + "/secret.txt", kSecret);
+    HostDir(outside_.Path() + "/dir");
+    HostFile(outside_.Path() + "/dir/inner.txt", "inner");
+    HostDir(Host("drive_c/dir"));
+    HostFile(Host("drive_c/dir/file.txt"), "inside");
+    HostDir(Host("drive_d"));
+    Link(outside_.Path() + "/secret.txt", "out.txt");
+    Link(outside_.Path() + "/dir", "outdir");
+    Link(outside_.Path() + "/missing.txt", "dangling");
+    Link(Host("registry.db"), "reg.db");
+    Link("loop", "loop");
+    Link("../drive_c/dir/file.txt", "in.txt");
+    Link(Host("drive_c/dir"), "indir");
+    HostFile(Host("registry.db"), "registry");
+  }
+  void Link(const std::string& target, const std::string& name) {
+    ASSERT_EQ(::symlink(target.c_str(), Host("drive_d/" + name).c_str()), 0) << name;
+  }
+  std::string Outside(const std::string& name) const { return outside_.Path() + "/" + name; }
+
+  TempDir outside_;
+};
+
+TEST_F(LinksBelowADrive, NamesThatLeaveTheMachineAreAccessDenied) {
+  struct Case {
+    const wchar_t* path;
+    ErrorCode code;  // of findFirst and getFileAttributes
+  };
+  const Case cases[] = {
+      {L"D:\\out.txt", 5},           {L"D:\\OUTDIR", 5},         {L"D:\\outdir\\inner.txt", 5},
+      {L"D:\\outdir\\missing", 5},   {L"D:\\outdir\\no\\x", 5},  {L"D:\\dangling", 5},
+      {L"D:\\reg.db", 5},            {L"D:\\loop", 5},           {L"D:\\in.txt", 0},
+      {L"D:\\indir\\FILE.TXT", 0},   {L"D:\\missing.txt", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "path: " << text::ToUtf8(c.path));
+    Names names;
+    EXPECT_EQ(Find(c.path, names), c.code);
+    std::uint32_t attributes = 0;
+    EXPECT_EQ(P().getFileAttributes(c.path, attributes), c.code);
+    std::unique_ptr<OpenFile> f;
+    EXPECT_EQ(P().openFile(c.path, FileMode::kRead, f), c.code);
+  }
+  std::unique_ptr<OpenFile> f;
+  ASSERT_EQ(P().openFile(L"D:\\in.txt", FileMode::kRead, f), 0u);
+  std::vector<std::uint8_t> bytes;
+  ASSERT_EQ(f->ReadToEnd(bytes), 0u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inside");
+}
+
+TEST_F(LinksBelowADrive, NothingIsReadWrittenOrRemovedOffTheMachine) {
+  std::unique_ptr<OpenFile> f;
+  EXPECT_EQ(P().copyFile(L"D:\\out.txt", L"C:\\copy.txt", false), 5u);
+  EXPECT_EQ(P().copyFile(L"D:\\outdir\\inner.txt", L"C:\\copy.txt", false), 5u);
+  EXPECT_EQ(P().copyFile(L"C:\\dir\\file.txt", L"D:\\dangling", false), 5u);
+  EXPECT_EQ(P().copyFile(L"C:\\dir\\file.txt", L"D:\\outdir\\new.txt", false), 5u);
+  EXPECT_EQ(P().copyFile(L"C:\\dir\\file.txt", L"D:\\out.txt", false), 5u);
+  EXPECT_EQ(P().openFile(L"D:\\dangling", FileMode::kCreate, f), 5u);
+  EXPECT_EQ(P().openFile(L"D:\\out.txt", FileMode::kUpdate, f), 5u);
+  EXPECT_EQ(P().deleteFile(L"D:\\out.txt"), 5u);
+  EXPECT_EQ(P().deleteFile(L"D:\\outdir\\inner.txt"), 5u);
+  EXPECT_EQ(P().createDirectory(L"D:\\outdir\\new"), 5u);
+  EXPECT_EQ(P().removeDirectory(L"D:\\outdir"), 5u);
+  std::uint64_t free = 0;
+  EXPECT_EQ(P().getDiskFreeSpace(L"D:\\outdir", free), 5u);
+  wchar_t buffer[64] = L"?";
+  Platform& sys = P();
+  EXPECT_EQ(sys.getProfileString(L"s", L"k", L"", buffer, 64, L"D:\\out.txt"), 0u);
+  EXPECT_EQ(std::wstring(buffer), L"");
+  EXPECT_EQ(sys.writeProfileString(L"s", L"k", L"v", L"D:\\outdir\\new.ini"), false);
+  EXPECT_EQ(sys.writeProfileString(L"s", L"k", L"v", L"D:\\out.txt"), false);
+
+  EXPECT_FALSE(std::ifstream(Host("drive_c/copy.txt")).good());
+  EXPECT_FALSE(std::ifstream(Outside("missing.txt")).good());
+  EXPECT_FALSE(std::ifstream(Outside("dir/new.txt")).good());
+  EXPECT_FALSE(std::ifstream(Outside("dir/new.ini")).good());
+  struct stat st {};
+  EXPECT_NE(::stat(Outside("dir/new").c_str(), &st), 0);
+  EXPECT_EQ(zel::test::ReadHostFile(Outside("secret.txt")), kSecret);
+  EXPECT_EQ(zel::test::ReadHostFile(Outside("dir/inner.txt")), "inner");
+
+  // A link that stays on the machine works for writing too.
+  EXPECT_EQ(P().copyFile(L"D:\\in.txt", L"D:\\indir\\copy.txt", false), 0u);
+  EXPECT_EQ(zel::test::ReadHostFile(Host("drive_c/dir/copy.txt")), "inside");
+}
+
+TEST_F(LinksBelowADrive, ASearchLeavesOutWhatItsNamesRefuse) {
+  Names names;
+  ASSERT_EQ(Find(L"D:\\*", names), 0u);
+  EXPECT_EQ(names, (Names{L"in.txt", L"indir"}));
+  EXPECT_EQ(Find(L"D:\\outdir\\*", names), 5u);
+  EXPECT_EQ(Find(L"D:\\o*", names), 2u);
+}
+
 TEST_F(PosixFiles, CopyCarriesAttributesAndModificationTime) {
   P();
   HostFile(Host("drive_c/ro.txt"), "data");

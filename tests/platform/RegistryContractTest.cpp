@@ -384,6 +384,110 @@ TEST(RegistryDatabase, ADirectoryInPlaceOfTheFileGivesACleanError) {
   EXPECT_FALSE(sys.registry().LastFailure().empty());
 }
 
+// Processes that find no registry.db at the same moment each build one; one of them is put in
+// place and every process writes into that one.
+TEST(RegistryDatabase, ProcessesThatCreateTheRegistryAtOnceShareOne) {
+  TempRoot root;
+  constexpr int kWriters = 4;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      posix::RegistryStore store(root.db());
+      RegKey key = 0;
+      _exit(store.CreateKey(kHkeyCurrentUser, L"W" + std::to_wstring(w), kKeyAllAccess, key, nullptr) == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  posix::RegistryStore store(root.db());
+  std::wstring name;
+  std::uint32_t count = 0;
+  while (store.EnumKey(kHkeyCurrentUser, count, name) == 0) ++count;
+  EXPECT_EQ(count, static_cast<std::uint32_t>(kWriters));
+  for (const auto& entry : fs::directory_iterator(root.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+}
+
+// SQLite would take an empty file for a new database; an empty registry.db is a registry that
+// lost its contents, reported and never written over.
+TEST(RegistryDatabase, AnEmptyFileIsALostRegistryNotANewOne) {
+  TempRoot root;
+  std::ofstream(root.db(), std::ios::binary).close();
+  posix::RegistryStore store(root.db());
+  RegKey k = 0;
+  EXPECT_EQ(store.CreateKey(kHkeyCurrentUser, L"X", kKeyAllAccess, k, nullptr), err::kBadDatabase);
+  EXPECT_EQ(store.OpenKey(kHkeyLocalMachine, L"X", kKeyRead, k), err::kBadDatabase);
+  EXPECT_NE(store.LastFailure().find("empty"), std::string::npos) << store.LastFailure();
+  EXPECT_EQ(fs::file_size(root.db()), 0u);
+}
+
+// The store's answer to `call`, made in a child process that runs as an unprivileged user (the
+// tests run as root, which no file mode stops).
+ErrorCode AsUnprivilegedUser(const std::function<ErrorCode()>& call) {
+  int fds[2];
+  if (::pipe(fds) != 0) return ~0u;
+  pid_t pid = fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ErrorCode code = ~0u - 1;
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) code = call();
+    if (::write(fds[1], &code, sizeof code) != sizeof code) _exit(1);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  ErrorCode code = ~0u;
+  if (::read(fds[0], &code, sizeof code) != sizeof code) code = ~0u;
+  ::close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return code;
+}
+
+// A registry.db the process may not use is access denied (5), not a corrupt registry (1017).
+TEST(RegistryDatabase, AFileOrDirectoryThatMayNotBeUsedIsAccessDenied) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a child as another user";
+  struct Case {
+    const char* what;
+    fs::perms directory;
+    bool makeFile;
+    fs::perms file;
+    bool write;
+  };
+  const Case cases[] = {
+      {"directory not searchable", fs::perms::owner_all, true, fs::perms::owner_read | fs::perms::owner_write, false},
+      {"file not readable", fs::perms(0755), true, fs::perms::owner_read | fs::perms::owner_write, false},
+      {"no file, directory not writable", fs::perms(0755), false, fs::perms::none, false},
+      {"file read-only", fs::perms(0777), true, fs::perms(0644), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRoot root;
+    if (c.makeFile) {
+      posix::RegistryStore store(root.db());
+      RegKey key = 0;
+      ASSERT_EQ(store.CreateKey(kHkeyCurrentUser, L"Made", kKeyAllAccess, key, nullptr), 0u);
+    }
+    if (c.makeFile) fs::permissions(root.db(), c.file);
+    fs::permissions(root.path(), c.directory);
+    const ErrorCode code = AsUnprivilegedUser([&] {
+      posix::RegistryStore store(root.db());
+      RegKey key = 0;
+      ErrorCode result = c.write ? store.CreateKey(kHkeyCurrentUser, L"New", kKeyAllAccess, key, nullptr)
+                                 : store.OpenKey(kHkeyCurrentUser, L"Made", kKeyRead, key);
+      if (result == err::kAccessDenied && store.LastFailure().find(root.db()) == std::string::npos) return ~0u - 2;
+      return result;
+    });
+    EXPECT_EQ(code, err::kAccessDenied);
+    fs::permissions(root.path(), fs::perms::owner_all);
+  }
+}
+
 TEST(RegistryDatabase, AnUnknownFormatIsRefused) {
   TempRoot root;
   sqlite3* db = nullptr;

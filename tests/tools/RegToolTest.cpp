@@ -1,10 +1,14 @@
 // The reg and regedit programs as a shell runs them: a fresh machine root in ZELINPLG_ROOT, the
 // output layout and exit codes of each operation, questions answered (or not) on standard input.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -304,6 +308,103 @@ TEST_F(RegTool, RegeditReportsBadLinesAndGoesOn) {
   Result import = Reg({"import", "text.txt"});
   EXPECT_EQ(import.exitCode, 1);
   EXPECT_EQ(import.err, "ERROR: The specified file is not a registry file. You can import only registry files.\n");
+}
+
+// Damage done to registry.db behind the programs' backs.
+void RunSql(const std::string& db, const char* sql) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(handle);
+}
+
+// Moves what the write-ahead log holds into the file, then overwrites the file's last page with
+// random bytes: with the values of ManyKeys, that is a page of values of the last keys.
+void ScribbleLastPage(const std::string& db) {
+  RunSql(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  const auto size = fs::file_size(db);
+  constexpr std::uintmax_t kPage = 4096;
+  ASSERT_GE(size, 8 * kPage);
+  std::mt19937 random(7);
+  std::string page(kPage, '\0');
+  for (char& c : page) c = static_cast<char>(random());
+  std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(size - kPage));
+  file.write(page.data(), static_cast<std::streamsize>(page.size()));
+}
+
+std::string ManyKeys() {
+  std::string text = "REGEDIT4\r\n\r\n";
+  for (int i = 0; i < 120; ++i) {
+    text += "[HKEY_CURRENT_USER\\Software\\Many\\Key" + std::to_string(1000 + i) + "]\r\n";
+    text += "\"Name\"=\"" + std::string(200, static_cast<char>('a' + i % 26)) + "\"\r\n\r\n";
+  }
+  return text;
+}
+
+// Whatever the damage, a listing that meets it ends with an error and exit code 1: never a
+// shortened listing that looks complete.
+TEST_F(RegTool, ADamagedDatabaseFailsEveryCommandThatMeetsTheDamage) {
+  using Args = std::vector<std::string>;
+  const Args tree = {"query", "HKCU\\Software\\Many", "/s"};
+  const Args search = {"query", "HKCU\\Software\\Many", "/v", "Name", "/s"};
+  const Args exported = {"export", "HKCU\\Software\\Many", "out.reg", "/y"};
+  struct Damage {
+    const char* what;
+    std::function<void(const std::string&)> apply;
+    std::vector<Args> commands;  // each reaches the damage
+  };
+  const Damage damages[] = {
+      {"values table dropped", [](const std::string& db) { RunSql(db, "DROP TABLE vals"); },
+       {{"query", "HKCU\\Software\\Many\\Key1000"}, tree, search, exported}},
+      {"last page scribbled", [](const std::string& db) { ScribbleLastPage(db); }, {tree, search, exported}},
+  };
+  for (const Damage& damage : damages) {
+    for (const Args& args : damage.commands) {
+      SCOPED_TRACE(testing::Message() << damage.what << ": reg " << args[0] << " " << args.back());
+      fs::remove_all(root.Path());
+      fs::create_directories(root.Path());
+      File("many.reg", ManyKeys());
+      ASSERT_EQ(Reg({"import", "many.reg"}).exitCode, 0);
+      ASSERT_EQ(Reg(args).exitCode, 0);
+      damage.apply(root.Path() + "/registry.db");
+      Result r = Reg(args);
+      EXPECT_EQ(r.exitCode, 1) << r.out;
+      EXPECT_NE(r.err.find("ERROR: "), std::string::npos) << r.err;
+      EXPECT_EQ(r.out.find("End of search"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// A registry.db of 0 bytes is a registry that lost everything, not a place for a new one.
+TEST_F(RegTool, AnEmptyRegistryFileIsReportedAndKept) {
+  WriteHostFile(fs::path(root.Path()) / "registry.db", "");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"query", "HKCU\\Software"}, std::vector<std::string>{"add", "HKCU\\Software\\X", "/f"}}) {
+    Result r = Reg(args);
+    EXPECT_EQ(r.exitCode, 1) << args[0];
+    EXPECT_NE(r.err.find("registry.db"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("empty"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Regedit({"/S", "nothing.reg"}).exitCode, 1);
+  EXPECT_EQ(fs::file_size(fs::path(root.Path()) / "registry.db"), 0u);
+}
+
+// reg add creates the key, then sets the value; when the value is refused, the keys it created
+// for it are gone again, and a key that was there before stays.
+TEST_F(RegTool, AFailedAddLeavesNoKeyBehind) {
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\Before", "/f"}).exitCode, 0);
+  const std::string tooLong(16384, 'v');  // one character past the longest value name
+  Result r = Reg({"add", "HKCU\\Software\\Before\\New\\Deeper", "/v", tooLong, "/d", "x", "/f"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "ERROR: The parameter is incorrect.\n");
+  Result after = Reg({"query", "HKCU\\Software\\Before"});
+  EXPECT_EQ(after.exitCode, 0) << after.err;
+  EXPECT_EQ(after.out, "\nHKEY_CURRENT_USER\\Software\\Before\n\n");
+
+  Result existing = Reg({"add", "HKCU\\Software\\Before", "/v", tooLong, "/d", "x", "/f"});
+  EXPECT_EQ(existing.exitCode, 1);
+  EXPECT_EQ(Reg({"query", "HKCU\\Software\\Before"}).exitCode, 0);
 }
 
 TEST_F(RegTool, AnUnusableRegistryDatabaseIsAClearErrorNotACrash) {

@@ -1,4 +1,7 @@
 // reg query KEY [/v NAME | /ve] [/s]
+//
+// Every enumeration that fails for any reason but its end (259) fails the query: a listing cut
+// short by a damaged registry.db must never pass for the whole key.
 #include <vector>
 
 #include "platform/Platform.h"
@@ -17,48 +20,67 @@ using platform::Sys;
 using regfile::Bytes;
 namespace err = platform::err;
 
-std::wstring ValueLines(RegKey key) {
-  std::wstring lines, name;
+ErrorCode EndOfList(ErrorCode code) { return code == err::kNoMoreItems ? err::kSuccess : code; }
+
+ErrorCode ValueLines(RegKey key, std::wstring& lines) {
+  std::wstring name;
   std::uint32_t type = 0;
   Bytes data;
-  for (std::uint32_t i = 0; Sys().regEnumValue(key, i, name, type, data) == err::kSuccess; ++i)
+  ErrorCode code = err::kSuccess;
+  for (std::uint32_t i = 0; (code = Sys().regEnumValue(key, i, name, type, data)) == err::kSuccess; ++i)
     lines += ValueLine(name, type, data);
-  return lines;
+  return EndOfList(code);
 }
 
-std::vector<std::wstring> SubkeyNames(RegKey key) {
-  std::vector<std::wstring> names;
+ErrorCode SubkeyNames(RegKey key, std::vector<std::wstring>& names) {
   std::wstring name;
-  for (std::uint32_t i = 0; Sys().regEnumKey(key, i, name) == err::kSuccess; ++i) names.push_back(name);
-  return names;
+  ErrorCode code = err::kSuccess;
+  for (std::uint32_t i = 0; (code = Sys().regEnumKey(key, i, name)) == err::kSuccess; ++i) names.push_back(name);
+  return EndOfList(code);
 }
 
 // The value's name as the key keeps it (the user may have typed it in another case).
-std::wstring StoredName(RegKey key, const std::wstring& name) {
-  std::wstring stored;
+ErrorCode StoredName(RegKey key, const std::wstring& name, std::wstring& stored) {
+  std::wstring candidate;
   std::uint32_t type = 0;
   Bytes data;
-  for (std::uint32_t i = 0; Sys().regEnumValue(key, i, stored, type, data) == err::kSuccess; ++i)
-    if (text::EqualsNoCase(stored, name)) return stored;
-  return name;
+  ErrorCode code = err::kSuccess;
+  for (std::uint32_t i = 0; (code = Sys().regEnumValue(key, i, candidate, type, data)) == err::kSuccess; ++i) {
+    if (text::EqualsNoCase(candidate, name)) {
+      stored = candidate;
+      return err::kSuccess;
+    }
+  }
+  stored = name;
+  return EndOfList(code);
 }
 
-// Calls `visit` for the key and every key below it, parents first, subkeys in sorted order. A
-// subkey that vanishes during the walk is left out.
-template <typename Visit> void Walk(RegKey key, const std::wstring& fullName, Visit& visit) {
-  visit(key, fullName);
-  for (const std::wstring& child : SubkeyNames(key)) {
+// Calls `visit` for the key and every key below it, parents first, subkeys in sorted order, and
+// stops at the first failure. A subkey that vanishes during the walk is left out.
+template <typename Visit> ErrorCode Walk(RegKey key, const std::wstring& fullName, Visit& visit) {
+  if (ErrorCode code = visit(key, fullName); code != err::kSuccess) return code;
+  std::vector<std::wstring> children;
+  if (ErrorCode code = SubkeyNames(key, children); code != err::kSuccess) return code;
+  for (const std::wstring& child : children) {
     RegKey sub = 0;
-    if (Sys().regOpenKey(key, child, platform::kKeyRead, sub) != err::kSuccess) continue;
-    Walk(sub, fullName + L"\\" + child, visit);
+    ErrorCode code = Sys().regOpenKey(key, child, platform::kKeyRead, sub);
+    if (code == err::kFileNotFound) continue;
+    if (code != err::kSuccess) return code;
+    code = Walk(sub, fullName + L"\\" + child, visit);
     Sys().regCloseKey(sub);
+    if (code != err::kSuccess) return code;
   }
+  return err::kSuccess;
 }
 
 // One key: its values, then the full names of its subkeys.
 int ShowKey(RegKey key, const std::wstring& fullName) {
-  std::wstring out = L"\n" + fullName + L"\n" + ValueLines(key) + L"\n";
-  for (const std::wstring& child : SubkeyNames(key)) out += fullName + L"\\" + child + L"\n";
+  std::wstring values;
+  std::vector<std::wstring> children;
+  if (ErrorCode code = ValueLines(key, values); code != err::kSuccess) return Failure(code);
+  if (ErrorCode code = SubkeyNames(key, children); code != err::kSuccess) return Failure(code);
+  std::wstring out = L"\n" + fullName + L"\n" + values + L"\n";
+  for (const std::wstring& child : children) out += fullName + L"\\" + child + L"\n";
   Out(out);
   return 0;
 }
@@ -66,9 +88,14 @@ int ShowKey(RegKey key, const std::wstring& fullName) {
 // Every key below, each with its values and a blank line after it.
 int ShowTree(RegKey key, const std::wstring& fullName) {
   Out(L"\n");
-  auto visit = [](RegKey k, const std::wstring& name) { Out(name + L"\n" + ValueLines(k) + L"\n"); };
-  Walk(key, fullName, visit);
-  return 0;
+  auto visit = [](RegKey k, const std::wstring& name) {
+    std::wstring values;
+    ErrorCode code = ValueLines(k, values);
+    if (code == err::kSuccess) Out(name + L"\n" + values + L"\n");
+    return code;
+  };
+  ErrorCode code = Walk(key, fullName, visit);
+  return code == err::kSuccess ? 0 : Failure(code);
 }
 
 int ShowValue(RegKey key, const std::wstring& fullName, const std::wstring& name, bool isDefault) {
@@ -79,8 +106,10 @@ int ShowValue(RegKey key, const std::wstring& fullName, const std::wstring& name
     Out(L"\n" + fullName + L"\n    (Default)    REG_SZ    (value not set)\n\n");
     return 0;
   }
+  std::wstring stored;
+  if (code == err::kSuccess) code = StoredName(key, name, stored);
   if (code != err::kSuccess) return Failure(code);
-  Out(L"\n" + fullName + L"\n" + ValueLine(StoredName(key, name), type, data) + L"\n");
+  Out(L"\n" + fullName + L"\n" + ValueLine(stored, type, data) + L"\n");
   return 0;
 }
 
@@ -90,11 +119,16 @@ int SearchValue(RegKey key, const std::wstring& fullName, const std::wstring& na
   auto visit = [&](RegKey k, const std::wstring& keyName) {
     std::uint32_t type = 0;
     Bytes data;
-    if (Sys().regQueryValue(k, name, type, data) != err::kSuccess) return;
-    Out(L"\n" + keyName + L"\n" + ValueLine(StoredName(k, name), type, data));
+    ErrorCode code = Sys().regQueryValue(k, name, type, data);
+    if (code == err::kFileNotFound) return err::kSuccess;
+    std::wstring stored;
+    if (code == err::kSuccess) code = StoredName(k, name, stored);
+    if (code != err::kSuccess) return code;
+    Out(L"\n" + keyName + L"\n" + ValueLine(stored, type, data));
     ++matches;
+    return err::kSuccess;
   };
-  Walk(key, fullName, visit);
+  if (ErrorCode code = Walk(key, fullName, visit); code != err::kSuccess) return Failure(code);
   Out(L"\nEnd of search: " + std::to_wstring(matches) + L" match(es) found.\n");
   return matches > 0 ? 0 : 1;
 }
