@@ -35,7 +35,7 @@ constexpr FallbackText kDescriptorRefusals[] = {
      L"the plug-in %s cannot be read: its SETUP.INI is larger than 16 MB."},
 };
 
-std::wstring LoadStringOr(std::uint32_t id) {
+std::wstring LoadRefusalText(std::uint32_t id) {
   std::wstring text = LoadString(id);
   if (!text.empty()) return text;
   for (const FallbackText& fallback : kDescriptorRefusals) {
@@ -102,7 +102,7 @@ void zelPlugin::ReportReleaseRefusal() const {
 }
 
 void zelPlugin::ReportDescriptorRefusal(std::uint32_t textId) const {
-  std::wstring line = LoadString(kReportHeading) + ReplaceAll(LoadStringOr(textId), L"%s", ReportedId());
+  std::wstring line = LoadString(kReportHeading) + ReplaceAll(LoadRefusalText(textId), L"%s", ReportedId());
   WriteDependencyLine(line);
 }
 
