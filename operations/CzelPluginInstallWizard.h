@@ -79,6 +79,9 @@ private:
   bool SearchProductData(zel::platform::FileFinder& locations, std::wstring& pattern);
   void ScanProductData(zel::platform::FileFinder& locations, zel::platform::FileFinder& probe);
   void ScanUserData(zel::platform::FileFinder& locations, zel::platform::FileFinder& probe);
+  // Whether `directory` holds a SETUP.INI; a directory that cannot be searched is logged with the
+  // error code.
+  bool HasDescriptor(zel::platform::FileFinder& probe, const std::wstring& directory) const;
   // False, with a log line, for a directory name that is not one plain name.
   bool IsUsableName(const std::wstring& name) const;
   void AddScannedPlugin(const std::wstring& name, const std::wstring& directory);

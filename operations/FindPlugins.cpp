@@ -61,10 +61,6 @@ bool IsNeverFromProductData(const std::wstring& name) {
   return false;
 }
 
-bool HasDescriptor(FileFinder& probe, const std::wstring& directory) {
-  return probe.Probe(directory + kDescriptor);
-}
-
 } // namespace
 
 bool CzelPluginInstallWizard::FindPlugins() {
@@ -121,7 +117,7 @@ void CzelPluginInstallWizard::ScanProductData(FileFinder& locations, FileFinder&
     const std::wstring candidateB = ReplaceStars(pattern, name);
     if (HasDescriptor(probe, candidateA)) {
       AddScannedPlugin(name, candidateA);
-    } else if (HasDescriptor(probe, candidateB)) {
+    } else if (candidateB != candidateA && HasDescriptor(probe, candidateB)) {
       AddScannedPlugin(name, candidateB);
     }
   } while (locations.Next());
@@ -145,6 +141,20 @@ void CzelPluginInstallWizard::ScanUserData(FileFinder& locations, FileFinder& pr
     const std::wstring directory = ReplaceStars(rebuilt, name);
     if (HasDescriptor(probe, directory)) AddScannedPlugin(name, directory);
   } while (locations.Next());
+}
+
+bool CzelPluginInstallWizard::HasDescriptor(FileFinder& probe, const std::wstring& directory) const {
+  if (probe.Probe(directory + kDescriptor)) return true;
+  namespace err = zel::platform::err;
+  const zel::platform::ErrorCode rc = probe.LastError();
+  // No SETUP.INI, an entry that is no directory, or a rebuilt candidate on a share that does not
+  // exist: not a plug-in. Anything else means the directory could not be looked into, and a
+  // plug-in may be missing from the offer because of it.
+  if (rc != err::kFileNotFound && rc != err::kPathNotFound && rc != err::kDirectory &&
+      rc != err::kBadNetPath && rc != err::kBadNetName) {
+    Log(L"Plugin directory %s cannot be searched for SETUP.INI, rc= %d", directory, rc);
+  }
+  return false;
 }
 
 bool CzelPluginInstallWizard::IsUsableName(const std::wstring& name) const {

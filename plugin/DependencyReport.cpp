@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "framework/Framework.h"
+#include "framework/OneLine.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
@@ -18,6 +19,30 @@ constexpr std::uint32_t kReleaseRefusal = 4020;
 constexpr std::uint32_t kDependencyHeading = 4028;
 constexpr std::uint32_t kLanguageRefusal = 4035;
 constexpr std::uint32_t kMissingPartsLeadIn = 4037;
+
+// The English texts of the descriptor refusals, for a resource library of a client that predates
+// them: an entry without its reason would tell the user nothing.
+struct FallbackText {
+  std::uint32_t id;
+  const wchar_t* text;
+};
+constexpr FallbackText kDescriptorRefusals[] = {
+    {zelPlugin::kDescriptorIsDirectory, L"the plug-in %s cannot be read: its SETUP.INI is a directory."},
+    {zelPlugin::kDescriptorUnreadable,
+     L"the plug-in %s cannot be read: its SETUP.INI cannot be opened (it is not a regular file, "
+     L"or access to it is denied)."},
+    {zelPlugin::kDescriptorTooLarge,
+     L"the plug-in %s cannot be read: its SETUP.INI is larger than 16 MB."},
+};
+
+std::wstring LoadRefusalText(std::uint32_t id) {
+  std::wstring text = LoadString(id);
+  if (!text.empty()) return text;
+  for (const FallbackText& fallback : kDescriptorRefusals) {
+    if (fallback.id == id) return fallback.text;
+  }
+  return text;
+}
 
 // Every "%s" of `text` replaced by `value`, as plain text.
 std::wstring ReplaceAll(std::wstring text, const std::wstring& pattern, const std::wstring& value) {
@@ -51,11 +76,16 @@ bool zelPlugin::WriteDependencyLine(std::wstring& text) const {
   return true;
 }
 
+std::wstring zelPlugin::ReportedId() const {
+  // The identifier is the vendor's directory name: it must not break the report's lines.
+  return zel::fw::OneLine(m_strId);
+}
+
 void zelPlugin::ReportMissingPart(const std::wstring& displayText) {
   if (!m_bDependencyUnmet) {
     std::wstring heading = LoadString(kReportHeading) + LoadString(kDependencyHeading);
     if (!WriteDependencyLine(heading)) Log(L"Unable to write to dependency.txt file");
-    std::wstring plugin = L"\t" + m_strId;
+    std::wstring plugin = L"\t" + ReportedId();
     WriteDependencyLine(plugin);
     std::wstring leadIn = LoadString(kMissingPartsLeadIn);
     WriteDependencyLine(leadIn);
@@ -66,13 +96,19 @@ void zelPlugin::ReportMissingPart(const std::wstring& displayText) {
 }
 
 void zelPlugin::ReportReleaseRefusal() const {
-  std::wstring line = LoadString(kReportHeading) + ReplaceAll(LoadString(kReleaseRefusal), L"%s", m_strId);
+  std::wstring line =
+      LoadString(kReportHeading) + ReplaceAll(LoadString(kReleaseRefusal), L"%s", ReportedId());
+  WriteDependencyLine(line);
+}
+
+void zelPlugin::ReportDescriptorRefusal(std::uint32_t textId) const {
+  std::wstring line = LoadString(kReportHeading) + ReplaceAll(LoadRefusalText(textId), L"%s", ReportedId());
   WriteDependencyLine(line);
 }
 
 void zelPlugin::ReportLanguageRefusal() const {
   std::wstring heading = LoadString(kReportHeading) + LoadString(kLanguageRefusal);
   WriteDependencyLine(heading);
-  std::wstring plugin = L"\t" + m_strId;
+  std::wstring plugin = L"\t" + ReportedId();
   WriteDependencyLine(plugin);
 }

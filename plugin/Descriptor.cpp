@@ -37,7 +37,7 @@ int zelPlugin::ReadIniValue(const std::wstring& section, const std::wstring& key
 
 bool zelPlugin::IsBlocked() const {
   return m_bReleaseMismatch || m_bHasDependencies || m_bLanguageProblem || m_bDependencyUnmet ||
-         m_bUnsafeIdentifier;
+         m_bUnsafeIdentifier || m_bDescriptorRefused;
 }
 
 const zelPlugin::zelPlugInMRI* zelPlugin::GetMRIEntry(int index) const {
@@ -72,13 +72,17 @@ void zelPlugin::ReadSetupIni() {
     return;
   }
   const std::wstring setup = m_strSourceDir + L"\\SETUP.INI";
+  if (RefuseUnusableDescriptor(setup)) return;
   const std::wstring temporary = zel::plugin::TemporaryDescriptorPath();
   std::wstring descriptor = temporary;
   if (const pf::ErrorCode rc = pf::Sys().copyFile(setup, temporary, false); rc != pf::err::kSuccess) {
     Log(L"Cannot copy %s, to %s, rc= %d", setup, temporary, rc);
     descriptor = setup;
   }
-  ReadDescriptor(descriptor, zel::plugin::CataloguePath());
+  // A source that cannot be read would read as empty and show as a language problem.
+  if (descriptor != setup || !RefuseUnreadableDescriptor(setup)) {
+    ReadDescriptor(descriptor, zel::plugin::CataloguePath());
+  }
   // Also after a failed copy: a partial copy must not outlive the read.
   pf::Sys().deleteFile(temporary);
 }

@@ -5,8 +5,8 @@
 // the run's catalogue Plugin.ini; IsBlocked tells the operations whether it may be offered.
 //
 // The operations live in one file per concern: Descriptor.cpp (ReadSetupIni, ReadIniValue,
-// IsBlocked), Dependencies.cpp / DependencyReport.cpp (CheckDependencies, WriteDependencyLine),
-// Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
+// IsBlocked), DescriptorChecks.cpp (the SETUP.INI files that are not read), Dependencies.cpp /
+// DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
 // GetRequiredSpace), Programs.cpp (ReadProgramSection).
 //
 // Typical use (source scan and operation driver):
@@ -52,6 +52,15 @@ public:
   // Bytes added to every declared size ("Size", "MRISize") for what a declaration leaves out.
   static constexpr std::uint32_t kSizeAllowance = 512;
 
+  // A SETUP.INI larger than this is not read: no descriptor needs that much, and the reader would
+  // hold all of it.
+  static constexpr std::uint64_t kMaxDescriptorBytes = 16u * 1024u * 1024u;
+  // Resource strings of the dependency.txt reasons for a SETUP.INI the tool refuses to read
+  // ("%s": the identifier); each has an English fallback for an older resource library.
+  static constexpr std::uint32_t kDescriptorIsDirectory = 4113;
+  static constexpr std::uint32_t kDescriptorUnreadable = 4114;
+  static constexpr std::uint32_t kDescriptorTooLarge = 4115;
+
   // `id`: the plug-in's identifier (its directory name in the source); `sourceDir`: the full path
   // of that directory without a trailing backslash.
   zelPlugin(const std::wstring& id, const std::wstring& sourceDir);
@@ -67,7 +76,8 @@ public:
   // Fills the object from m_strSourceDir\SETUP.INI (read through a temporary copy
   // SETUPTMP.INI in the install path) and mirrors what it read into g_strInstallPath\Plugin.ini.
   void ReadSetupIni();
-  // The release range, a dependency, the languages or an unusable identifier exclude the plug-in.
+  // The release range, a dependency, the languages, an unusable identifier or a SETUP.INI that
+  // cannot be read exclude the plug-in.
   bool IsBlocked() const;
 
   // --- dependencies (Dependencies.cpp, DependencyReport.cpp) ---
@@ -152,6 +162,7 @@ public:
   bool IsVisible() const { return m_bVisible; }
   bool GetUninstallWait() const { return m_bUninstallWait; }
   bool HasUnsafeIdentifier() const { return m_bUnsafeIdentifier; }
+  bool HasRefusedDescriptor() const { return m_bDescriptorRefused; }
 
 private:
   // --- ReadSetupIni's steps (Descriptor.cpp) ---
@@ -177,6 +188,16 @@ private:
   // Logs a SETUP.INI entry that would lead out of its directory.
   void LogUnsafeEntry(const std::wstring& entry) const;
 
+  // --- SETUP.INI refusals (DescriptorChecks.cpp) ---
+  // Before the copy: a SETUP.INI that is a directory or larger than kMaxDescriptorBytes is logged,
+  // reported and refused. True when it was refused.
+  bool RefuseUnusableDescriptor(const std::wstring& setup);
+  // After a failed copy: a SETUP.INI that exists but cannot be opened (no access, not a regular
+  // file) is logged, reported and refused; a missing one is left to the read. True when refused.
+  bool RefuseUnreadableDescriptor(const std::wstring& setup);
+  // Blocks the plug-in and writes the dependency.txt reason `textId`.
+  void RefuseDescriptor(std::uint32_t textId);
+
   // --- dependency checks (Dependencies.cpp) ---
   void CheckStratosDeps(const std::wstring& list);
   void CheckLumenDeps(const std::wstring& list);
@@ -191,6 +212,10 @@ private:
   void ReportMissingPart(const std::wstring& displayText);
   void ReportReleaseRefusal() const;
   void ReportLanguageRefusal() const;
+  // One line: 4036 followed by string `textId` (or its English fallback) with the identifier.
+  void ReportDescriptorRefusal(std::uint32_t textId) const;
+  // m_strId as the report writes it: on one line whatever the vendor named the directory.
+  std::wstring ReportedId() const;
 
   // --- languages (Languages.cpp) ---
   // Examines one "MRI*" match; true when it was appended to m_MRIList.
@@ -266,4 +291,7 @@ private:
   // The identifier is not a single plain directory name: nothing is read and the plug-in stays
   // blocked, so the name never reaches a path, a registry key or the catalogue.
   bool m_bUnsafeIdentifier = false;
+  // SETUP.INI is a directory, cannot be opened or is too large: nothing is read and the plug-in
+  // stays blocked, with its reason in dependency.txt.
+  bool m_bDescriptorRefused = false;
 };

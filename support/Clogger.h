@@ -11,7 +11,8 @@
 //
 // The message is a format checked when it is compiled (support/Format.h): Log(L"Copying %s rc=%d",
 // path, rc). Text from outside (a path, a command line) is never a format; log it on a line of its
-// own as Log(L"%s", path).
+// own as Log(L"%s", path). A text argument cannot end the line early: its line breaks and other
+// control characters are written as escapes ("\n", "\xHH", ...), so one call stays one line.
 #include <span>
 
 #include "support/Format.h"

@@ -7,6 +7,11 @@
 // Windows data model: none and "l" are 32 bits, "ll" and "I64" 64, "h" 16, "hh" 8. The argument is
 // cut to that width as the C library would read it, so a DWORD of 0xFFFFFFFF with "%d" shows -1.
 //
+// A text argument never breaks the line it is written into: its control characters and the
+// Unicode line separators are written as escapes ("\n", "\r", "\t", "\xHH", "\u2028"; see
+// framework/OneLine.h), after a precision has cut it and before a width pads it. The format's own
+// text is the developer's and is copied as it stands.
+//
 // A format written as a literal is checked when it is compiled: every conversion must meet an
 // argument of its kind (a wide string for "%s", an integer, bool or enum for the numbers), the
 // counts must agree, and an unknown conversion is refused. Passing anything other than a literal

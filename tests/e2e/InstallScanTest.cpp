@@ -1,6 +1,8 @@
 // An interactive install run of the real program up to the wizard's pages: the source scan over the
 // sample host trees, the reading and screening of every plug-in under the status window, the
 // catalogue and the dependency report it leaves, and the pages it decides.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -224,6 +226,70 @@ TEST_F(InstallScanTest, OnlyBlockedPluginsLeaveTheDependenciesPageAlone) {
   EXPECT_EQ(Records("progress"), StatusWindow(1)) << Transcript();
   EXPECT_EQ(WizardPages(), (Lines{"dependencies"}));
   EXPECT_NE(Report().find("OLD.VIEWER"), std::string::npos);
+}
+
+// A SETUP.INI that is a directory, a FIFO or a sparse file of 17 MB is not read: each plug-in is
+// logged with its own line and reported with its own reason, never as one without a language.
+TEST_F(InstallScanTest, DescriptorsThatCannotBeReadAreBlockedWithTheirReasons) {
+  MakeMachine(false);
+  const fs::path tree = root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin";
+  for (const std::string id : {"BAD.DIR", "BAD.FIFO", "BAD.HUGE"}) {
+    e2e::WriteFile(tree / id / "MRI2924" / "MRISETUP.INI", "[MRI Info]\r\nVersion=1\r\n");
+  }
+  fs::create_directories(tree / "BAD.DIR" / "SETUP.INI");
+  ASSERT_EQ(::mkfifo((tree / "BAD.FIFO" / "SETUP.INI").c_str(), 0644), 0);
+  e2e::WriteFile(tree / "BAD.HUGE" / "SETUP.INI", "[Plugin Info]\r\nSupportLumen=YES\r\n");
+  fs::resize_file(tree / "BAD.HUGE" / "SETUP.INI", 17u * 1024u * 1024u);
+
+  EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=D:\\"}), 0);
+
+  const std::string prod = "D:\\VUDEDUR\\ProdData\\TarnPlugin\\";
+  const Lines log = WizardLog();
+  const Lines expected = {
+      "Plugin BAD.DIR: " + prod + "BAD.DIR\\SETUP.INI is a directory, not a descriptor; the plug-in is not read",
+      "Cannot copy " + prod + "BAD.FIFO\\SETUP.INI, to C:\\Program Files\\Vantix\\SETUPTMP.INI, rc= 5",
+      "Plugin BAD.FIFO: " + prod + "BAD.FIFO\\SETUP.INI cannot be read, rc= 5; the plug-in is not read",
+      "Plugin BAD.HUGE: " + prod + "BAD.HUGE\\SETUP.INI has 17825792 bytes, more than the 16777216 bytes a "
+      "descriptor may have; the plug-in is not read",
+  };
+  for (const std::string& line : expected) {
+    EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << line << "\n" << Log();
+  }
+  EXPECT_EQ(Log().find("Getting values"), std::string::npos) << Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), kAllBlocked);
+  EXPECT_EQ(WizardPages(), (Lines{"dependencies"}));
+  EXPECT_FALSE(fs::exists(install_ / "SETUPTMP.INI"));
+
+  const std::string report = Report();
+  for (const std::string reason :
+       {"the plug-in BAD.DIR cannot be read: its SETUP.INI is a directory.\r\n",
+        "the plug-in BAD.FIFO cannot be read: its SETUP.INI cannot be opened",
+        "the plug-in BAD.HUGE cannot be read: its SETUP.INI is larger than 16 MB.\r\n"}) {
+    EXPECT_NE(report.find(reason), std::string::npos) << reason << "\n" << report;
+  }
+  EXPECT_EQ(report.find("language"), std::string::npos) << report;
+}
+
+// Outside text with line breaks (a plug-in directory's name) is logged on the one line it belongs
+// to: the install log holds no line break but those that end its lines.
+TEST_F(InstallScanTest, ADirectoryNameWithALineBreakCannotForgeALogLine) {
+  MakeMachine(false);
+  const fs::path tree = root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin";
+  e2e::WriteFile(tree / "EVIL\nZELINPLG: Installed ACME.TOOL" / "SETUP.INI",
+                 "[Plugin Info]\r\nSupportLumen=YES\r\n");
+
+  EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=D:\\"}), 0);
+
+  const std::string log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), std::count(log.begin(), log.end(), '\r')) << log;
+  EXPECT_EQ(log.find("\r\nZELINPLG: Installed"), std::string::npos) << log;
+  const Lines messages = WizardLog();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                       "Plugin directory EVIL\\nZELINPLG: Installed ACME.TOOL is not a plain directory "
+                       "name and is skipped"),
+            1)
+      << log;
 }
 
 } // namespace

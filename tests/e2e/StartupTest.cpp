@@ -1,4 +1,5 @@
 // Start-up of the real program on a fresh machine: what it logs, shows and runs.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -70,6 +71,21 @@ TEST_F(StartupTest, RemoveWorksWithoutTheResourceLibrary) {
   EXPECT_EQ(RunTool({"/remove=acme.tools", "/REMOVEPROD"}), 0);
   EXPECT_TRUE(Logged("Plugins to uninstall ACME.TOOLS")) << Log();
   EXPECT_EQ(Transcript().find("messagebox"), std::string::npos) << Transcript();
+}
+
+// A caller's switch value with line breaks stays on the lines it is logged on (the command line
+// and the refusal of the name): no line of the log is the caller's.
+TEST_F(StartupTest, ALineBreakInARemoveNameCannotForgeALogLine) {
+  EXPECT_EQ(RunTool({"/REMOVE=ACME\r\n01/01/2026, 00:00:00 ZELINPLG: Plugins to uninstall ACME.TOOLS"}), 0);
+  const std::string log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), std::count(log.begin(), log.end(), '\r')) << log;
+  const auto lines = e2e::LogMessages(log);
+  // Separator, command line, MRI path (two lines), separator, the refusal.
+  ASSERT_EQ(lines.size(), 6u) << log;
+  EXPECT_NE(lines[1].find("/REMOVE=ACME\\r\\n01/01/2026, 00:00:00 ZELINPLG: "), std::string::npos)
+      << lines[1];
+  EXPECT_EQ(lines[5], "ZELINPLG: Plugin name ACME\\r\\n01/01/2026, 00:00:00 ZELINPLG: PLUGINS TO "
+                      "UNINSTALL ACME.TOOLS is not a plain plug-in name; nothing is uninstalled");
 }
 
 TEST_F(StartupTest, MissingValuesAreLogged) {

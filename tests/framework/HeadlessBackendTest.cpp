@@ -49,6 +49,19 @@ TEST_F(HeadlessTest, AnswersMessageBoxesInOrderAndRecordsEachOne) {
             "  buttons: ok\n  answer: ok (response line 3)\n");
 }
 
+// A value's own line breaks give field lines of the same key; any other control or separator a
+// reader could break a line at (a plug-in's name in a message) is written as an escape.
+TEST_F(HeadlessTest, ShownTextCannotAddARecord) {
+  Respond("messagebox ok\n");
+  MessageBox(kDesktop, L"first\r\nsecond\nmessagebox", L"A\u2028messagebox\u0085\vB\tC",
+             Buttons::kOk);
+  EXPECT_EQ(Transcript(),
+            "messagebox\n"
+            "  owner: desktop\n  title: A\\u2028messagebox\\x85\\x0BB\\tC\n"
+            "  text: first\n  text: second\n  text: messagebox\n"
+            "  buttons: ok\n  answer: ok (response line 1)\n");
+}
+
 TEST_F(HeadlessTest, ATextFragmentMustAppearInTheTitleOrText) {
   Respond("messagebox no cancel the plug-in\nmessagebox cancel disk SPACE\n");
   // The first line waits for the box it names; the box before it gets the default.

@@ -230,6 +230,62 @@ TEST_F(FindPluginsTest, NamesThatAreNotOnePlainNameAreRefused) {
   EXPECT_TRUE(logged("Plugin directory ..\\..\\Outside is not a plain directory name and is skipped"));
 }
 
+// A plug-in directory the scan cannot look into is missing from the offer: the log says which and
+// why. A missing SETUP.INI, or an entry that is a file, passes over silently as before.
+TEST_F(FindPluginsTest, APluginDirectoryThatCannotBeSearchedIsLoggedWithItsCode) {
+  struct Case {
+    pf::ErrorCode code;
+    bool logged;
+  };
+  const Case cases[] = {
+      {pf::err::kAccessDenied, true},  {pf::err::kGenFailure, true},   {pf::err::kSharingViolation, true},
+      {pf::err::kFileNotFound, false}, {pf::err::kPathNotFound, false}, {pf::err::kDirectory, false},
+      {pf::err::kBadNetName, false},
+  };
+  const std::wstring prod = L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\";
+  const std::wstring user = L"D:\\VUDEDUR\\UserData\\TarnPlugin\\";
+  PublishUsable(prod + L"ABC");
+  PublishUsable(prod + L"LOCKED");
+  PublishUsable(user + L"LOCKED");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    pf::FaultPlatform faults(Posix());
+    faults.AddRule({L"findFirst", L"D:\\VUDEDUR\\*\\LOCKED\\SETUP.INI", 0, c.code});
+    pf::PlatformOverride use(faults);
+
+    EXPECT_TRUE(Scan(L"D:\\"));
+
+    EXPECT_EQ(found_, (Found{{"ABC", "D:\\VUDEDUR\\ProdData\\TarnPlugin\\ABC"}}));
+    const std::string rc = std::to_string(c.code);
+    Lines log = {kFirst, "D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kFound};
+    for (const std::wstring& name : InSearchOrder(prod + L"*", {L"ABC", L"LOCKED"})) {
+      if (name == L"ABC") log.push_back("D:\\VUDEDUR\\ProdData\\TarnPlugin\\ABC");
+      else if (c.logged)
+        log.push_back("Plugin directory D:\\VUDEDUR\\ProdData\\TarnPlugin\\LOCKED cannot be "
+                      "searched for SETUP.INI, rc= " + rc);
+    }
+    if (c.logged)
+      log.push_back("Plugin directory D:\\VUDEDUR\\UserData\\TarnPlugin\\LOCKED cannot be "
+                    "searched for SETUP.INI, rc= " + rc);
+    EXPECT_EQ(LogMessages(), log);
+  }
+}
+
+// A name with a line break is refused like any other that is not one plain name, and the line
+// that says so stays one line.
+TEST_F(FindPluginsTest, ANameWithALineBreakCannotForgeALogLine) {
+  WriteHostFile(Host(L"D:\\VUDEDUR\\ProdData\\TarnPlugin") /
+                    "EVIL\r\nZELINPLG: Installed ACME.TOOL" / "SETUP.INI",
+                UsableSetup("EVIL"));
+
+  EXPECT_FALSE(Scan(L"D:\\"));
+
+  EXPECT_EQ(LogMessages(),
+            (Lines{kFirst, "D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kFound,
+                   "Plugin directory EVIL\\r\\nZELINPLG: Installed ACME.TOOL is not a "
+                   "plain directory name and is skipped"}));
+}
+
 TEST_F(FindPluginsTest, UnknownServerEndsBothPhasesAtTheirFirstLocation) {
   EXPECT_FALSE(Scan(L"\\\\NOSUCH"));
   EXPECT_EQ(LogMessages(), (Lines{kFirst, "\\\\NOSUCH\\VUDEDUR\\ProdData\\TarnPlugin\\*"}));

@@ -2,6 +2,10 @@
 // the private-profile reading rules of SETUP.INI, and identifiers that are no plain names.
 #include "tests/plugin/PluginFixture.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "platform/FaultPlatform.h"
 
 namespace plugin_test {
@@ -308,6 +312,104 @@ TEST_F(DescriptorTest, AFailedCopyReadsTheSourceAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(Logged("ZELINPLG: Getting values from C:\\Src\\P.NOCOPY\\SETUP.INI -> Start\r\n"));
   EXPECT_FALSE(Exists(kInstallPath + L"\\SETUPTMP.INI"));
   EXPECT_TRUE(Exists(SourceDir(L"P.NOCOPY") + L"\\SETUP.INI"));
+}
+
+// A SETUP.INI the tool cannot read would read as empty and the plug-in would be reported as one
+// without a language; each kind is refused before the read with a line and a reason of its own.
+TEST_F(DescriptorTest, ASetupIniThatCannotBeReadBlocksWithItsOwnReason) {
+  struct Case {
+    const wchar_t* id;
+    std::function<void(const fs::path& setup)> make; // the host path of SETUP.INI
+    std::uint32_t reason;
+    std::string logged;
+  };
+  const auto directory = [](const fs::path& setup) { fs::create_directories(setup / "sub"); };
+  const auto fifo = [](const fs::path& setup) { ASSERT_EQ(::mkfifo(setup.c_str(), 0644), 0); };
+  const auto locked = [](const fs::path& setup) { zel::test::WriteHostFile(setup, "[Plugin Info]\r\nName=X\r\n"); };
+  const auto huge = [](const fs::path& setup) {
+    zel::test::WriteHostFile(setup, "[Plugin Info]\r\nName=X\r\n");
+    fs::resize_file(setup, zelPlugin::kMaxDescriptorBytes + 1); // sparse
+  };
+  const Case cases[] = {
+      {L"P.DIR", directory, zelPlugin::kDescriptorIsDirectory,
+       "Plugin P.DIR: C:\\Src\\P.DIR\\SETUP.INI is a directory, not a descriptor; the plug-in is "
+       "not read"},
+      {L"P.FIFO", fifo, zelPlugin::kDescriptorUnreadable,
+       "Plugin P.FIFO: C:\\Src\\P.FIFO\\SETUP.INI cannot be read, rc= 5; the plug-in is not read"},
+      {L"P.LOCKED", locked, zelPlugin::kDescriptorUnreadable,
+       "Plugin P.LOCKED: C:\\Src\\P.LOCKED\\SETUP.INI cannot be read, rc= 5; the plug-in is not read"},
+      {L"P.HUGE", huge, zelPlugin::kDescriptorTooLarge,
+       "Plugin P.HUGE: C:\\Src\\P.HUGE\\SETUP.INI has 16777217 bytes, more than the 16777216 bytes "
+       "a descriptor may have; the plug-in is not read"},
+  };
+  // What root may still read: the platform says no to this one.
+  pf::FaultPlatform faults(Posix());
+  faults.AddRule({L"copyFile", L"C:\\Src\\P.LOCKED\\SETUP.INI", 0, pf::err::kAccessDenied});
+  faults.AddRule({L"openFile", L"C:\\Src\\P.LOCKED\\SETUP.INI", 0, pf::err::kAccessDenied});
+  pf::PlatformOverride use(faults);
+  LoadResources();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.id));
+    fs::remove(Host(kInstallPath + L"\\dependency.txt"));
+    fs::remove(Host(kInstallPath + L"\\instlog.txt"));
+    AddLanguage(c.id, L"MRI2924", "Version=1\r\n");
+    c.make(Host(SourceDir(c.id) + L"\\SETUP.INI"));
+    zelPlugin plugin(c.id, SourceDir(c.id));
+
+    plugin.ReadSetupIni();
+
+    EXPECT_TRUE(plugin.IsBlocked());
+    EXPECT_TRUE(plugin.HasRefusedDescriptor());
+    EXPECT_FALSE(plugin.HasLanguageProblem());
+    EXPECT_TRUE(Logged("ZELINPLG: " + c.logged + "\r\n")) << LogText();
+    EXPECT_FALSE(Logged("Getting values")) << LogText();
+    std::wstring reason = Res(c.reason);
+    reason.replace(reason.find(L"%s"), 2, c.id);
+    EXPECT_EQ(Report(), Utf16File(L"\r\n" + Res(4036) + reason + L"\r\n"));
+    EXPECT_FALSE(Exists(kInstallPath + L"\\SETUPTMP.INI"));
+    if (c.reason == zelPlugin::kDescriptorUnreadable) {
+      EXPECT_TRUE(Logged("ZELINPLG: Cannot copy C:\\Src\\" + Utf8(c.id) +
+                         "\\SETUP.INI, to C:\\Vantix\\SETUPTMP.INI, rc= 5\r\n"));
+    }
+  }
+  EXPECT_FALSE(Exists(kInstallPath + L"\\Plugin.ini")) << "nothing was read";
+}
+
+TEST_F(DescriptorTest, ASetupIniOfTheLimitIsRead) {
+  auto plugin = MakeSimple(L"P.LIMIT", "Name=Limit\r\n");
+  fs::resize_file(Host(SourceDir(L"P.LIMIT") + L"\\SETUP.INI"), zelPlugin::kMaxDescriptorBytes);
+  plugin->ReadSetupIni();
+  EXPECT_FALSE(plugin->IsBlocked());
+  EXPECT_EQ(plugin->GetName(), L"Limit");
+}
+
+// A resource library from before the descriptor refusals still gets a report that says why.
+TEST_F(DescriptorTest, ARefusalReasonMissingFromTheResourceLibraryIsWrittenInEnglish) {
+  fs::create_directories(Host(SourceDir(L"P.OLDRES") + L"\\SETUP.INI"));
+  zelPlugin plugin(L"P.OLDRES", SourceDir(L"P.OLDRES"));
+  plugin.ReadSetupIni(); // no resource library loaded: every string is empty
+  EXPECT_EQ(Report(), Utf16File(L"\r\nthe plug-in P.OLDRES cannot be read: its SETUP.INI is a directory.\r\n"));
+}
+
+// The identifier is the vendor's directory name; characters a reader could break a line at must
+// not split an entry of the report.
+TEST_F(DescriptorTest, AnIdentifierCannotBreakALineOfTheReport) {
+  LoadResources();
+  const std::wstring id = L"P.SEP\u2028Cannot install \u0085forged";
+  fs::create_directories(Host(SourceDir(id) + L"\\SETUP.INI"));
+  zelPlugin refused(id, SourceDir(id));
+  refused.ReadSetupIni();
+  auto range = MakeSimple(L"P.RANGE\u2029X", "LumenMinRelease=V9R1M0\r\n");
+  range->ReadSetupIni();
+
+  const std::wstring written = L"P.SEP\\u2028Cannot install \\x85forged";
+  std::wstring directoryReason = Res(zelPlugin::kDescriptorIsDirectory);
+  directoryReason.replace(directoryReason.find(L"%s"), 2, written);
+  std::wstring rangeReason = Res(4020);
+  rangeReason.replace(rangeReason.find(L"%s"), 2, L"P.RANGE\\u2029X");
+  EXPECT_EQ(Report(), Utf16File(L"\r\n" + Res(4036) + directoryReason + L"\r\n" + Res(4036) +
+                                rangeReason + L"\r\n"));
+  EXPECT_TRUE(refused.IsBlocked());
 }
 
 TEST_F(DescriptorTest, TheTemporaryCopyReplacesAnEarlierOne) {

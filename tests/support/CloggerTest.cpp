@@ -82,6 +82,16 @@ TEST_F(CloggerTest, PathsArePlainText) {
                         "03/07/2026, 09:05:03 ZELINPLG: C:\\100%d\\%s\\ZELINRES.DLL\r\n");
 }
 
+TEST_F(CloggerTest, OutsideTextCannotAddALine) {
+  Clogger log;
+  log.Log(L"Plugins to uninstall %s", std::wstring(L"A\r\n03/07/2026, 09:05:03 ZELINPLG: forged"));
+  log.Log(L"%s", std::wstring(L"B\u2028C\u0085D"));
+  EXPECT_EQ(LogBytes(),
+            "03/07/2026, 09:05:03 ZELINPLG: Plugins to uninstall "
+            "A\\r\\n03/07/2026, 09:05:03 ZELINPLG: forged\r\n"
+            "03/07/2026, 09:05:03 ZELINPLG: B\\u2028C\\x85D\r\n");
+}
+
 TEST_F(CloggerTest, ConvertsToTheAnsiCodePage) {
   Clogger log;
   log.Log(L"caf\u00e9 \u20ac \u6f22"); // the ideograph is not in 1252

@@ -56,6 +56,34 @@ TEST(Format, EnumsAndBoolsAreNumbers) {
   EXPECT_EQ(Format(L"%d %u %d", kInstall, Code::kSix, true), L"2 6 1");
 }
 
+// Outside text (a directory name, an INI value, a switch) must not start a line of its own.
+TEST(Format, TextArgumentsStayOnOneLine) {
+  struct Case {
+    const wchar_t* argument;
+    const wchar_t* written;
+  };
+  const Case cases[] = {
+      {L"C:\\new\\tools", L"C:\\new\\tools"}, // a path's backslashes stay
+      {L"A\nB", L"A\\nB"},
+      {L"A\nZELINPLG: forged", L"A\\nZELINPLG: forged"},
+      {L"A\r\nB", L"A\\r\\nB"},
+      {L"A\tB", L"A\\tB"},
+      {L"\x01\x1b[2J\x7f", L"\\x01\\x1B[2J\\x7F"},
+      {L"A\u0085B\u009fC", L"A\\x85B\\x9FC"},
+      {L"A\u2028B\u2029C", L"A\\u2028B\\u2029C"},
+      {L"caf\u00e9 \u00a0\u20ac", L"caf\u00e9 \u00a0\u20ac"}, // printable text is untouched
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Format(L"Plugin directory %s is skipped", std::wstring(c.argument)),
+              L"Plugin directory " + std::wstring(c.written) + L" is skipped");
+  }
+  // Also inside a marker of a run-time format, and before padding.
+  EXPECT_EQ(Format(RuntimeFormat(L"rc=%d"), std::wstring(L"a\nb")), L"rc=%!d(string=a\\nb)");
+  EXPECT_EQ(Format(L"[%-6s][%.2s]", L"\n", L"a\nb"), L"[\\n    ][a\\n]");
+  // The format itself is the developer's.
+  EXPECT_EQ(Format(L"first\r\n%s", L"x"), L"first\r\nx");
+}
+
 // Formats that exist only at run time: a wrong or missing argument shows a marker.
 TEST(Format, RuntimeMismatchesShowMarkers) {
   EXPECT_EQ(Format(RuntimeFormat(L"rc=%d"), std::wstring(L"abc")), L"rc=%!d(string=abc)");
