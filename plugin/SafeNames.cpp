@@ -8,7 +8,11 @@ namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-bool IsControl(wchar_t c) { return c < 0x20; }
+// C0 and C1 controls, DEL and the Unicode line and paragraph separators: each ends a line in some
+// reader of the files a name is written to.
+bool IsControl(wchar_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
 
 // The characters Windows refuses in any name besides separators, ':' and controls.
 bool IsRefusedInNames(wchar_t c) {

@@ -182,7 +182,15 @@ TEST_F(InstallScanTest, LinksOffTheMachineInTheSourceAreNeitherReadNorMeasured) 
   fs::remove_all(outside);
 
   const std::string catalogue = e2e::ReadFile(install_ / "Plugin.ini");
-  for (const std::string& text : {catalogue, Log(), Transcript(), Output()}) {
+  // The scan says why it passes over the plug-in whose SETUP.INI leads off the machine; nothing
+  // else names it.
+  std::string log = Log();
+  const std::string refusal = "Plugin directory D:\\VUDEDUR\\UserData\\TarnPlugin\\NORVIK.SPY "
+                              "cannot be searched for SETUP.INI, rc= 5\r\n";
+  const std::size_t at = log.find(refusal);
+  ASSERT_NE(at, std::string::npos) << log;
+  log.erase(at, refusal.size());
+  for (const std::string& text : {catalogue, log, Transcript(), Output()}) {
     EXPECT_EQ(text.find(marker), std::string::npos) << text;
     EXPECT_EQ(text.find("NORVIK.SPY"), std::string::npos) << text;
     EXPECT_EQ(text.find("NORVIK.AWAY"), std::string::npos) << text;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "framework/OneLine.h"
 #include "platform/FaultPlatform.h"
 
 namespace plugin_test {
@@ -395,21 +396,20 @@ TEST_F(DescriptorTest, ARefusalReasonMissingFromTheResourceLibraryIsWrittenInEng
 // not split an entry of the report.
 TEST_F(DescriptorTest, AnIdentifierCannotBreakALineOfTheReport) {
   LoadResources();
-  const std::wstring id = L"P.SEP\u2028Cannot install \u0085forged";
-  fs::create_directories(Host(SourceDir(id) + L"\\SETUP.INI"));
-  zelPlugin refused(id, SourceDir(id));
-  refused.ReadSetupIni();
-  auto range = MakeSimple(L"P.RANGE\u2029X", "LumenMinRelease=V9R1M0\r\n");
-  range->ReadSetupIni();
-
-  const std::wstring written = L"P.SEP\\u2028Cannot install \\x85forged";
-  std::wstring directoryReason = Res(zelPlugin::kDescriptorIsDirectory);
-  directoryReason.replace(directoryReason.find(L"%s"), 2, written);
-  std::wstring rangeReason = Res(4020);
-  rangeReason.replace(rangeReason.find(L"%s"), 2, L"P.RANGE\\u2029X");
-  EXPECT_EQ(Report(), Utf16File(L"\r\n" + Res(4036) + directoryReason + L"\r\n" + Res(4036) +
-                                rangeReason + L"\r\n"));
-  EXPECT_TRUE(refused.IsBlocked());
+  // Line breaks of every reader: C1 NEXT LINE, DEL and the Unicode separators, whatever the code
+  // page could hold.
+  for (const wchar_t* id : {L"P.SEP\u2028Cannot install", L"P.NEL\u0085forged", L"P.DEL\u007fX",
+                            L"P.PARA\u2029X"}) {
+    SCOPED_TRACE(Utf8(zel::fw::OneLine(id)));
+    fs::create_directories(Host(SourceDir(id) + L"\\SETUP.INI"));
+    zelPlugin refused(id, SourceDir(id));
+    refused.ReadSetupIni();
+    EXPECT_TRUE(refused.IsBlocked());
+    EXPECT_TRUE(refused.HasUnsafeIdentifier());
+    EXPECT_TRUE(Logged("ZELINPLG: Plugin identifier " + Utf8(zel::fw::OneLine(id)) +
+                       " is not a plain directory name; the plug-in is not read\r\n"));
+  }
+  EXPECT_FALSE(Exists(kInstallPath + L"\\dependency.txt"));
 }
 
 TEST_F(DescriptorTest, TheTemporaryCopyReplacesAnEarlierOne) {
@@ -430,7 +430,7 @@ TEST_F(DescriptorTest, AnIdentifierThatIsNoPlainNameIsRefusedBeforeAnythingIsRea
     plugin.ReadSetupIni();
     EXPECT_TRUE(plugin.IsBlocked());
     EXPECT_TRUE(plugin.HasUnsafeIdentifier());
-    EXPECT_TRUE(Logged("ZELINPLG: Plugin identifier " + Utf8(id) +
+    EXPECT_TRUE(Logged("ZELINPLG: Plugin identifier " + Utf8(zel::fw::OneLine(id)) +
                        " is not a plain directory name; the plug-in is not read\r\n"));
   }
   EXPECT_FALSE(Exists(kInstallPath + L"\\Plugin.ini"));

@@ -130,7 +130,7 @@ TEST_F(FileSetsTest, EntriesThatWouldReadBackOtherwiseOrAsPatternsAreNotListed) 
       {L"1252", false, L"a|b.dll", "a|b.dll" + unusable},
       {L"1252", false, L"\"\"a.dll\"\"", "\"a.dll\"" + unusable},
       {L"1252", false, L"''..''", "'..'" + unusable},
-      {L"1252", false, L"a\x01.dll", "a\x01.dll" + unusable},
+      {L"1252", false, L"a\x01.dll", "a\\x01.dll" + unusable},
   };
   int n = 0;
   for (const Case& c : cases) {
