@@ -467,8 +467,17 @@ void IniFile::Splice(std::size_t from, std::size_t to, std::string_view bytes) {
   bytes_.resize(TextEnd()); // the odd last byte of a UTF-16 file goes with the first edit
   const bool atEnd = to == bytes_.size();
   const auto delta = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(to - from);
-  if (from == to && atEnd)
+  if (from == to && atEnd) {
+    // Appending key after key must not copy the file each time, nor hold twice its size (a
+    // string's own growth doubles it).
+    if (bytes_.size() + bytes.size() > bytes_.capacity()) {
+      std::string grown;
+      grown.reserve(std::max(bytes_.size() + bytes.size(), bytes_.size() + bytes_.size() / 2));
+      grown.append(bytes_);
+      bytes_.swap(grown);
+    }
     bytes_.append(bytes);
+  }
   else
     bytes_.replace(from, to - from, bytes);
   changedFrom_ = std::min(changedFrom_, from);
