@@ -192,8 +192,7 @@ IniFile::Span IniFile::SpanAt(std::size_t start) const {
   const std::size_t end = TextEnd();
   std::size_t i = start;
   if (Unit() == 1) {
-    i = std::string_view(bytes_).substr(0, end).find_first_of("\r\n", start);
-    if (i == std::string_view::npos) i = end;
+    while (i < end && bytes_[i] != '\r' && bytes_[i] != '\n') ++i;
   } else {
     while (i < end && UnitAt(i) != '\r' && UnitAt(i) != '\n') i += 2;
   }
