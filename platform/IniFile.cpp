@@ -131,6 +131,13 @@ void IniFile::NameIndex::Shift(std::uint64_t from, std::int64_t delta) {
   }
 }
 
+void IniFile::NameIndex::Reserve(std::size_t count) {
+  if (used_ != 0) return;
+  std::size_t size = 8;
+  while (size * 3 < count * 4) size *= 2;
+  if (size > slots_.size()) slots_.assign(size, 0);
+}
+
 void IniFile::NameIndex::Clear() {
   slots_.clear();
   used_ = 0;
@@ -252,6 +259,11 @@ void IniFile::Rebuild() {
   sections_.clear();
   sectionIndex_.Clear();
   keyIndex_.Clear();
+  // Most lines of a large file are key lines; sizing the index for them up front spares reading
+  // every name again each time it would grow. A file of very short lines (blank ones, say) gets
+  // no more room than its size allows, and grows the index as keys come.
+  const auto lines = static_cast<std::size_t>(std::count(bytes_.begin(), bytes_.end(), '\n'));
+  keyIndex_.Reserve(std::min(lines, bytes_.size() / 16));
   ParseRange(BodyStart(), TextEnd(), npos, true);
 }
 

@@ -120,6 +120,8 @@ private:
       }
       Place(hash, payload);
     }
+    // Room for `count` names without growing: growing has to read every name again.
+    void Reserve(std::size_t count);
     // Payloads of at least `from` move by `delta` (key lines after an edit).
     void Shift(std::uint64_t from, std::int64_t delta);
     void Clear();
