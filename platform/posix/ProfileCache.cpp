@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <string_view>
 
 #include "platform/posix/ErrnoMap.h"
 #include "platform/posix/HostFile.h"
@@ -78,16 +79,38 @@ ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signa
   return err::kSuccess;
 }
 
-// Replaces the content in place (the file keeps its inode, rights and links). Opening with
-// O_CREAT fails with ENOENT only when the directory is missing.
-ErrorCode WriteFile(const std::string& path, const std::string& bytes, Signature& signature) {
+// The stamp a moment before `t`.
+timespec JustBefore(timespec t) {
+  if (t.tv_nsec > 0) return {t.tv_sec, t.tv_nsec - 1};
+  return {t.tv_sec - 1, 999999999};
+}
+
+// After a write the stamps are as new as the kernel clock, so a second writer within the same
+// tick would leave them as they are. Setting the modification time back by a nanosecond gives the
+// file stamps that no later write can produce: any write after this one sets the time to the
+// clock again. Returns false where that cannot be done (no rights to set times, or a file system
+// that keeps no nanoseconds); such a file is compared by content on its next use.
+bool MarkOurs(int fd, struct stat& st) {
+  const timespec ours = JustBefore(st.st_mtim);
+  const timespec times[2] = {{0, UTIME_OMIT}, ours};
+  if (::futimens(fd, times) != 0 || ::fstat(fd, &st) != 0) return false;
+  return st.st_mtim == ours;
+}
+
+// Replaces the content in place (the file keeps its inode, rights and links): the bytes from
+// `from` on are written there and the file is cut after them; the bytes before are those the file
+// holds already. Opening with O_CREAT fails with ENOENT only when the directory is missing.
+ErrorCode WriteFile(const std::string& path, std::string_view bytes, std::size_t from,
+                    Signature& signature, bool& racy) {
   Descriptor fd;
   struct stat st{};
   if (ErrorCode error = OpenRegularFile(path, O_WRONLY | O_CREAT, fd, st))
     return error == err::kFileNotFound ? err::kPathNotFound : error;
-  if (ErrorCode error = WriteAll(fd.get(), bytes.data(), bytes.size())) return error;
+  if (::lseek(fd.get(), static_cast<off_t>(from), SEEK_SET) < 0) return FromErrno(errno);
+  if (ErrorCode error = WriteAll(fd.get(), bytes.data() + from, bytes.size() - from)) return error;
   if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return FromErrno(errno);
   if (::fstat(fd.get(), &st) != 0) return FromErrno(errno);
+  racy = !MarkOurs(fd.get(), st);
   signature = SignatureOf(st);
   if (fd.Close() != 0) return FromErrno(errno);
   return err::kSuccess;
@@ -100,8 +123,7 @@ struct ProfileCache::Entry {
   Signature signature;
   // The stamps cannot prove that the file is unchanged; the next use compares the bytes.
   bool racy = true;
-  std::string bytes;
-  IniFile file{0};
+  IniFile file{0}; // holds the bytes it was parsed from, as the file had them
 };
 
 ProfileCache::ProfileCache() = default;
@@ -151,13 +173,13 @@ ErrorCode ProfileCache::Load(const std::string& hostPath, const CodePageSource& 
     Forget(hostPath);
     return error;
   }
-  if (!entry) {
-    entry = &Insert(hostPath);
-    entry->file = IniFile::Parse(bytes, codePage());
-  } else if (entry->bytes != bytes) {
-    entry->file = IniFile::Parse(bytes, codePage());
+  counters_.bytesRead += bytes.size();
+  const bool fresh = !entry;
+  if (fresh) entry = &Insert(hostPath);
+  if (fresh || entry->file.Bytes() != bytes) {
+    entry->file = IniFile::Adopt(std::move(bytes), codePage());
+    ++counters_.filesParsed;
   }
-  entry->bytes = std::move(bytes);
   entry->signature = signature;
   entry->racy = racy;
   file = &entry->file;
@@ -178,17 +200,20 @@ ErrorCode ProfileCache::Update(const std::string& hostPath, const CodePageSource
   }
   Entry& entry = *Find(hostPath);
   if (!edit(entry.file) && !created) return err::kSuccess;
-  std::string bytes = entry.file.Serialize();
+  const std::string_view bytes = entry.file.Bytes();
+  const std::size_t from = created ? 0 : std::min(entry.file.ChangedFrom(), bytes.size());
   Signature signature;
-  if ((error = WriteFile(hostPath, bytes, signature))) {
+  bool racy = true;
+  if ((error = WriteFile(hostPath, bytes, from, signature, racy))) {
     Forget(hostPath);
     return error;
   }
-  // Another writer between our write and our look at the stamps would go unseen; the next use
-  // compares the bytes once.
-  entry.bytes = std::move(bytes);
+  counters_.bytesWritten += bytes.size() - from;
+  entry.file.MarkSaved();
+  // Another writer between our write and our look at the stamps would go unseen, as it would
+  // between our look at the file before the edit and the write.
   entry.signature = signature;
-  entry.racy = true;
+  entry.racy = racy;
   return err::kSuccess;
 }
 

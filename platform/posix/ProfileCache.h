@@ -2,7 +2,9 @@
 // Parsed INI files by host path, so that reading many keys of one file reads and parses it once.
 // Every use checks the file on disk first (inode, size, change and modification times with
 // nanoseconds), so a change by anyone, this process or another, is seen on the next call. Writes
-// go straight to the file: the new bytes are in it when Update returns.
+// go straight to the file: the new bytes are in it when Update returns. A write puts only the
+// bytes from the first changed one on, and the cache keeps the file's new stamps, so that the
+// next call neither reads nor parses the file again.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,7 +32,8 @@ public:
   ErrorCode Load(const std::string& hostPath, const CodePageSource& codePage, const IniFile*& file);
 
   // Loads the file (an empty ANSI file when it does not exist), lets `edit` change it and, when
-  // edit returns true or the file did not exist, writes the whole new content to the file.
+  // edit returns true or the file did not exist, writes the new content to the file: from the
+  // first byte that changed, then cut at the new size.
   // `created` tells whether the file was missing. Errors: those of Load other than 2, and of
   // writing (5 no rights, 112 disk full).
   ErrorCode Update(const std::string& hostPath, const CodePageSource& codePage,
@@ -39,6 +42,14 @@ public:
   // Forgets every parsed file.
   void Flush();
 
+  // What the cache has done so far, for tests that check it does no more than it must.
+  struct Counters {
+    std::uint64_t bytesRead = 0;
+    std::uint64_t bytesWritten = 0;
+    std::uint64_t filesParsed = 0;
+  };
+  const Counters& counters() const { return counters_; }
+
 private:
   struct Entry;
   Entry* Find(const std::string& hostPath);
@@ -46,6 +57,7 @@ private:
   void Forget(const std::string& hostPath);
 
   std::vector<std::unique_ptr<Entry>> entries_; // most recently used last
+  Counters counters_;
 };
 
 } // namespace zel::platform::posix

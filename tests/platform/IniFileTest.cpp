@@ -364,6 +364,92 @@ TEST(IniFileWrite, ExistingLineKeepsItsLineBreak) {
   EXPECT_EQ("[s]\rk=new\r", Apply("[s]\rk=old\r", {{L"s", L"k", L"new"}}));
 }
 
+// Where the bytes first change, so that a writer puts only the rest: the end of the file for a
+// key added to the last section or a new section, the edited line otherwise.
+TEST(IniFileWrite, ChangedFromIsTheFirstChangedByte) {
+  struct Case {
+    std::string start;
+    Call call;
+    std::size_t changedFrom;
+  };
+  const std::string file = "[a]\r\nk=1\r\n[b]\r\nk=2\r\n";
+  const std::vector<Case> cases = {
+      {file, {L"b", L"n", L"3"}, file.size()},
+      {file, {L"c", L"n", L"3"}, file.size()},
+      {file, {L"a", L"n", L"3"}, 10},
+      {file, {L"b", L"k", L"22"}, 15},
+      {file, {L"a", L"k", nullptr}, 5},
+      {file, {L"b", nullptr, nullptr}, 10},
+      {file, {L"a", L"k", L"1"}, IniFile::kUnchanged},
+      {"[a]\r\nk=1", {L"a", L"n", L"3"}, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " " << text::ToUtf8(c.call.section));
+    IniFile ini = Ansi(c.start);
+    EXPECT_EQ(IniFile::kUnchanged, ini.ChangedFrom());
+    ini.Write(c.call.section, c.call.key, c.call.value);
+    EXPECT_EQ(c.changedFrom, ini.ChangedFrom());
+    if (c.changedFrom != IniFile::kUnchanged) {
+      EXPECT_EQ(c.start.substr(0, c.changedFrom), ini.Serialize().substr(0, c.changedFrom));
+    }
+    ini.MarkSaved();
+    EXPECT_EQ(IniFile::kUnchanged, ini.ChangedFrom());
+  }
+}
+
+// After any run of edits the object answers as a fresh read of its bytes does: the indexes it keeps
+// up to date follow what the file now says, duplicates, comments and broken lines included.
+TEST(IniFileWrite, EditedFileAnswersLikeAFreshRead) {
+  const std::vector<std::wstring> sections = {L"a", L"B", L"c", L"a ", L"[x", L"a]b", L""};
+  const std::vector<std::wstring> keys = {L"k", L"K", L"n", L";c", L"e=q", L"\tt", L"", L"m\r\n[c]\r\nz"};
+  const std::vector<const wchar_t*> values = {L"1", L"\"2\"", L"", L"x\ry", L"x\n", nullptr};
+  std::mt19937 random(7);
+  for (const std::string start : {"", "k=0\r\n[a]\r\nk=1\r\nk=2\r\n;c\r\n[A]\r\nn=3\r\n[c]\rk=4\r", "\xFF\xFE"}) {
+    IniFile ini = Ansi(start);
+    for (int step = 0; step < 400; ++step) {
+      const std::wstring& section = sections[random() % sections.size()];
+      const std::wstring& key = keys[random() % keys.size()];
+      const int pick = static_cast<int>(random() % 20);
+      ini.Write(section, pick == 0 ? nullptr : key.c_str(), pick == 0 ? nullptr : values[random() % values.size()]);
+      const IniFile fresh = IniFile::Parse(ini.Serialize(), kCp1252);
+      SCOPED_TRACE(testing::Message() << "step " << step);
+      ASSERT_EQ(Get(fresh, nullptr, nullptr, nullptr, 4096).buffer, Get(ini, nullptr, nullptr, nullptr, 4096).buffer);
+      for (const auto& s : sections) {
+        ASSERT_EQ(Section(fresh, s.c_str(), 4096).buffer, Section(ini, s.c_str(), 4096).buffer);
+        ASSERT_EQ(Get(fresh, s.c_str(), nullptr, nullptr, 4096).buffer, Get(ini, s.c_str(), nullptr, nullptr, 4096).buffer);
+        for (const auto& k : keys)
+          ASSERT_EQ(Get(fresh, s.c_str(), k.c_str(), L"-").buffer, Get(ini, s.c_str(), k.c_str(), L"-").buffer);
+      }
+    }
+  }
+}
+
+// The engine keeps the file's bytes once and only offsets beside them: a large file costs a small
+// multiple of its size, not a copy of every line in wide characters.
+TEST(IniFileMemory, HoldsASmallMultipleOfTheFile) {
+  struct Case {
+    const char* shape;
+    int sections;
+    int keys;
+  };
+  for (const Case c : {Case{"one section", 1, 100000}, Case{"many sections", 5000, 20}}) {
+    SCOPED_TRACE(c.shape);
+    std::string bytes;
+    for (int s = 0; s < c.sections; ++s) {
+      bytes += "[Section" + std::to_string(s) + "]\r\n";
+      for (int k = 0; k < c.keys; ++k) bytes += "File" + std::to_string(k) + "=x\\f" + std::to_string(k) + ".dll\r\n";
+    }
+    IniFile ini = Ansi(bytes);
+    EXPECT_LT(ini.MemoryFootprint(), bytes.size() * 5 / 2) << bytes.size() << " bytes";
+    const std::wstring last = L"Section" + std::to_wstring(c.sections - 1);
+    EXPECT_TRUE(Get(ini, last.c_str(), L"file7", nullptr).Starts(L"x\\f7.dll\0"s));
+    // Appending keys keeps the bound: the byte buffer grows by half its size at a time.
+    const std::size_t size = bytes.size();
+    for (int k = 0; k < 1000; ++k) ini.Write(last, (L"New" + std::to_wstring(k)).c_str(), L"v");
+    EXPECT_LT(ini.MemoryFootprint(), size * 3);
+  }
+}
+
 // -------------------------------------------------------------------------------------------------
 // Encodings
 
