@@ -11,7 +11,7 @@ namespace zel::platform::posix {
 class ListedSearch : public FileSearch {
 public:
   explicit ListedSearch(std::vector<FindData> entries) : entries_(std::move(entries)) {}
-  ErrorCode Next(FindData& data) override;
+  [[nodiscard]] ErrorCode Next(FindData& data) override;
 
 private:
   std::vector<FindData> entries_;
@@ -22,7 +22,7 @@ private:
 // name as an NTFS volume keeps them, with "." and ".." first (".." is matched as if named ".") unless the
 // directory is a drive or share root, where Windows has neither. 0, or the code of a directory
 // that cannot be read.
-ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
+[[nodiscard]] ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
                       std::vector<FindData>& out);
 
 // The find data of one host file under the name `name`.

@@ -7,7 +7,7 @@
 namespace zel::platform::posix {
 namespace {
 
-ErrorCode CopyContents(int from, int to) {
+[[nodiscard]] ErrorCode CopyContents(int from, int to) {
   std::vector<std::uint8_t> buffer(1 << 16);
   for (;;) {
     ssize_t n = ::read(from, buffer.data(), buffer.size());
@@ -22,7 +22,7 @@ ErrorCode CopyContents(int from, int to) {
 
 } // namespace
 
-ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, struct stat& st,
+[[nodiscard]] ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, struct stat& st,
                           mode_t createMode) {
   fd.Reset(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, createMode));
   // ENXIO: a FIFO without a reader opened for writing, or a device without its driver.
@@ -34,7 +34,7 @@ ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, st
   return err::kSuccess;
 }
 
-ErrorCode WriteAll(int fd, const void* data, std::size_t size) {
+[[nodiscard]] ErrorCode WriteAll(int fd, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     ssize_t n = ::write(fd, bytes, size);
@@ -61,7 +61,7 @@ ErrorCode HostFile::SeekToEnd() {
   return ::lseek(fd_, 0, SEEK_END) < 0 ? LastHostError() : err::kSuccess;
 }
 
-ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_ptr<OpenFile>& file) {
+[[nodiscard]] ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_ptr<OpenFile>& file) {
   int flags = 0;
   switch (mode) {
     case FileMode::kRead: flags = O_RDONLY; break;
@@ -75,7 +75,7 @@ ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_p
   return err::kSuccess;
 }
 
-ErrorCode CopyHostFile(const std::string& source, const std::string& destination) {
+[[nodiscard]] ErrorCode CopyHostFile(const std::string& source, const std::string& destination) {
   Descriptor from;
   struct stat st {};
   if (ErrorCode e = OpenRegularFile(source, O_RDONLY, from, st)) return e;

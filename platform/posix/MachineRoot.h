@@ -69,7 +69,7 @@ public:
   const std::wstring& CurrentDirectory() const { return currentDirectory_; }
 
 private:
-  ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
+  [[nodiscard]] ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
   std::string DriveDirectory(wchar_t drive) const;
 
   std::string hostRoot_;

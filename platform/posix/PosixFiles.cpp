@@ -22,7 +22,7 @@ namespace {
 using Resolved = MachineRoot::Resolved;
 
 // Resolution errors shared by the calls that name one file or directory: 123 for a mask.
-ErrorCode NameError(const Resolved& r) {
+[[nodiscard]] ErrorCode NameError(const Resolved& r) {
   if (r.error) return r.error;
   if (r.hasWildcard) return err::kInvalidName;
   return err::kSuccess;
@@ -40,14 +40,14 @@ bool SameHostFile(const std::string& a, const std::string& b) {
 }
 
 // FindFirstFileW without a wildcard: the one entry of that name.
-ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
+[[nodiscard]] ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
   if (!r.exists) return err::kFileNotFound;
   first = DescribeEntry(r.hostPath, r.foundName);
   search = std::make_unique<ListedSearch>(std::vector<FindData>{});
   return err::kSuccess;
 }
 
-ErrorCode FindMatches(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
+[[nodiscard]] ErrorCode FindMatches(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
   std::vector<FindData> entries;
   if (ErrorCode e = ListMatches(r.hostParent, r.lastName, r.parentIsRoot, entries)) return e;
   if (entries.empty()) return err::kFileNotFound;

@@ -60,7 +60,7 @@ bool IsRacy(const Signature& s, const timespec& readStart) {
 
 // Reads the whole file. When it changes while it is read, reads again; a file that never holds
 // still is taken as last read and checked again on the next use.
-ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signature, bool& racy) {
+[[nodiscard]] ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signature, bool& racy) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const timespec start = CoarseNow();
     Descriptor fd;
@@ -80,7 +80,7 @@ ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signa
 
 // Replaces the content in place (the file keeps its inode, rights and links). Opening with
 // O_CREAT fails with ENOENT only when the directory is missing.
-ErrorCode WriteFile(const std::string& path, const std::string& bytes, Signature& signature) {
+[[nodiscard]] ErrorCode WriteFile(const std::string& path, const std::string& bytes, Signature& signature) {
   Descriptor fd;
   struct stat st{};
   if (ErrorCode error = OpenRegularFile(path, O_WRONLY | O_CREAT, fd, st))

@@ -53,7 +53,7 @@ public:
 
   // Opens the database when it is not open yet (creating the file and the schema on first
   // use). Returns 0, or the code of what went wrong; the reason is in LastFailure().
-  ErrorCode Ensure();
+  [[nodiscard]] ErrorCode Ensure();
   bool IsOpen() const { return db_ != nullptr; }
   // Closes the connection (after a failure that leaves it unusable); the next Ensure reopens.
   void Close();
@@ -62,8 +62,8 @@ public:
   RegistryStatement Prepare(const char* sql);
 
   // BEGIN IMMEDIATE / BEGIN (deferred) / COMMIT / ROLLBACK. Each returns 0 or an error code.
-  ErrorCode BeginWrite();
-  ErrorCode Commit();
+  [[nodiscard]] ErrorCode BeginWrite();
+  [[nodiscard]] ErrorCode Commit();
   void Rollback();
 
   // Of the last INSERT / of the last INSERT, UPDATE or DELETE on this connection.
@@ -71,15 +71,15 @@ public:
   int Changes() const;
 
   // The Windows code for a SQLite result, remembering SQLite's message for LastFailure().
-  ErrorCode Fail(int sqliteResult);
+  [[nodiscard]] ErrorCode Fail(int sqliteResult);
   const std::string& LastFailure() const { return lastFailure_; }
   const std::string& Path() const { return path_; }
 
 private:
-  ErrorCode Open();
-  ErrorCode InitSchema();
-  ErrorCode Exec(const char* sql);
-  ErrorCode Report(ErrorCode code, const std::string& reason);
+  [[nodiscard]] ErrorCode Open();
+  [[nodiscard]] ErrorCode InitSchema();
+  [[nodiscard]] ErrorCode Exec(const char* sql);
+  [[nodiscard]] ErrorCode Report(ErrorCode code, const std::string& reason);
 
   std::string path_;
   int busyTimeoutMs_;
@@ -91,6 +91,6 @@ private:
 
 // SQLite result -> Windows error code: busy/locked 170, disk full 112, read-only 5, I/O 1016,
 // anything else (not a database, corrupt, cannot open, wrong schema) 1017.
-ErrorCode MapSqliteResult(int sqliteResult);
+[[nodiscard]] ErrorCode MapSqliteResult(int sqliteResult);
 
 } // namespace zel::platform::posix

@@ -42,7 +42,7 @@ int RunAdd(const RegArgs& args) {
   } else {
     result = Success();
   }
-  Sys().regCloseKey(key);
+  (void)Sys().regCloseKey(key); // fails only for a key that is not open
   return result;
 }
 

@@ -51,7 +51,7 @@ template <typename Visit> void Walk(RegKey key, const std::wstring& fullName, Vi
     RegKey sub = 0;
     if (Sys().regOpenKey(key, child, platform::kKeyRead, sub) != err::kSuccess) continue;
     Walk(sub, fullName + L"\\" + child, visit);
-    Sys().regCloseKey(sub);
+    (void)Sys().regCloseKey(sub); // fails only for a key that is not open
   }
 }
 
@@ -115,7 +115,7 @@ int RunQuery(const RegArgs& args) {
     result = args.recurse ? SearchValue(key, fullName, name) : ShowValue(key, fullName, name, name.empty());
   else
     result = args.recurse ? ShowTree(key, fullName) : ShowKey(key, fullName);
-  Sys().regCloseKey(key);
+  (void)Sys().regCloseKey(key); // fails only for a key that is not open
   return result;
 }
 
