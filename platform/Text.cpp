@@ -1,22 +1,7 @@
 #include "platform/Text.h"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
-
 namespace zel::text {
 namespace {
-
-// Upper-casing must not depend on the process locale; a private C.UTF-8 locale gives the full
-// Unicode simple case mapping, as Windows' ordinal comparison uses.
-locale_t CaseLocale() {
-  static locale_t loc = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (!l) l = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-    return l;
-  }();
-  return loc;
-}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -119,11 +104,6 @@ std::size_t Utf16Length(std::wstring_view s) {
   std::size_t n = 0;
   for (wchar_t w : s) n += static_cast<std::uint32_t>(w) >= 0x10000 ? 2 : 1;
   return n;
-}
-
-wchar_t UpperChar(wchar_t c) {
-  if (c < 0x80) return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
-  return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CaseLocale()));
 }
 
 std::wstring ToUpper(std::wstring_view s) {

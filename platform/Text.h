@@ -22,7 +22,8 @@ std::wstring FromUtf16Le(const std::uint8_t* data, std::size_t size);
 std::size_t Utf16Length(std::wstring_view s);
 
 // Ordinal, locale-independent upper-casing of one character and of a string, as Windows compares
-// names (registry, files, switches, INI sections).
+// names (registry, files, switches, INI sections). UpperChar is defined by the platform back end,
+// which knows the host's case tables.
 wchar_t UpperChar(wchar_t c);
 std::wstring ToUpper(std::wstring_view s);
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);

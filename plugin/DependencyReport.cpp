@@ -1,7 +1,7 @@
 // dependency.txt: the report of the plug-ins that cannot be installed, and the lines of each kind.
 #include <memory>
 
-#include "framework/Framework.h"
+#include "framework/ResourceStrings.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
