@@ -4,7 +4,7 @@ namespace zel::support {
 
 namespace pf = zel::platform;
 
-[[nodiscard]] pf::ErrorCode OpenForAppend(const std::wstring& path, std::unique_ptr<pf::OpenFile>& file,
+pf::ErrorCode OpenForAppend(const std::wstring& path, std::unique_ptr<pf::OpenFile>& file,
                             bool& created) {
   created = false;
   if (pf::Sys().openFile(path, pf::FileMode::kUpdate, file) == pf::err::kSuccess) {

@@ -33,7 +33,7 @@ FindData DescribeEntry(const std::string& hostPath, const std::wstring& name) {
   return data;
 }
 
-[[nodiscard]] ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
+ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
                       std::vector<FindData>& out) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(hostDir.c_str()), &::closedir);
   if (!dir) return LastHostError();

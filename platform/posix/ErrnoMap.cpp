@@ -4,7 +4,7 @@
 
 namespace zel::platform::posix {
 
-[[nodiscard]] ErrorCode FromErrno(int error) {
+ErrorCode FromErrno(int error) {
   switch (error) {
     case 0: return err::kSuccess;
     case ENOENT: return err::kFileNotFound;
@@ -35,6 +35,6 @@ namespace zel::platform::posix {
   }
 }
 
-[[nodiscard]] ErrorCode LastHostError() { return FromErrno(errno); }
+ErrorCode LastHostError() { return FromErrno(errno); }
 
 } // namespace zel::platform::posix

@@ -15,7 +15,7 @@ std::uint32_t AttributesOf(const struct stat& st) {
   return attributes;
 }
 
-[[nodiscard]] ErrorCode StatHostPath(const std::string& hostPath, struct stat& st) {
+ErrorCode StatHostPath(const std::string& hostPath, struct stat& st) {
   if (::stat(hostPath.c_str(), &st) == 0) return err::kSuccess;
   const int statError = errno;
   if (::lstat(hostPath.c_str(), &st) == 0) return err::kSuccess;

@@ -22,7 +22,7 @@ namespace {
 
 } // namespace
 
-[[nodiscard]] ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, struct stat& st,
+ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, struct stat& st,
                           mode_t createMode) {
   fd.Reset(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, createMode));
   // ENXIO: a FIFO without a reader opened for writing, or a device without its driver.
@@ -34,7 +34,7 @@ namespace {
   return err::kSuccess;
 }
 
-[[nodiscard]] ErrorCode WriteAll(int fd, const void* data, std::size_t size) {
+ErrorCode WriteAll(int fd, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     ssize_t n = ::write(fd, bytes, size);
@@ -61,7 +61,7 @@ ErrorCode HostFile::SeekToEnd() {
   return ::lseek(fd_, 0, SEEK_END) < 0 ? LastHostError() : err::kSuccess;
 }
 
-[[nodiscard]] ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_ptr<OpenFile>& file) {
+ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_ptr<OpenFile>& file) {
   int flags = 0;
   switch (mode) {
     case FileMode::kRead: flags = O_RDONLY; break;
@@ -75,7 +75,7 @@ ErrorCode HostFile::SeekToEnd() {
   return err::kSuccess;
 }
 
-[[nodiscard]] ErrorCode CopyHostFile(const std::string& source, const std::string& destination) {
+ErrorCode CopyHostFile(const std::string& source, const std::string& destination) {
   Descriptor from;
   struct stat st {};
   if (ErrorCode e = OpenRegularFile(source, O_RDONLY, from, st)) return e;

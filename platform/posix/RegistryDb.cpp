@@ -36,7 +36,7 @@ const std::uint8_t kEmptyBlob = 0;
 
 } // namespace
 
-[[nodiscard]] ErrorCode MapSqliteResult(int sqliteResult) {
+ErrorCode MapSqliteResult(int sqliteResult) {
   switch (sqliteResult & 0xFF) {
   case SQLITE_OK:
   case SQLITE_DONE:

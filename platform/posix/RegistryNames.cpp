@@ -4,7 +4,7 @@
 
 namespace zel::platform::posix {
 
-[[nodiscard]] ErrorCode SplitSubKey(const std::wstring& subKey, std::vector<std::wstring>& components) {
+ErrorCode SplitSubKey(const std::wstring& subKey, std::vector<std::wstring>& components) {
   components.clear();
   std::wstring_view rest(subKey);
   if (!rest.empty() && rest.back() == L'\\') rest.remove_suffix(1);

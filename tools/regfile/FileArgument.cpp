@@ -34,7 +34,7 @@ bool IsMachinePath(const std::wstring& argument) {
   return drive || argument.find(L'\\') != std::wstring::npos;
 }
 
-[[nodiscard]] ErrorCode ReadFileArgument(const std::wstring& argument, std::vector<std::uint8_t>& bytes) {
+ErrorCode ReadFileArgument(const std::wstring& argument, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   if (IsMachinePath(argument)) {
     std::unique_ptr<platform::OpenFile> file;
@@ -50,7 +50,7 @@ bool IsMachinePath(const std::wstring& argument) {
   return in.bad() ? err::kReadFault : err::kSuccess;
 }
 
-[[nodiscard]] ErrorCode WriteFileArgument(const std::wstring& argument, const std::vector<std::uint8_t>& bytes) {
+ErrorCode WriteFileArgument(const std::wstring& argument, const std::vector<std::uint8_t>& bytes) {
   if (IsMachinePath(argument)) {
     std::unique_ptr<platform::OpenFile> file;
     ErrorCode code = platform::Sys().openFile(argument, platform::FileMode::kCreate, file);

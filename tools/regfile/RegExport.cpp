@@ -86,7 +86,7 @@ void AppendValue(std::wstring& out, const std::wstring& name, std::uint32_t type
 
 } // namespace
 
-[[nodiscard]] ErrorCode ExportRegFile(const KeyPath& key, std::vector<std::uint8_t>& file) {
+ErrorCode ExportRegFile(const KeyPath& key, std::vector<std::uint8_t>& file) {
   std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n";
   if (ErrorCode code = AppendKey(text, key.root->key, key.subKey, key.FullName()); code != err::kSuccess)
     return code;
