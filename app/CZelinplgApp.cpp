@@ -174,7 +174,8 @@ void CZelinplgApp::RemoveProduct() {
     CinReg root(kHkeyLocalMachine, kKeyAllAccess, nullptr);
     root.DeleteTree(L"Plugins");
   }
-  zel::platform::Sys().deleteFile(zel::plugin::CataloguePath());
+  // Usually missing already; a catalogue left behind is rebuilt before the next scan reads it.
+  (void)zel::platform::Sys().deleteFile(zel::plugin::CataloguePath());
 }
 
 bool CZelinplgApp::Repair(const CCmdLine& cmdLine) {
@@ -235,6 +236,7 @@ void CZelinplgApp::InteractiveInstall(const CCmdLine& cmdLine, const std::wstrin
     Log(L"%s", rebuilt);
   }
 
-  zel::platform::Sys().deleteFile(zel::plugin::DependencyReportPath());
+  // Usually missing; the wizard writes the report anew, so one that stays does no harm.
+  (void)zel::platform::Sys().deleteFile(zel::plugin::DependencyReportPath());
   m_operations.RunWizard(mode, true);
 }

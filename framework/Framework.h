@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/DialogTemplate.h"
+#include "framework/ResourceStrings.h"
 
 namespace zel::fw {
 
@@ -39,8 +40,7 @@ void SetCurrent(std::uintptr_t library);
 std::uintptr_t Current();
 // Frees a library; when it was the current module the current module is cleared.
 void FreeLibrary(std::uintptr_t library);
-// String `id` of the current module; empty when there is no module or no such string.
-std::wstring LoadString(std::uint32_t id);
+// LoadString(id): ResourceStrings.h.
 // Dialog template `id` of the current module; false when there is no module or no such dialog.
 bool LoadDialog(std::uint32_t id, DialogTemplate& dialog);
 } // namespace resources

@@ -69,7 +69,7 @@ bool CzelPluginInstallWizard::FindPlugins() {
     g_bLaunchUnnav = true;
     if (!mapped) return false;
   }
-  zel::platform::Sys().deleteFile(zel::plugin::CataloguePath());
+  (void)zel::platform::Sys().deleteFile(zel::plugin::CataloguePath()); // may well be missing
 
   FileFinder locations;
   FileFinder probe;

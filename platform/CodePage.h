@@ -1,23 +1,23 @@
 #pragma once
-// Conversions between the tool's wide strings and the 8-bit text of a Windows code page
-// (WideCharToMultiByte / MultiByteToWideChar), done with iconv.
+// Code-page conversion for callers that have no way to report a failure (a parser that returns
+// text, a log line that must not be lost): Sys().multiByteToWideChar / wideCharToMultiByte, and
+// when that fails, the ASCII characters alone, which every ANSI code page keeps as they are.
+// Text of ASCII alone is copied without asking the platform. A caller that can report the failure
+// calls the platform itself.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/Errors.h"
+
 namespace zel::codepage {
 
-inline constexpr std::uint32_t kDefaultAnsiCodePage = 1252;
-
-// Characters the code page cannot hold become its default character "?"; `usedDefault` tells
-// whether that happened. An unknown code page converts as 1252. U+0081, U+008D, U+008F, U+0090
-// and U+009D become the 1252 bytes of the same value, the way ToWide reads them.
-std::string FromWide(std::uint32_t codePage, std::wstring_view text, bool* usedDefault = nullptr);
-// Bytes that do not form a character of the code page become U+FFFD, one per byte; the five bytes
-// that 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the same
-// value, as on Windows.
-std::wstring ToWide(std::uint32_t codePage, std::string_view bytes);
-// True when iconv knows the code page.
-bool IsSupported(std::uint32_t codePage);
+// Bytes outside ASCII become U+FFFD each when the conversion fails; `error`, when given, receives
+// the conversion's result.
+std::wstring ToWideOrAscii(std::uint32_t codePage, std::string_view bytes,
+                           platform::ErrorCode* error = nullptr);
+// Characters outside ASCII become "?" each when the conversion fails.
+std::string FromWideOrAscii(std::uint32_t codePage, std::wstring_view text,
+                            platform::ErrorCode* error = nullptr);
 
 } // namespace zel::codepage

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace zel::platform {
 
@@ -8,47 +10,33 @@ namespace zel::platform {
 using ErrorCode = std::uint32_t;
 
 namespace err {
-inline constexpr ErrorCode kSuccess = 0;
-inline constexpr ErrorCode kInvalidFunction = 1;
-inline constexpr ErrorCode kFileNotFound = 2;
-inline constexpr ErrorCode kPathNotFound = 3;
-inline constexpr ErrorCode kAccessDenied = 5;
-inline constexpr ErrorCode kInvalidHandle = 6;
-inline constexpr ErrorCode kNotEnoughMemory = 8;
-inline constexpr ErrorCode kBadFormat = 11;
-inline constexpr ErrorCode kInvalidData = 13;
-inline constexpr ErrorCode kNoMoreFiles = 18;
-inline constexpr ErrorCode kWriteFault = 29;
-inline constexpr ErrorCode kReadFault = 30;
-inline constexpr ErrorCode kGenFailure = 31;
-inline constexpr ErrorCode kSharingViolation = 32;
-inline constexpr ErrorCode kLockViolation = 33;
-inline constexpr ErrorCode kHandleEof = 38;
-inline constexpr ErrorCode kNotSupported = 50;
-inline constexpr ErrorCode kBadNetPath = 53;
-inline constexpr ErrorCode kBadNetName = 67;
-inline constexpr ErrorCode kFileExists = 80;
-inline constexpr ErrorCode kInvalidParameter = 87;
-inline constexpr ErrorCode kDiskFull = 112;
-inline constexpr ErrorCode kInsufficientBuffer = 122;
-inline constexpr ErrorCode kInvalidName = 123;
-inline constexpr ErrorCode kModNotFound = 126;
-inline constexpr ErrorCode kProcNotFound = 127;
-inline constexpr ErrorCode kDirNotEmpty = 145;
-inline constexpr ErrorCode kBusy = 170;
-inline constexpr ErrorCode kBadExeFormat = 193;
-inline constexpr ErrorCode kAlreadyExists = 183;
-inline constexpr ErrorCode kFilenameExcedRange = 206;
-inline constexpr ErrorCode kMoreData = 234;
-inline constexpr ErrorCode kNoMoreItems = 259;
-inline constexpr ErrorCode kDirectory = 267;
-inline constexpr ErrorCode kNoUnicodeTranslation = 1113;
-inline constexpr ErrorCode kKeyDeleted = 1018;
-inline constexpr ErrorCode kBadPathname = 161;
-inline constexpr ErrorCode kUserMappedFile = 1224;
-inline constexpr ErrorCode kRegistryCorrupt = 1015;
-inline constexpr ErrorCode kRegistryIoFailed = 1016;
-inline constexpr ErrorCode kBadDatabase = 1017;  // we use ERROR_BADDB for an unusable registry.db
+#define ZEL_ERROR(constant, value, name, message, brief, registryBrief, registryMessage) \
+  inline constexpr ErrorCode constant = value;
+#include "platform/ErrorList.h"
+#undef ZEL_ERROR
 } // namespace err
+
+// What ErrorList.h says about one code; a view is empty where the list leaves the column empty.
+struct ErrorInfo {
+  ErrorCode code = 0;
+  std::string_view name;              // "ERROR_FILE_NOT_FOUND"
+  std::wstring_view message;          // "The system cannot find the file specified."
+  std::wstring_view brief;            // "file not found"
+  std::wstring_view registryBrief;    // "not found", where a registry call needs other words
+  std::wstring_view registryMessage;  // the reg tool's sentence, where it differs from message
+};
+
+// The row of `code`, or nullptr when the list does not hold it.
+const ErrorInfo* FindError(ErrorCode code);
+
+// "ERROR_FILE_NOT_FOUND"; "" for a code the list does not hold.
+std::string_view ErrorName(ErrorCode code);
+
+// "error 2 (file not found)"; "error 4711" for a code without a brief. `brief` replaces the
+// list's words when not empty (a registry call's own words).
+std::wstring ErrorBrief(ErrorCode code, std::wstring_view brief = {});
+
+// The system's message: "The system cannot find the file specified."; "" for a code not listed.
+std::wstring_view ErrorMessage(ErrorCode code);
 
 } // namespace zel::platform

@@ -119,4 +119,24 @@ ErrorCode FaultPlatform::loadLibrary(const std::wstring& path, LibraryHandle& li
   return ProxyPlatform::loadLibrary(path, library);
 }
 
+ErrorCode FaultPlatform::wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
+                                             std::string& bytes, bool* usedDefault) {
+  if (ErrorCode e = Check(L"wideCharToMultiByte", std::wstring(text))) {
+    bytes.clear();
+    return e;
+  }
+  return ProxyPlatform::wideCharToMultiByte(codePage, text, bytes, usedDefault);
+}
+
+ErrorCode FaultPlatform::multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
+                                             std::wstring& text) {
+  std::wstring asText;
+  for (char b : bytes) asText += static_cast<wchar_t>(static_cast<unsigned char>(b));
+  if (ErrorCode e = Check(L"multiByteToWideChar", asText)) {
+    text.clear();
+    return e;
+  }
+  return ProxyPlatform::multiByteToWideChar(codePage, bytes, text);
+}
+
 } // namespace zel::platform

@@ -15,6 +15,8 @@
 //
 // Operations with a path: findFirst, copyFile, deleteFile, createDirectory, removeDirectory,
 // getFileAttributes, getDiskFreeSpace, openFile, createProcess, shellExecute, loadLibrary.
+// The conversions match the pattern against the text: wideCharToMultiByte the wide text,
+// multiByteToWideChar the bytes with each byte taken as the character of the same value.
 // Every other call passes through unchanged.
 #include <cstdint>
 #include <map>
@@ -49,21 +51,25 @@ public:
   // nullopt restores the real answer.
   void SetFreeSpace(std::optional<std::uint64_t> bytes) { freeSpace_ = bytes; }
 
-  ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
+  [[nodiscard]] ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
                       FindData& first) override;
-  ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
+  [[nodiscard]] ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
                      bool failIfExists) override;
-  ErrorCode deleteFile(const std::wstring& path) override;
-  ErrorCode createDirectory(const std::wstring& path) override;
-  ErrorCode removeDirectory(const std::wstring& path) override;
-  ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override;
-  ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override;
-  ErrorCode openFile(const std::wstring& path, FileMode mode, std::unique_ptr<OpenFile>& file) override;
-  ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
+  [[nodiscard]] ErrorCode deleteFile(const std::wstring& path) override;
+  [[nodiscard]] ErrorCode createDirectory(const std::wstring& path) override;
+  [[nodiscard]] ErrorCode removeDirectory(const std::wstring& path) override;
+  [[nodiscard]] ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override;
+  [[nodiscard]] ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override;
+  [[nodiscard]] ErrorCode openFile(const std::wstring& path, FileMode mode, std::unique_ptr<OpenFile>& file) override;
+  [[nodiscard]] ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
                           ProcessHandle& process) override;
-  ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
+  [[nodiscard]] ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
                          const std::wstring& directory, ProcessHandle& process) override;
-  ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
+  [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
+  [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text, std::string& bytes,
+                                bool* usedDefault) override;
+  [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
+                                std::wstring& text) override;
 
 private:
   struct ActiveRule {
@@ -72,7 +78,7 @@ private:
   };
 
   // Counts the call and returns the error of the first rule due, or 0 to pass it through.
-  ErrorCode Check(const wchar_t* operation, const std::wstring& path);
+  [[nodiscard]] ErrorCode Check(const wchar_t* operation, const std::wstring& path);
 
   std::vector<ActiveRule> rules_;
   std::map<std::wstring, std::uint32_t> calls_;

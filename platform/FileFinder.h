@@ -35,7 +35,7 @@ public:
   // Whether a search is open (its handle is not INVALID_HANDLE_VALUE).
   bool IsOpen() const { return search_ != nullptr; }
   // 0 after a successful probe or step, else the Windows code of the last failure.
-  ErrorCode LastError() const { return lastError_; }
+  [[nodiscard]] ErrorCode LastError() const { return lastError_; }
 
   const FindData& Data() const { return data_; }
   const std::wstring& FileName() const { return data_.fileName; }

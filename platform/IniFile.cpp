@@ -227,7 +227,7 @@ std::wstring IniFile::Decode(std::string_view raw) const {
     return text::FromUtf16Le(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size());
   // Every ANSI code page Windows uses keeps ASCII as it is; most lines need no converter.
   if (IsAscii(raw)) return std::wstring(raw.begin(), raw.end());
-  return codepage::ToWide(codePage_, raw);
+  return codepage::ToWideOrAscii(codePage_, raw);
 }
 
 // Decode into a buffer that is used again line after line, so that reading a whole file does not
@@ -245,7 +245,7 @@ std::string IniFile::Encode(std::wstring_view text) const {
     auto bytes = text::ToUtf16Le(text);
     return std::string(bytes.begin(), bytes.end());
   }
-  return codepage::FromWide(codePage_, text);
+  return codepage::FromWideOrAscii(codePage_, text);
 }
 
 std::string IniFile::LineBreak() const {

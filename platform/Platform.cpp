@@ -1,7 +1,5 @@
 #include "platform/Platform.h"
 
-#include "platform/posix/PosixPlatform.h"
-
 namespace zel::platform {
 namespace {
 
@@ -14,11 +12,7 @@ Platform*& Current() {
 
 Platform& Sys() {
   Platform*& current = Current();
-  if (!current) {
-    // Lives until the process ends; destroyed never, so that calls from static destructors work.
-    static auto* standard = new posix::PosixPlatform(posix::PosixPlatform::DefaultMachineRoot());
-    current = standard;
-  }
+  if (!current) current = &DefaultPlatform();
   return *current;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -38,7 +39,7 @@ class FileSearch {
 public:
   virtual ~FileSearch() = default;
   // FindNextFileW: 0 and the next entry, or 18 (no more files) at the end.
-  virtual ErrorCode Next(FindData& data) = 0;
+  [[nodiscard]] virtual ErrorCode Next(FindData& data) = 0;
 };
 
 // How OpenFile opens a file, named after the C library modes the tool's Parts use.
@@ -52,10 +53,10 @@ enum class FileMode {
 class OpenFile {
 public:
   virtual ~OpenFile() = default;
-  virtual ErrorCode Write(const void* data, std::size_t size) = 0;
+  [[nodiscard]] virtual ErrorCode Write(const void* data, std::size_t size) = 0;
   // Reads from the current position to the end.
-  virtual ErrorCode ReadToEnd(std::vector<std::uint8_t>& out) = 0;
-  virtual ErrorCode SeekToEnd() = 0;
+  [[nodiscard]] virtual ErrorCode ReadToEnd(std::vector<std::uint8_t>& out) = 0;
+  [[nodiscard]] virtual ErrorCode SeekToEnd() = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -107,22 +108,22 @@ public:
   // Errors: 2 nothing matches / last component missing / trailing backslash on an existing
   // directory; 3 a directory on the way is missing; 267 the directory part is a file;
   // 5 access denied; 123 invalid name.
-  virtual ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
+  [[nodiscard]] virtual ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
                               FindData& first) = 0;
   // CopyFileW. Errors: 2/3 source, 5 source is a directory or destination read-only/directory,
   // 3 destination directory missing, 80 exists and failIfExists, 32 same file, 112 disk full.
-  virtual ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
+  [[nodiscard]] virtual ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
                              bool failIfExists) = 0;
   // DeleteFileW. Errors: 2 missing, 3 directory on the way missing, 5 a directory or read-only.
-  virtual ErrorCode deleteFile(const std::wstring& path) = 0;
+  [[nodiscard]] virtual ErrorCode deleteFile(const std::wstring& path) = 0;
   // CreateDirectoryW (one level). Errors: 183 exists, 3 parent missing, 123 wildcard in name.
-  virtual ErrorCode createDirectory(const std::wstring& path) = 0;
+  [[nodiscard]] virtual ErrorCode createDirectory(const std::wstring& path) = 0;
   // RemoveDirectoryW. Errors: 145 not empty, 2 missing, 3 parent missing, 267 a file.
-  virtual ErrorCode removeDirectory(const std::wstring& path) = 0;
+  [[nodiscard]] virtual ErrorCode removeDirectory(const std::wstring& path) = 0;
   // GetFileAttributesW: the existence test. Errors: 2, 3.
-  virtual ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) = 0;
+  [[nodiscard]] virtual ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) = 0;
   // GetDiskFreeSpaceExW: bytes free to the caller on the volume of `path` (a directory).
-  virtual ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) = 0;
+  [[nodiscard]] virtual ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) = 0;
   // GetSystemDirectoryW ("C:\Windows\System32"), GetWindowsDirectoryW ("C:\Windows"),
   // GetTempPathW (with a trailing backslash).
   virtual std::wstring systemDirectory() = 0;
@@ -132,7 +133,7 @@ public:
   virtual std::wstring currentDirectory() = 0;
   // Opens a file byte for byte (the install log, dependency.txt, registry files).
   // Errors: 2/3 missing (kRead, kUpdate), 3 directory missing (kCreate), 5 a directory or no rights.
-  virtual ErrorCode openFile(const std::wstring& path, FileMode mode,
+  [[nodiscard]] virtual ErrorCode openFile(const std::wstring& path, FileMode mode,
                              std::unique_ptr<OpenFile>& file) = 0;
 
   // --- private-profile (INI) files, with the argument and result conventions of the W API ---
@@ -151,29 +152,29 @@ public:
 
   // --- registry (value name "" is the default value) ---
   // RegCreateKeyExW: creates every missing key on the way. `created` tells whether it was new.
-  virtual ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+  [[nodiscard]] virtual ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
                                  RegKey& key, bool* created = nullptr) = 0;
   // RegOpenKeyExW. Errors: 2 missing (also for a missing key on the way), 6 bad parent.
-  virtual ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+  [[nodiscard]] virtual ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
                                RegKey& key) = 0;
-  virtual ErrorCode regCloseKey(RegKey key) = 0;
+  [[nodiscard]] virtual ErrorCode regCloseKey(RegKey key) = 0;
   // RegQueryValueExW: the whole data. Errors: 2 missing value, 6 bad key, 1018 key deleted.
-  virtual ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
+  [[nodiscard]] virtual ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
                                   std::vector<std::uint8_t>& data) = 0;
   // RegSetValueExW. Errors: 5 key opened without write access.
-  virtual ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+  [[nodiscard]] virtual ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
                                 const std::vector<std::uint8_t>& data) = 0;
   // RegEnumKeyExW: subkeys sorted by upper-cased name. 259 past the end.
-  virtual ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) = 0;
+  [[nodiscard]] virtual ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) = 0;
   // RegEnumValueW: values in creation order. 259 past the end.
-  virtual ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name,
+  [[nodiscard]] virtual ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name,
                                  std::uint32_t& type, std::vector<std::uint8_t>& data) = 0;
   // RegDeleteKeyW: 5 while the key has subkeys, 2 missing.
-  virtual ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) = 0;
+  [[nodiscard]] virtual ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) = 0;
   // SHDeleteKeyW: the key and everything below it; 2 missing.
-  virtual ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) = 0;
+  [[nodiscard]] virtual ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) = 0;
   // RegDeleteValueW: 2 missing.
-  virtual ErrorCode regDeleteValue(RegKey key, const std::wstring& name) = 0;
+  [[nodiscard]] virtual ErrorCode regDeleteValue(RegKey key, const std::wstring& name) = 0;
 
   // --- processes ---
   // The process's own command line (GetCommandLineW).
@@ -182,34 +183,55 @@ public:
   // line (split with the CommandLineToArgvW rules); a bare name is searched in the system and
   // Windows directories. An empty working directory inherits the current one.
   // Errors: 2 program missing, 3 its directory missing, 5 not executable, 193 not a program.
-  virtual ErrorCode createProcess(const std::wstring& commandLine,
+  [[nodiscard]] virtual ErrorCode createProcess(const std::wstring& commandLine,
                                   const std::wstring& workingDirectory,
                                   ProcessHandle& process) = 0;
   // ShellExecuteExW with the verb "open" and SEE_MASK_NOCLOSEPROCESS: starts `file` with the
   // parameter text (empty for none). Errors as createProcess.
-  virtual ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
+  [[nodiscard]] virtual ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
                                  const std::wstring& directory, ProcessHandle& process) = 0;
   // WaitForSingleObject on a process: kWaitObject0, kWaitTimeout or kWaitFailed.
   virtual std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) = 0;
   // GetExitCodeProcess (259 while it still runs).
-  virtual ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) = 0;
+  [[nodiscard]] virtual ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) = 0;
   // CloseHandle on a process handle.
   virtual void closeProcess(ProcessHandle process) = 0;
 
   // --- dynamic libraries ---
   // LoadLibraryW. Errors: 126 missing or not loadable.
-  virtual ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) = 0;
+  [[nodiscard]] virtual ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) = 0;
   virtual void* getProcAddress(LibraryHandle library, const char* name) = 0;
   virtual void freeLibrary(LibraryHandle library) = 0;
 
   // --- code page and time ---
   // GetACP: the machine's ANSI code page (1252 unless the registry says otherwise).
   virtual std::uint32_t ansiCodePage() = 0;
+  // IsValidCodePage: whether the conversions below know the code page.
+  virtual bool isValidCodePage(std::uint32_t codePage) = 0;
+  // WideCharToMultiByte without flags and with the default character "?": a character the code
+  // page cannot hold becomes "?" and sets `usedDefault`. Unlike Windows, 1252 passes U+0081,
+  // U+008D, U+008F, U+0090 and U+009D through as the byte of the same value, as it reads them.
+  // Errors: 87 a code page isValidCodePage refuses; 4 or 8 no converter could be made.
+  [[nodiscard]] virtual ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
+                                        std::string& bytes, bool* usedDefault = nullptr) = 0;
+  // MultiByteToWideChar without flags: bytes that form no character of the code page become
+  // U+FFFD, one per byte; the five bytes 1252 leaves undefined become the C1 control of the same
+  // value, as on Windows. Errors as wideCharToMultiByte.
+  [[nodiscard]] virtual ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
+                                        std::wstring& text) = 0;
   virtual LocalTime localTime() = 0;
 };
 
-// The instance every layer calls. Defaults to the back end of the build (POSIX here).
+// The instance every layer calls: the current override, else DefaultPlatform().
 Platform& Sys();
+
+// --- defined by the back end the build chose (CMake option ZEL_PLATFORM) ---
+// The back end's own instance, made on first use and never destroyed, so that calls from static
+// destructors still work. The POSIX one emulates the machine in $ZELINPLG_ROOT.
+Platform& DefaultPlatform();
+// Hands the arguments of main to the back end before anything else runs; commandLine() is built
+// from them where the host keeps no Windows command line (a back end that has one ignores them).
+void SetProcessArguments(int argc, char** argv);
 
 // Makes `replacement` the current instance for its lifetime (tests); restores the previous one.
 class PlatformOverride {

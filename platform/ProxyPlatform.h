@@ -10,25 +10,25 @@ public:
   explicit ProxyPlatform(Platform& inner) : inner_(inner) {}
   Platform& inner() { return inner_; }
 
-  ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search, FindData& first) override {
+  [[nodiscard]] ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search, FindData& first) override {
     return inner_.findFirst(pattern, search, first);
   }
-  ErrorCode copyFile(const std::wstring& source, const std::wstring& destination, bool failIfExists) override {
+  [[nodiscard]] ErrorCode copyFile(const std::wstring& source, const std::wstring& destination, bool failIfExists) override {
     return inner_.copyFile(source, destination, failIfExists);
   }
-  ErrorCode deleteFile(const std::wstring& path) override {
+  [[nodiscard]] ErrorCode deleteFile(const std::wstring& path) override {
     return inner_.deleteFile(path);
   }
-  ErrorCode createDirectory(const std::wstring& path) override {
+  [[nodiscard]] ErrorCode createDirectory(const std::wstring& path) override {
     return inner_.createDirectory(path);
   }
-  ErrorCode removeDirectory(const std::wstring& path) override {
+  [[nodiscard]] ErrorCode removeDirectory(const std::wstring& path) override {
     return inner_.removeDirectory(path);
   }
-  ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override {
+  [[nodiscard]] ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override {
     return inner_.getFileAttributes(path, attributes);
   }
-  ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override {
+  [[nodiscard]] ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override {
     return inner_.getDiskFreeSpace(path, freeBytes);
   }
   std::wstring systemDirectory() override {
@@ -43,7 +43,7 @@ public:
   std::wstring currentDirectory() override {
     return inner_.currentDirectory();
   }
-  ErrorCode openFile(const std::wstring& path, FileMode mode, std::unique_ptr<OpenFile>& file) override {
+  [[nodiscard]] ErrorCode openFile(const std::wstring& path, FileMode mode, std::unique_ptr<OpenFile>& file) override {
     return inner_.openFile(path, mode, file);
   }
   std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size, const std::wstring& file, ErrorCode* lastError) override {
@@ -55,55 +55,55 @@ public:
   bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value, const std::wstring& file, ErrorCode* lastError) override {
     return inner_.writeProfileString(section, key, value, file, lastError);
   }
-  ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key, bool* created) override {
+  [[nodiscard]] ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key, bool* created) override {
     return inner_.regCreateKey(parent, subKey, access, key, created);
   }
-  ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key) override {
+  [[nodiscard]] ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key) override {
     return inner_.regOpenKey(parent, subKey, access, key);
   }
-  ErrorCode regCloseKey(RegKey key) override {
+  [[nodiscard]] ErrorCode regCloseKey(RegKey key) override {
     return inner_.regCloseKey(key);
   }
-  ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type, std::vector<std::uint8_t>& data) override {
+  [[nodiscard]] ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type, std::vector<std::uint8_t>& data) override {
     return inner_.regQueryValue(key, name, type, data);
   }
-  ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type, const std::vector<std::uint8_t>& data) override {
+  [[nodiscard]] ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type, const std::vector<std::uint8_t>& data) override {
     return inner_.regSetValue(key, name, type, data);
   }
-  ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) override {
+  [[nodiscard]] ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) override {
     return inner_.regEnumKey(key, index, name);
   }
-  ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type, std::vector<std::uint8_t>& data) override {
+  [[nodiscard]] ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type, std::vector<std::uint8_t>& data) override {
     return inner_.regEnumValue(key, index, name, type, data);
   }
-  ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override {
+  [[nodiscard]] ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override {
     return inner_.regDeleteKey(key, subKey);
   }
-  ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) override {
+  [[nodiscard]] ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) override {
     return inner_.regDeleteTree(key, subKey);
   }
-  ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override {
+  [[nodiscard]] ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override {
     return inner_.regDeleteValue(key, name);
   }
   std::wstring commandLine() override {
     return inner_.commandLine();
   }
-  ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory, ProcessHandle& process) override {
+  [[nodiscard]] ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory, ProcessHandle& process) override {
     return inner_.createProcess(commandLine, workingDirectory, process);
   }
-  ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters, const std::wstring& directory, ProcessHandle& process) override {
+  [[nodiscard]] ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters, const std::wstring& directory, ProcessHandle& process) override {
     return inner_.shellExecute(file, parameters, directory, process);
   }
   std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) override {
     return inner_.waitForProcess(process, milliseconds);
   }
-  ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override {
+  [[nodiscard]] ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override {
     return inner_.processExitCode(process, exitCode);
   }
   void closeProcess(ProcessHandle process) override {
     inner_.closeProcess(process);
   }
-  ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override {
+  [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override {
     return inner_.loadLibrary(path, library);
   }
   void* getProcAddress(LibraryHandle library, const char* name) override {
@@ -114,6 +114,15 @@ public:
   }
   std::uint32_t ansiCodePage() override {
     return inner_.ansiCodePage();
+  }
+  bool isValidCodePage(std::uint32_t codePage) override {
+    return inner_.isValidCodePage(codePage);
+  }
+  [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text, std::string& bytes, bool* usedDefault) override {
+    return inner_.wideCharToMultiByte(codePage, text, bytes, usedDefault);
+  }
+  [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes, std::wstring& text) override {
+    return inner_.multiByteToWideChar(codePage, bytes, text);
   }
   LocalTime localTime() override {
     return inner_.localTime();

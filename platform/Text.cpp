@@ -1,22 +1,7 @@
 #include "platform/Text.h"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
-
 namespace zel::text {
 namespace {
-
-// Upper-casing must not depend on the process locale; a private C.UTF-8 locale gives the full
-// Unicode simple case mapping, as Windows' ordinal comparison uses.
-locale_t CaseLocale() {
-  static locale_t loc = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (!l) l = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-    return l;
-  }();
-  return loc;
-}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -121,11 +106,6 @@ std::size_t Utf16Length(std::wstring_view s) {
   return n;
 }
 
-wchar_t UpperChar(wchar_t c) {
-  if (c < 0x80) return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
-  return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CaseLocale()));
-}
-
 std::wstring ToUpper(std::wstring_view s) {
   std::wstring out(s);
   for (auto& c : out) c = UpperChar(c);
@@ -171,6 +151,37 @@ int ToInt(std::wstring_view s) {
   if (v > 0x7FFFFFFF) v = 0x7FFFFFFF;
   if (v < -0x7FFFFFFFLL - 1) v = -0x7FFFFFFFLL - 1;
   return static_cast<int>(v);
+}
+
+namespace {
+
+bool IsLineBreakingControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+void AppendHex(std::wstring& out, unsigned value, int digits) {
+  constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+}
+
+} // namespace
+
+std::wstring OneLine(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (const wchar_t c : text) {
+    if (c == L'\n') out += L"\\n";
+    else if (c == L'\r') out += L"\\r";
+    else if (c == L'\t') out += L"\\t";
+    else if (IsLineBreakingControl(c)) {
+      out += L"\\x";
+      AppendHex(out, static_cast<unsigned>(c), 2);
+    } else if (c == 0x2028 || c == 0x2029) {
+      out += L"\\u";
+      AppendHex(out, static_cast<unsigned>(c), 4);
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 } // namespace zel::text

@@ -22,7 +22,8 @@ std::wstring FromUtf16Le(const std::uint8_t* data, std::size_t size);
 std::size_t Utf16Length(std::wstring_view s);
 
 // Ordinal, locale-independent upper-casing of one character and of a string, as Windows compares
-// names (registry, files, switches, INI sections).
+// names (registry, files, switches, INI sections). UpperChar is defined by the platform back end,
+// which knows the host's case tables.
 wchar_t UpperChar(wchar_t c);
 std::wstring ToUpper(std::wstring_view s);
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
@@ -34,6 +35,16 @@ std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std
 
 // _wtoi: optional blanks, optional sign, leading decimal digits; 0 when there are none.
 int ToInt(std::wstring_view s);
+
+// Outside text (a vendor's directory name, an INI value, a command-line argument) written into a
+// line-based file must stay on the line it was written to, or a vendor could add lines that look
+// like the tool's own. OneLine writes every character that ends a line or moves the cursor in some
+// reader as a visible escape:
+//   LF "\n", CR "\r", tab "\t", other C0 and C1 controls and DEL "\xHH" (two upper-case hex
+//   digits, so U+0085 NEXT LINE is "\x85"), U+2028 "\u2028", U+2029 "\u2029".
+// Backslashes stay as they are, because paths are the most common text of such a line; so the
+// escaped form cannot be turned back into the text in every case, and is not meant to be.
+std::wstring OneLine(std::wstring_view text);
 
 struct NoCaseLess {
   bool operator()(const std::wstring& a, const std::wstring& b) const { return CompareNoCase(a, b) < 0; }

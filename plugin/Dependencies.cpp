@@ -1,5 +1,5 @@
 // Checking a plug-in's dependencies on parts of the client product.
-#include "framework/Framework.h"
+#include "framework/ResourceStrings.h"
 #include "platform/Text.h"
 #include "plugin/DependencyCatalogue.h"
 #include "plugin/zelPlugin.h"

@@ -1,8 +1,8 @@
 // dependency.txt: the report of the plug-ins that cannot be installed, and the lines of each kind.
 #include <memory>
 
-#include "framework/Framework.h"
-#include "framework/OneLine.h"
+#include "platform/Text.h"
+#include "framework/ResourceStrings.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
@@ -78,7 +78,7 @@ bool zelPlugin::WriteDependencyLine(std::wstring& text) const {
 
 std::wstring zelPlugin::ReportedId() const {
   // The identifier is the vendor's directory name: it must not break the report's lines.
-  return zel::fw::OneLine(m_strId);
+  return zel::text::OneLine(m_strId);
 }
 
 void zelPlugin::ReportMissingPart(const std::wstring& displayText) {

@@ -84,7 +84,7 @@ void zelPlugin::ReadSetupIni() {
     ReadDescriptor(descriptor, zel::plugin::CataloguePath());
   }
   // Also after a failed copy: a partial copy must not outlive the read.
-  pf::Sys().deleteFile(temporary);
+  (void)pf::Sys().deleteFile(temporary); // missing after a failed copy
 }
 
 void zelPlugin::ReadDescriptor(const std::wstring& r, const std::wstring& cat) {

@@ -1,6 +1,5 @@
 #include "plugin/SafeNames.h"
 
-#include "platform/CodePage.h"
 #include "platform/Platform.h"
 
 namespace zel::plugin {
@@ -92,8 +91,17 @@ bool IsListableValue(std::wstring_view value) {
 }
 
 std::wstring ThroughAnsiCodePage(std::wstring_view text, bool& usedDefault) {
-  const std::uint32_t codePage = platform::Sys().ansiCodePage();
-  return codepage::ToWide(codePage, codepage::FromWide(codePage, text, &usedDefault));
+  platform::Platform& sys = platform::Sys();
+  const std::uint32_t codePage = sys.ansiCodePage();
+  std::string bytes;
+  std::wstring readBack;
+  if (sys.wideCharToMultiByte(codePage, text, bytes, &usedDefault) != platform::err::kSuccess ||
+      sys.multiByteToWideChar(codePage, bytes, readBack) != platform::err::kSuccess) {
+    // What the catalogue would give back is unknown, so the text counts as one it cannot hold.
+    usedDefault = true;
+    return std::wstring(text);
+  }
+  return readBack;
 }
 
 bool AnsiHoldsExactly(std::wstring_view text) {

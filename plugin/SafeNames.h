@@ -32,7 +32,8 @@ bool IsListableValue(std::wstring_view value);
 
 // `text` as it comes back from the ANSI catalogue: converted to the machine's ANSI code page and
 // back. `usedDefault` tells whether a character had no byte there and became the default
-// character. Every conversion the checks rely on goes through here.
+// character, and is also set when the conversion itself fails. Every conversion the checks rely
+// on goes through here.
 std::wstring ThroughAnsiCodePage(std::wstring_view text, bool& usedDefault);
 
 // The ANSI code page holds `text` exactly: it comes back the same, without a default character

@@ -19,12 +19,12 @@ std::vector<std::uint8_t> DwordBytes(std::uint32_t value) {
 } // namespace
 
 CcfReg::~CcfReg() {
-  if (m_hKey) pf::Sys().regCloseKey(m_hKey);
+  if (m_hKey) (void)pf::Sys().regCloseKey(m_hKey); // fails only for a key that is not open
 }
 
 std::uint32_t CcfReg::Open(const std::wstring& path, std::uint32_t access, RegKey hive) {
   if (m_hKey) {
-    pf::Sys().regCloseKey(m_hKey);
+    (void)pf::Sys().regCloseKey(m_hKey); // fails only for a key that is not open
     m_hKey = 0;
   }
   RegKey key = 0;

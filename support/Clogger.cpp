@@ -12,12 +12,13 @@ namespace {
 
 namespace pf = zel::platform;
 
-// Appends the bytes of one line; the line is lost when the file can be neither opened nor created.
+// Appends the bytes of one line; the line is lost when the file can be neither opened nor written,
+// for the log is where the tool would report it.
 void AppendToLogFile(const std::string& bytes) {
   std::unique_ptr<pf::OpenFile> file;
   bool created = false;
   if (zel::support::OpenForAppend(g_strLogFile, file, created) != pf::err::kSuccess) return;
-  file->Write(bytes.data(), bytes.size());
+  (void)file->Write(bytes.data(), bytes.size());
 } // the file is closed here, after every line
 
 } // namespace
@@ -37,8 +38,7 @@ std::wstring Clogger::BuildLine(const std::wstring& message) const {
 
 int Clogger::LogPacked(const wchar_t* format, std::span<const zel::support::FormatArg> args) const {
   const std::wstring line = BuildLine(zel::support::FormatPacked(format ? format : L"", args));
-  const std::string bytes = zel::codepage::FromWide(pf::Sys().ansiCodePage(), line);
-  if (bytes.empty()) return 0; // the conversion failed: the line is not written
-  AppendToLogFile(bytes);
+  // A failed conversion still writes the line, its characters outside ASCII as "?".
+  AppendToLogFile(zel::codepage::FromWideOrAscii(pf::Sys().ansiCodePage(), line));
   return 0;
 }

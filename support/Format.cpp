@@ -1,6 +1,6 @@
 #include "support/Format.h"
 
-#include "framework/OneLine.h"
+#include "platform/Text.h"
 
 namespace zel::support {
 namespace {
@@ -43,7 +43,7 @@ void AppendText(std::wstring& out, const FormatArg& arg, const Conversion& c) {
   std::wstring_view text = arg.isNull() ? std::wstring_view(L"(null)") : arg.text();
   if (c.precision >= 0 && text.size() > static_cast<std::size_t>(c.precision))
     text = text.substr(0, static_cast<std::size_t>(c.precision));
-  Pad(out, zel::fw::OneLine(text), c);
+  Pad(out, zel::text::OneLine(text), c);
 }
 
 // The argument as the C library reads it through a conversion of `bits` bits.
@@ -84,7 +84,7 @@ void AppendNumber(std::wstring& out, const FormatArg& arg, const Conversion& c) 
 std::wstring Describe(const FormatArg& arg) {
   switch (arg.kind()) {
   case ArgKind::kText:
-    return L"string=" + (arg.isNull() ? std::wstring(L"(null)") : zel::fw::OneLine(arg.text()));
+    return L"string=" + (arg.isNull() ? std::wstring(L"(null)") : zel::text::OneLine(arg.text()));
   case ArgKind::kSigned: {
     std::int64_t v = static_cast<std::int64_t>(arg.bits());
     std::uint64_t magnitude = v < 0 ? ~arg.bits() + 1 : arg.bits();

@@ -9,8 +9,8 @@
 //
 // A text argument never breaks the line it is written into: its control characters and the
 // Unicode line separators are written as escapes ("\n", "\r", "\t", "\xHH", "\u2028"; see
-// framework/OneLine.h), after a precision has cut it and before a width pads it. The format's own
-// text is the developer's and is copied as it stands.
+// text::OneLine in platform/Text.h), after a precision has cut it and before a width pads it. The
+// format's own text is the developer's and is copied as it stands.
 //
 // A format written as a literal is checked when it is compiled: every conversion must meet an
 // argument of its kind (a wide string for "%s", an integer, bool or enum for the numbers), the

@@ -8,7 +8,6 @@
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "platform/posix/PosixPlatform.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ std::wstring InstallPath() {
   std::uint32_t type = 0;
   std::vector<std::uint8_t> data;
   const ErrorCode rc = Sys().regQueryValue(key, L"InstallPath", type, data);
-  Sys().regCloseKey(key);
+  (void)Sys().regCloseKey(key); // fails only for a key that is not open
   if (rc != err::kSuccess || (type != kRegSz && type != kRegExpandSz)) return {};
   std::wstring path = zel::text::FromUtf16Le(data.data(), data.size());
   return path.substr(0, path.find(L'\0'));
@@ -45,7 +44,7 @@ std::string Line() {
          " zelunnav started: " + zel::text::ToUtf8(Sys().commandLine()) + "\r\n";
 }
 
-ErrorCode Append(const std::wstring& path, const std::string& line) {
+[[nodiscard]] ErrorCode Append(const std::wstring& path, const std::string& line) {
   std::unique_ptr<OpenFile> file;
   ErrorCode rc = Sys().openFile(path, FileMode::kUpdate, file);
   if (rc == err::kFileNotFound) rc = Sys().openFile(path, FileMode::kCreate, file);
@@ -57,7 +56,7 @@ ErrorCode Append(const std::wstring& path, const std::string& line) {
 } // namespace
 
 int main(int argc, char** argv) {
-  posix::PosixPlatform::SetProcessArguments(argc, argv);
+  SetProcessArguments(argc, argv);
   const std::wstring path = LogPath();
   if (const ErrorCode rc = Append(path, Line()); rc != err::kSuccess) {
     std::fprintf(stderr, "zelunnav: cannot write %s (error %u)\n", zel::text::ToUtf8(path).c_str(),

@@ -1,7 +1,6 @@
 #include "framework/headless/Transcript.h"
 
 #include "framework/Backend.h"
-#include "framework/OneLine.h"
 #include "platform/Text.h"
 
 namespace zel::fw::headless {
@@ -11,7 +10,7 @@ Transcript::Transcript(const std::string& hostPath)
   if (!out_) detail::ReportError(L"cannot write the transcript " + text::FromUtf8(hostPath));
 }
 
-void Transcript::Record(std::wstring_view head) { Write(OneLine(head)); }
+void Transcript::Record(std::wstring_view head) { Write(text::OneLine(head)); }
 
 void Transcript::Field(std::wstring_view key, std::wstring_view value) {
   const std::wstring prefix = L"  " + std::wstring(key) + L":";
@@ -20,7 +19,7 @@ void Transcript::Field(std::wstring_view key, std::wstring_view value) {
     std::size_t end = value.find_first_of(L"\r\n", start);
     const std::wstring_view part =
         value.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start);
-    Write(part.empty() ? prefix : prefix + L" " + OneLine(part));
+    Write(part.empty() ? prefix : prefix + L" " + text::OneLine(part));
     if (end == std::wstring_view::npos) break;
     // "\r\n" is one line break.
     start = end + (value[end] == L'\r' && end + 1 < value.size() && value[end + 1] == L'\n' ? 2 : 1);

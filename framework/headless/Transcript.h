@@ -3,8 +3,8 @@
 // the first column ("messagebox", "progress 122 range 0 3") followed by indented field lines
 // "  <key>: <value>". A value with line breaks becomes one field line per line, all with the same
 // key. Any other control character or Unicode line separator in a record or field line is written
-// as an escape (framework/OneLine.h), so a text the run shows (a plug-in's name in a message)
-// cannot add a line of its own. Every line reaches the file when it is written, so a process that
+// as an escape (text::OneLine in platform/Text.h), so a text the run shows (a plug-in's name in a
+// message) cannot add a line of its own. Every line reaches the file when it is written, so a process that
 // ends abruptly leaves a complete transcript behind. The file is appended to, so runs that share it
 // follow each other.
 #include <fstream>

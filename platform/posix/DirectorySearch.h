@@ -12,7 +12,7 @@ namespace zel::platform::posix {
 class ListedSearch : public FileSearch {
 public:
   explicit ListedSearch(std::vector<FindData> entries) : entries_(std::move(entries)) {}
-  ErrorCode Next(FindData& data) override;
+  [[nodiscard]] ErrorCode Next(FindData& data) override;
 
 private:
   std::vector<FindData> entries_;
@@ -24,7 +24,7 @@ private:
 // directory is a drive or share root, where Windows has neither. 0, or the code of a directory
 // that cannot be read. A symbolic link whose host path `linkShown` refuses is left out: its entry
 // would describe (size, kind) a target the caller may not reach.
-ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
+[[nodiscard]] ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
                       const std::function<bool(const std::string&)>& linkShown, std::vector<FindData>& out);
 
 // The find data of one host file under the name `name`.

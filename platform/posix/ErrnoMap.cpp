@@ -3,15 +3,6 @@
 #include <cerrno>
 
 namespace zel::platform::posix {
-namespace {
-
-// Codes that only this mapping produces.
-constexpr ErrorCode kTooManyOpenFiles = 4;
-constexpr ErrorCode kNotSameDevice = 17;
-constexpr ErrorCode kFileTooLarge = 223;
-constexpr ErrorCode kCantResolveFilename = 1921;
-
-} // namespace
 
 ErrorCode FromErrno(int error) {
   switch (error) {
@@ -33,11 +24,11 @@ ErrorCode FromErrno(int error) {
     case ENOMEM:
     case EAGAIN: return err::kNotEnoughMemory;
     case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
+    case ENFILE: return err::kTooManyOpenFiles;
     case EBADF: return err::kInvalidHandle;
-    case EXDEV: return kNotSameDevice;
-    case EFBIG: return kFileTooLarge;
-    case ELOOP: return kCantResolveFilename;
+    case EXDEV: return err::kNotSameDevice;
+    case EFBIG: return err::kFileTooLarge;
+    case ELOOP: return err::kCantResolveFilename;
     case ENOEXEC: return err::kBadExeFormat;
     case E2BIG: return err::kInvalidParameter;
     default: return err::kGenFailure;

@@ -16,6 +16,6 @@ bool IsReadOnly(const struct stat& st);
 std::uint32_t AttributesOf(const struct stat& st);
 
 // stat() following links; a dangling link is described by lstat(). A Windows code on failure.
-ErrorCode StatHostPath(const std::string& hostPath, struct stat& st);
+[[nodiscard]] ErrorCode StatHostPath(const std::string& hostPath, struct stat& st);
 
 } // namespace zel::platform::posix

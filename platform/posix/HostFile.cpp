@@ -7,7 +7,7 @@
 namespace zel::platform::posix {
 namespace {
 
-ErrorCode CopyContents(int from, int to) {
+[[nodiscard]] ErrorCode CopyContents(int from, int to) {
   std::vector<std::uint8_t> buffer(1 << 16);
   for (;;) {
     ssize_t n = ::read(from, buffer.data(), buffer.size());

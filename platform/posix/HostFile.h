@@ -43,11 +43,11 @@ private:
 // umask) and gives its status in `st`. Only a regular file is opened: a FIFO or a device under the
 // name would block the open or the reads that follow, so the open does not wait and anything
 // else is 5.
-ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, struct stat& st,
+[[nodiscard]] ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, struct stat& st,
                           mode_t createMode = 0666);
 
 // Writes all of `data`, going on after short writes and interruptions.
-ErrorCode WriteAll(int fd, const void* data, std::size_t size);
+[[nodiscard]] ErrorCode WriteAll(int fd, const void* data, std::size_t size);
 
 // Appends what is left of the file to `out` (a byte vector or a std::string).
 template <typename Bytes> ErrorCode ReadAll(int fd, Bytes& out) {
@@ -72,9 +72,9 @@ public:
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
-  ErrorCode Write(const void* data, std::size_t size) override;
-  ErrorCode ReadToEnd(std::vector<std::uint8_t>& out) override;
-  ErrorCode SeekToEnd() override;
+  [[nodiscard]] ErrorCode Write(const void* data, std::size_t size) override;
+  [[nodiscard]] ErrorCode ReadToEnd(std::vector<std::uint8_t>& out) override;
+  [[nodiscard]] ErrorCode SeekToEnd() override;
 
 private:
   int fd_;
@@ -83,12 +83,12 @@ private:
 // Opens `hostPath` as FileMode says: kRead read-only, kUpdate read-write without truncation,
 // kCreate created or truncated. The caller has checked existence, directories and the read-only
 // bit; anything but a regular file is refused with 5.
-ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_ptr<OpenFile>& file);
+[[nodiscard]] ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_ptr<OpenFile>& file);
 
 // Copies the contents of `source` over `destination` (created or truncated), then gives the
 // destination the source's permission bits (so read-only and executable carry over) and
 // modification time. A destination left incomplete by a failure is removed. Both must be regular
 // files (5 otherwise).
-ErrorCode CopyHostFile(const std::string& source, const std::string& destination);
+[[nodiscard]] ErrorCode CopyHostFile(const std::string& source, const std::string& destination);
 
 } // namespace zel::platform::posix

@@ -19,7 +19,7 @@ public:
   LibraryTable& operator=(const LibraryTable&) = delete;
 
   // dlopen (RTLD_NOW | RTLD_LOCAL); 126 when the file cannot be loaded.
-  ErrorCode Load(const std::string& hostPath, LibraryHandle& library);
+  [[nodiscard]] ErrorCode Load(const std::string& hostPath, LibraryHandle& library);
   // dlsym; null for an unknown handle, an unknown symbol or an ordinal (a value below 0x10000).
   void* Symbol(LibraryHandle library, const char* name) const;
   // dlclose once; unknown handles are ignored.

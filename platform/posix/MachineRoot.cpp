@@ -31,7 +31,7 @@ bool IsHostDirectory(const std::string& path) {
 }
 
 // A dangling link is still an entry of its directory (not a directory).
-ErrorCode StatEntry(const std::string& path, Entry& entry) {
+[[nodiscard]] ErrorCode StatEntry(const std::string& path, Entry& entry) {
   struct stat st {};
   ErrorCode e = StatHostPath(path, st);
   entry.isDirectory = e == err::kSuccess && S_ISDIR(st.st_mode);
@@ -39,7 +39,7 @@ ErrorCode StatEntry(const std::string& path, Entry& entry) {
 }
 
 // Scans `dir` for `name` without regard to case; the first match in directory order wins.
-ErrorCode ScanNoCase(const std::string& dir, const std::wstring& name, Entry& entry) {
+[[nodiscard]] ErrorCode ScanNoCase(const std::string& dir, const std::wstring& name, Entry& entry) {
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
   if (!d) return errno == EACCES ? err::kAccessDenied : err::kFileNotFound;
   while (const dirent* e = ::readdir(d.get())) {
@@ -54,7 +54,7 @@ ErrorCode ScanNoCase(const std::string& dir, const std::wstring& name, Entry& en
 
 // Finds `name` in the host directory `dir`: the exact spelling first, then any case.
 // 0 found, 2 not there, 5 the directory cannot be searched.
-ErrorCode Lookup(const std::string& dir, const std::wstring& name, Entry& entry) {
+[[nodiscard]] ErrorCode Lookup(const std::string& dir, const std::wstring& name, Entry& entry) {
   entry.hostName = text::ToUtf8(name);
   ErrorCode e = StatEntry(dir + "/" + entry.hostName, entry);
   if (e == err::kSuccess || e == err::kAccessDenied) return e;

@@ -85,7 +85,7 @@ public:
   const std::wstring& CurrentDirectory() const { return currentDirectory_; }
 
 private:
-  ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
+  [[nodiscard]] ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
   void Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached) const;
   std::string DriveDirectory(wchar_t drive) const;
 

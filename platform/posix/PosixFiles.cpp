@@ -22,7 +22,7 @@ namespace {
 using Resolved = MachineRoot::Resolved;
 
 // Resolution errors shared by the calls that name one file or directory: 123 for a mask.
-ErrorCode NameError(const Resolved& r) {
+[[nodiscard]] ErrorCode NameError(const Resolved& r) {
   if (r.error) return r.error;
   if (r.hasWildcard) return err::kInvalidName;
   return err::kSuccess;
@@ -40,7 +40,7 @@ bool SameHostFile(const std::string& a, const std::string& b) {
 }
 
 // FindFirstFileW without a wildcard: the one entry of that name.
-ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
+[[nodiscard]] ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
   if (!r.exists) return err::kFileNotFound;
   first = DescribeEntry(r.hostPath, r.foundName);
   search = std::make_unique<ListedSearch>(std::vector<FindData>{});
@@ -48,7 +48,7 @@ ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, Find
 }
 
 // Entries that are links off the machine are left out, as every call that names them refuses them.
-ErrorCode FindMatches(const MachineRoot& root, const Resolved& r, std::unique_ptr<FileSearch>& search,
+[[nodiscard]] ErrorCode FindMatches(const MachineRoot& root, const Resolved& r, std::unique_ptr<FileSearch>& search,
                       FindData& first) {
   std::vector<FindData> entries;
   auto shown = [&](const std::string& link) { return root.StaysOnMachine(link, r.hostDrive); };

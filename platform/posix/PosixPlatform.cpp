@@ -26,3 +26,14 @@ std::string PosixPlatform::DefaultMachineRoot() {
 }
 
 } // namespace zel::platform::posix
+
+namespace zel::platform {
+
+Platform& DefaultPlatform() {
+  static auto* standard = new posix::PosixPlatform(posix::PosixPlatform::DefaultMachineRoot());
+  return *standard;
+}
+
+void SetProcessArguments(int argc, char** argv) { posix::PosixPlatform::SetProcessArguments(argc, argv); }
+
+} // namespace zel::platform

@@ -28,20 +28,20 @@ public:
   MachineRoot& root() { return *root_; }
   RegistryStore& registry() { return *registry_; }
 
-  ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
+  [[nodiscard]] ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
                       FindData& first) override;
-  ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
+  [[nodiscard]] ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
                      bool failIfExists) override;
-  ErrorCode deleteFile(const std::wstring& path) override;
-  ErrorCode createDirectory(const std::wstring& path) override;
-  ErrorCode removeDirectory(const std::wstring& path) override;
-  ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override;
-  ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override;
+  [[nodiscard]] ErrorCode deleteFile(const std::wstring& path) override;
+  [[nodiscard]] ErrorCode createDirectory(const std::wstring& path) override;
+  [[nodiscard]] ErrorCode removeDirectory(const std::wstring& path) override;
+  [[nodiscard]] ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override;
+  [[nodiscard]] ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override;
   std::wstring systemDirectory() override;
   std::wstring windowsDirectory() override;
   std::wstring tempPath() override;
   std::wstring currentDirectory() override;
-  ErrorCode openFile(const std::wstring& path, FileMode mode,
+  [[nodiscard]] ErrorCode openFile(const std::wstring& path, FileMode mode,
                      std::unique_ptr<OpenFile>& file) override;
 
   std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key,
@@ -52,36 +52,41 @@ public:
   bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                           const std::wstring& file, ErrorCode* lastError) override;
 
-  ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+  [[nodiscard]] ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
                          RegKey& key, bool* created) override;
-  ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+  [[nodiscard]] ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
                        RegKey& key) override;
-  ErrorCode regCloseKey(RegKey key) override;
-  ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
+  [[nodiscard]] ErrorCode regCloseKey(RegKey key) override;
+  [[nodiscard]] ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
                           std::vector<std::uint8_t>& data) override;
-  ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+  [[nodiscard]] ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
                         const std::vector<std::uint8_t>& data) override;
-  ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) override;
-  ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
+  [[nodiscard]] ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) override;
+  [[nodiscard]] ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
                          std::vector<std::uint8_t>& data) override;
-  ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override;
-  ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) override;
-  ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override;
+  [[nodiscard]] ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override;
+  [[nodiscard]] ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) override;
+  [[nodiscard]] ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override;
 
   std::wstring commandLine() override;
-  ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
+  [[nodiscard]] ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
                           ProcessHandle& process) override;
-  ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
+  [[nodiscard]] ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
                          const std::wstring& directory, ProcessHandle& process) override;
   std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
-  ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override;
+  [[nodiscard]] ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override;
   void closeProcess(ProcessHandle process) override;
 
-  ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
+  [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
   void* getProcAddress(LibraryHandle library, const char* name) override;
   void freeLibrary(LibraryHandle library) override;
 
   std::uint32_t ansiCodePage() override;
+  bool isValidCodePage(std::uint32_t codePage) override;
+  [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text, std::string& bytes,
+                                bool* usedDefault) override;
+  [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
+                                std::wstring& text) override;
   LocalTime localTime() override;
 
   // Where a bare program or library name is looked for, in order: the system directory, then the

@@ -194,7 +194,7 @@ private:
 };
 
 // The working directory as a host directory: "" to inherit; 267 when it is no directory.
-ErrorCode HostDirectory(const MachineRoot& root, const std::wstring& windowsDir, std::string& host) {
+[[nodiscard]] ErrorCode HostDirectory(const MachineRoot& root, const std::wstring& windowsDir, std::string& host) {
   host.clear();
   if (windowsDir.empty()) return err::kSuccess;
   MachineRoot::Resolved r = root.Resolve(windowsDir);

@@ -1,14 +1,18 @@
-// Code page and clock of the POSIX back end.
+// Code page, case mapping and clock of the POSIX back end.
+#include <clocale>
 #include <ctime>
+#include <cwctype>
+#include <locale.h>
 #include <vector>
 
-#include "platform/CodePage.h"
 #include "platform/Text.h"
+#include "platform/posix/IconvCodePage.h"
 #include "platform/posix/PosixPlatform.h"
 
 namespace zel::platform::posix {
 namespace {
 
+constexpr std::uint32_t kDefaultAnsiCodePage = 1252;
 constexpr const wchar_t* kCodePageKey = L"System\\CurrentControlSet\\Control\\Nls\\CodePage";
 
 // "1252" (REG_SZ, as Windows keeps it) or a REG_DWORD; 0 when the data is neither.
@@ -30,13 +34,25 @@ std::uint32_t CodePageFromValue(std::uint32_t type, const std::vector<std::uint8
 std::uint32_t PosixPlatform::ansiCodePage() {
   RegKey key = 0;
   if (regOpenKey(kHkeyLocalMachine, kCodePageKey, kKeyQueryValue, key) != err::kSuccess)
-    return codepage::kDefaultAnsiCodePage;
+    return kDefaultAnsiCodePage;
   std::uint32_t type = 0;
   std::vector<std::uint8_t> data;
   ErrorCode rc = regQueryValue(key, L"ACP", type, data);
-  regCloseKey(key);
+  (void)regCloseKey(key); // fails only for a key that is not open
   std::uint32_t cp = rc == err::kSuccess ? CodePageFromValue(type, data) : 0;
-  return cp != 0 && codepage::IsSupported(cp) ? cp : codepage::kDefaultAnsiCodePage;
+  return cp != 0 && isValidCodePage(cp) ? cp : kDefaultAnsiCodePage;
+}
+
+bool PosixPlatform::isValidCodePage(std::uint32_t codePage) { return IconvKnows(codePage); }
+
+ErrorCode PosixPlatform::wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
+                                             std::string& bytes, bool* usedDefault) {
+  return IconvFromWide(codePage, text, bytes, usedDefault);
+}
+
+ErrorCode PosixPlatform::multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
+                                             std::wstring& text) {
+  return IconvToWide(codePage, bytes, text);
 }
 
 LocalTime PosixPlatform::localTime() {
@@ -54,3 +70,26 @@ LocalTime PosixPlatform::localTime() {
 }
 
 } // namespace zel::platform::posix
+
+namespace zel::text {
+namespace {
+
+// Upper-casing must not depend on the process locale; a private C.UTF-8 locale gives the full
+// Unicode simple case mapping, as Windows' ordinal comparison uses.
+locale_t CaseLocale() {
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (!l) l = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+    return l;
+  }();
+  return loc;
+}
+
+} // namespace
+
+wchar_t UpperChar(wchar_t c) {
+  if (c < 0x80) return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
+  return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CaseLocale()));
+}
+
+} // namespace zel::text

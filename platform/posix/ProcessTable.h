@@ -29,7 +29,7 @@ public:
   std::uint32_t Wait(ProcessHandle process, std::uint32_t milliseconds);
   // GetExitCodeProcess: 259 while the child runs; 6 for an unknown handle. A child ended by a
   // signal reports 128 + the signal number.
-  ErrorCode ExitCode(ProcessHandle process, std::uint32_t& exitCode);
+  [[nodiscard]] ErrorCode ExitCode(ProcessHandle process, std::uint32_t& exitCode);
   // CloseHandle; unknown handles are ignored.
   void Close(ProcessHandle process);
   // The host process id behind a handle, -1 for an unknown one.

@@ -61,7 +61,7 @@ bool IsRacy(const Signature& s, const timespec& readStart) {
 
 // Reads the whole file. When it changes while it is read, reads again; a file that never holds
 // still is taken as last read and checked again on the next use.
-ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signature, bool& racy) {
+[[nodiscard]] ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signature, bool& racy) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const timespec start = CoarseNow();
     Descriptor fd;
@@ -100,7 +100,7 @@ bool MarkOurs(int fd, struct stat& st) {
 // Replaces the content in place (the file keeps its inode, rights and links): the bytes from
 // `from` on are written there and the file is cut after them; the bytes before are those the file
 // holds already. Opening with O_CREAT fails with ENOENT only when the directory is missing.
-ErrorCode WriteFile(const std::string& path, std::string_view bytes, std::size_t from,
+[[nodiscard]] ErrorCode WriteFile(const std::string& path, std::string_view bytes, std::size_t from,
                     Signature& signature, bool& racy) {
   Descriptor fd;
   struct stat st{};

@@ -29,14 +29,14 @@ public:
 
   // The current content of the file. `file` stays valid until the next call on the cache.
   // Errors: 2 missing, 3 a directory on the way is missing, 5 a directory or no rights to read.
-  ErrorCode Load(const std::string& hostPath, const CodePageSource& codePage, const IniFile*& file);
+  [[nodiscard]] ErrorCode Load(const std::string& hostPath, const CodePageSource& codePage, const IniFile*& file);
 
   // Loads the file (an empty ANSI file when it does not exist), lets `edit` change it and, when
   // edit returns true or the file did not exist, writes the new content to the file: from the
   // first byte that changed, then cut at the new size.
   // `created` tells whether the file was missing. Errors: those of Load other than 2, and of
   // writing (5 no rights, 112 disk full).
-  ErrorCode Update(const std::string& hostPath, const CodePageSource& codePage,
+  [[nodiscard]] ErrorCode Update(const std::string& hostPath, const CodePageSource& codePage,
                    const std::function<bool(IniFile&)>& edit, bool& created);
 
   // Forgets every parsed file.

@@ -212,7 +212,7 @@ RegistryStatement RegistryDb::Prepare(const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) {
-    Fail(rc);
+    (void)Fail(rc); // only remembers the message: the statement carries rc
     return RegistryStatement(nullptr, rc);
   }
   statements_.emplace(sql, stmt);

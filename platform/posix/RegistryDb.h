@@ -55,7 +55,7 @@ public:
   // use). Returns 0, or the code of what went wrong; the reason is in LastFailure(): 1017 the
   // file is no registry (also an empty file, which is never written over), 5 the file or its
   // directory may not be used by this process, 170 busy.
-  ErrorCode Ensure();
+  [[nodiscard]] ErrorCode Ensure();
   bool IsOpen() const { return db_ != nullptr; }
   // Closes the connection (after a failure that leaves it unusable); the next Ensure reopens.
   void Close();
@@ -64,8 +64,8 @@ public:
   RegistryStatement Prepare(const char* sql);
 
   // BEGIN IMMEDIATE / BEGIN (deferred) / COMMIT / ROLLBACK. Each returns 0 or an error code.
-  ErrorCode BeginWrite();
-  ErrorCode Commit();
+  [[nodiscard]] ErrorCode BeginWrite();
+  [[nodiscard]] ErrorCode Commit();
   void Rollback();
 
   // Of the last INSERT / of the last INSERT, UPDATE or DELETE on this connection.
@@ -73,19 +73,19 @@ public:
   int Changes() const;
 
   // The Windows code for a SQLite result, remembering SQLite's message for LastFailure().
-  ErrorCode Fail(int sqliteResult);
+  [[nodiscard]] ErrorCode Fail(int sqliteResult);
   const std::string& LastFailure() const { return lastFailure_; }
   const std::string& Path() const { return path_; }
 
 private:
-  ErrorCode Open();
-  ErrorCode Create();
-  ErrorCode Connect(const std::string& file);
-  ErrorCode InitSchema();
-  ErrorCode Exec(const char* sql);
-  ErrorCode Report(ErrorCode code, const std::string& reason);
+  [[nodiscard]] ErrorCode Open();
+  [[nodiscard]] ErrorCode Create();
+  [[nodiscard]] ErrorCode Connect(const std::string& file);
+  [[nodiscard]] ErrorCode InitSchema();
+  [[nodiscard]] ErrorCode Exec(const char* sql);
+  [[nodiscard]] ErrorCode Report(ErrorCode code, const std::string& reason);
   // Report for the host call that just failed (errno).
-  ErrorCode HostFailure(const char* what);
+  [[nodiscard]] ErrorCode HostFailure(const char* what);
 
   std::string path_;
   int busyTimeoutMs_;
@@ -98,6 +98,6 @@ private:
 // SQLite result -> Windows error code: busy/locked 170, disk full 112, read-only 5, I/O 1016,
 // anything else (not a database, corrupt, cannot open, wrong schema) 1017. Fail also turns a
 // failed open or I/O whose host error is a refused permission into 5.
-ErrorCode MapSqliteResult(int sqliteResult);
+[[nodiscard]] ErrorCode MapSqliteResult(int sqliteResult);
 
 } // namespace zel::platform::posix

@@ -15,7 +15,7 @@ inline constexpr std::size_t kMaxValueNameLength = 16383; // characters of a val
 // Splits "a\b\c" into its components. "" gives none (the key itself); one trailing backslash is
 // tolerated. Errors: 161 a leading backslash or an empty component, 87 a component longer than
 // 255 characters.
-ErrorCode SplitSubKey(const std::wstring& subKey, std::vector<std::wstring>& components);
+[[nodiscard]] ErrorCode SplitSubKey(const std::wstring& subKey, std::vector<std::wstring>& components);
 
 // The form names are compared and sorted by: upper-cased, as UTF-16 big-endian bytes, so that a
 // byte-wise comparison is the ordinal comparison of UTF-16 code units.

@@ -30,7 +30,7 @@ std::uint32_t EffectiveAccess(std::uint32_t access) {
   return access;
 }
 
-ErrorCode CheckValueName(const std::wstring& name) {
+[[nodiscard]] ErrorCode CheckValueName(const std::wstring& name) {
   return text::Utf16Length(name) > kMaxValueNameLength ? err::kInvalidParameter : err::kSuccess;
 }
 

@@ -39,29 +39,29 @@ public:
 
   // Creates every missing key on the way. 5 the parent lacks KEY_CREATE_SUB_KEY;
   // 161/87 a malformed path (SplitSubKey).
-  ErrorCode CreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key,
+  [[nodiscard]] ErrorCode CreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key,
                       bool* created);
   // 2 the key (or one on the way) is missing.
-  ErrorCode OpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key);
-  ErrorCode CloseKey(RegKey key);
+  [[nodiscard]] ErrorCode OpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key);
+  [[nodiscard]] ErrorCode CloseKey(RegKey key);
   // 5 no KEY_QUERY_VALUE; 2 no such value.
-  ErrorCode QueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
+  [[nodiscard]] ErrorCode QueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
                        std::vector<std::uint8_t>& data);
   // 5 no KEY_SET_VALUE; 87 a name longer than 16383 characters.
-  ErrorCode SetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+  [[nodiscard]] ErrorCode SetValue(RegKey key, const std::wstring& name, std::uint32_t type,
                      const std::vector<std::uint8_t>& data);
   // 5 no KEY_ENUMERATE_SUB_KEYS; 259 past the end.
-  ErrorCode EnumKey(RegKey key, std::uint32_t index, std::wstring& name);
+  [[nodiscard]] ErrorCode EnumKey(RegKey key, std::uint32_t index, std::wstring& name);
   // 5 no KEY_QUERY_VALUE; 259 past the end.
-  ErrorCode EnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
+  [[nodiscard]] ErrorCode EnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
                       std::vector<std::uint8_t>& data);
   // Deletes `subKey` ("" = the key of the handle, which then needs DELETE access) with its
   // values. 5 it has subkeys or is a hive root; 2 missing.
-  ErrorCode DeleteKey(RegKey key, const std::wstring& subKey);
+  [[nodiscard]] ErrorCode DeleteKey(RegKey key, const std::wstring& subKey);
   // Deletes `subKey` ("" = the key of the handle) and everything below it. 5 a hive root; 2 missing.
-  ErrorCode DeleteTree(RegKey key, const std::wstring& subKey);
+  [[nodiscard]] ErrorCode DeleteTree(RegKey key, const std::wstring& subKey);
   // 5 no KEY_SET_VALUE; 2 no such value.
-  ErrorCode DeleteValue(RegKey key, const std::wstring& name);
+  [[nodiscard]] ErrorCode DeleteValue(RegKey key, const std::wstring& name);
 
   const std::string& Path() const { return db_.Path(); }
   // Why the database could not be used the last time it failed ("" when it never did).
@@ -76,28 +76,28 @@ private:
 
   // `createView`: a missing key behind HKEY_CLASSES_ROOT / HKEY_CURRENT_CONFIG is created (only
   // for CreateKey); otherwise it is 2, and reading leaves the database as it is.
-  ErrorCode Resolve(RegKey key, Handle& handle, bool createView);
-  ErrorCode HiveId(const wchar_t* hiveName, std::int64_t& id);
-  ErrorCode KeyParent(std::int64_t id, std::int64_t& parent);
-  ErrorCode FindChild(std::int64_t parent, const std::wstring& name, std::int64_t& id);
-  ErrorCode FindPath(std::int64_t parent, const std::vector<std::wstring>& path, std::int64_t& id);
-  ErrorCode CreatePath(std::int64_t parent, const std::vector<std::wstring>& path, std::int64_t& id,
+  [[nodiscard]] ErrorCode Resolve(RegKey key, Handle& handle, bool createView);
+  [[nodiscard]] ErrorCode HiveId(const wchar_t* hiveName, std::int64_t& id);
+  [[nodiscard]] ErrorCode KeyParent(std::int64_t id, std::int64_t& parent);
+  [[nodiscard]] ErrorCode FindChild(std::int64_t parent, const std::wstring& name, std::int64_t& id);
+  [[nodiscard]] ErrorCode FindPath(std::int64_t parent, const std::vector<std::wstring>& path, std::int64_t& id);
+  [[nodiscard]] ErrorCode CreatePath(std::int64_t parent, const std::vector<std::wstring>& path, std::int64_t& id,
                        bool& created);
-  ErrorCode DeleteSubtree(std::int64_t id);
-  ErrorCode DeleteOne(std::int64_t id);
-  ErrorCode Target(const Handle& handle, const std::wstring& subKey, std::int64_t& id);
-  ErrorCode DeletableTarget(const Handle& handle, const std::wstring& subKey, std::int64_t& id);
-  ErrorCode StillExists(std::int64_t id);
+  [[nodiscard]] ErrorCode DeleteSubtree(std::int64_t id);
+  [[nodiscard]] ErrorCode DeleteOne(std::int64_t id);
+  [[nodiscard]] ErrorCode Target(const Handle& handle, const std::wstring& subKey, std::int64_t& id);
+  [[nodiscard]] ErrorCode DeletableTarget(const Handle& handle, const std::wstring& subKey, std::int64_t& id);
+  [[nodiscard]] ErrorCode StillExists(std::int64_t id);
   RegKey NewHandle(std::int64_t id, std::uint32_t access);
 
   // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; any failure rolls the whole write back.
   template <typename Body> ErrorCode Write(Body&& body);
   // Opens the database on first use; afterwards passes `code` through, closing the connection
   // when the database turned out to be unusable so that the next call starts afresh.
-  ErrorCode Open();
-  ErrorCode Done(ErrorCode code);
+  [[nodiscard]] ErrorCode Open();
+  [[nodiscard]] ErrorCode Done(ErrorCode code);
   // Open, then Resolve `key`, whose handle must grant all of `rights`; the failure is Done.
-  ErrorCode OpenHandle(RegKey key, std::uint32_t rights, Handle& handle, bool createView = false);
+  [[nodiscard]] ErrorCode OpenHandle(RegKey key, std::uint32_t rights, Handle& handle, bool createView = false);
 
   std::mutex mutex_;
   RegistryDb db_;

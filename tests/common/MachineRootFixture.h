@@ -41,7 +41,7 @@ protected:
   void CreateKey(const std::wstring& path) {
     platform::RegKey key = 0;
     ASSERT_EQ(platform::Sys().regCreateKey(platform::kHkeyLocalMachine, path, platform::kKeyAllAccess, key), 0u);
-    platform::Sys().regCloseKey(key);
+    EXPECT_EQ(platform::Sys().regCloseKey(key), 0u);
   }
   // A REG_SZ value of HKEY_LOCAL_MACHINE\<path>, its key made first where missing.
   void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& value) {
@@ -50,8 +50,8 @@ protected:
     std::vector<std::uint8_t> data = text::ToUtf16Le(value);
     data.push_back(0);
     data.push_back(0);
-    platform::Sys().regSetValue(key, name, platform::kRegSz, data);
-    platform::Sys().regCloseKey(key);
+    EXPECT_EQ(platform::Sys().regSetValue(key, name, platform::kRegSz, data), 0u);
+    EXPECT_EQ(platform::Sys().regCloseKey(key), 0u);
   }
 
   TestMachine machine_;

@@ -30,7 +30,7 @@ protected:
               0u);
     std::vector<std::uint8_t> data = text::ToUtf16Le(path + L'\0');
     ASSERT_EQ(machine.regSetValue(key, L"InstallPath", platform::kRegSz, data), 0u);
-    machine.regCloseKey(key);
+    EXPECT_EQ(machine.regCloseKey(key), 0u);
   }
 
   int RunZelunnav(const std::string& arguments) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/FaultPlatform.h"
 #include "platform/Text.h"
 #include "platform/posix/PosixPlatform.h"
 #include "tests/common/TestMachine.h"
@@ -27,7 +28,7 @@ protected:
                                  pf::kKeyAllAccess, key, nullptr),
               0u);
     ASSERT_EQ(sys_.regSetValue(key, L"ACP", type, data), 0u);
-    sys_.regCloseKey(key);
+    EXPECT_EQ(sys_.regCloseKey(key), 0u);
   }
   static std::vector<std::uint8_t> Sz(const std::wstring& s) { return zel::text::ToUtf16Le(s + L'\0'); }
 
@@ -58,32 +59,76 @@ TEST_F(AnsiCodePageTest, ReadsTheRegistryValue) {
   }
 }
 
-TEST(CodePage, DoubleByteTextConvertsBothWays) {
+// The conversions of the back end, through the interface.
+class CodePageTest : public ::testing::Test {
+protected:
+  std::string FromWide(std::uint32_t codePage, std::wstring_view text, bool* usedDefault = nullptr) {
+    std::string bytes;
+    EXPECT_EQ(sys_.wideCharToMultiByte(codePage, text, bytes, usedDefault), 0u) << codePage;
+    return bytes;
+  }
+  std::wstring ToWide(std::uint32_t codePage, std::string_view bytes) {
+    std::wstring text;
+    EXPECT_EQ(sys_.multiByteToWideChar(codePage, bytes, text), 0u) << codePage;
+    return text;
+  }
+
+  zel::test::TestMachine machine_{"zel-codepage"};
+  pf::posix::PosixPlatform& sys_ = machine_.Posix();
+};
+
+TEST_F(CodePageTest, DoubleByteTextConvertsBothWays) {
   const std::wstring text = L"\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb A\u6f22\u5b57";
   const std::string bytes = "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b A\x8a\xbf\x8e\x9a";
   bool usedDefault = true;
-  EXPECT_EQ(cp::FromWide(932, text, &usedDefault), bytes);
+  EXPECT_EQ(FromWide(932, text, &usedDefault), bytes);
   EXPECT_FALSE(usedDefault);
-  EXPECT_EQ(cp::ToWide(932, bytes), text);
+  EXPECT_EQ(ToWide(932, bytes), text);
 }
 
-TEST(CodePage, UnconvertibleCharactersBecomeTheDefaultCharacter) {
+TEST_F(CodePageTest, UnconvertibleCharactersBecomeTheDefaultCharacter) {
   bool usedDefault = false;
-  EXPECT_EQ(cp::FromWide(1252, L"a\u6f22b\u20ac", &usedDefault), "a?b\x80");
+  EXPECT_EQ(FromWide(1252, L"a\u6f22b\u20ac", &usedDefault), "a?b\x80");
   EXPECT_TRUE(usedDefault);
-  EXPECT_EQ(cp::FromWide(932, L"\u00e9\u30a4"), "?\x83\x43");
-  EXPECT_EQ(cp::FromWide(4242, L"caf\u00e9"), "caf\xe9"); // an unknown code page converts as 1252
+  EXPECT_EQ(FromWide(932, L"\u00e9\u30a4"), "?\x83\x43");
 }
 
-TEST(CodePage, BytesWithoutACharacter) {
-  EXPECT_EQ(cp::ToWide(1252, "\x81\x8d\x80"), L"\u0081\u008d\u20ac");
+TEST_F(CodePageTest, BytesWithoutACharacter) {
+  EXPECT_EQ(ToWide(1252, "\x81\x8d\x80"), L"\u0081\u008d\u20ac");
   // The five undefined 1252 bytes come back as they went.
   const std::string undefined = "\x81\x8d\x8f\x90\x9d";
   bool usedDefault = true;
-  EXPECT_EQ(cp::FromWide(1252, cp::ToWide(1252, undefined), &usedDefault), undefined);
+  EXPECT_EQ(FromWide(1252, ToWide(1252, undefined), &usedDefault), undefined);
   EXPECT_FALSE(usedDefault);
-  EXPECT_EQ(cp::FromWide(932, L"\u0081"), "?");
-  EXPECT_EQ(cp::ToWide(932, "A\x83"), L"A\uFFFD"); // a lead byte without its trail byte
+  EXPECT_EQ(FromWide(932, L"\u0081"), "?");
+  EXPECT_EQ(ToWide(932, "A\x83"), L"A\uFFFD"); // a lead byte without its trail byte
+}
+
+// As on Windows, a code page the machine does not have is an invalid parameter both ways.
+TEST_F(CodePageTest, UnknownCodePageIsAnInvalidParameter) {
+  EXPECT_FALSE(sys_.isValidCodePage(4242));
+  EXPECT_TRUE(sys_.isValidCodePage(1252));
+  std::string bytes = "old";
+  std::wstring text = L"old";
+  EXPECT_EQ(sys_.wideCharToMultiByte(4242, L"caf\u00e9", bytes, nullptr), pf::err::kInvalidParameter);
+  EXPECT_EQ(sys_.multiByteToWideChar(4242, "caf\xe9", text), pf::err::kInvalidParameter);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(text, L"");
+}
+
+// Callers without a way to report a failure keep the ASCII characters, each other one replaced.
+TEST_F(CodePageTest, FailedConversionKeepsTheAsciiCharacters) {
+  pf::FaultPlatform faults(sys_);
+  faults.AddRule({L"*", L"*", 0, pf::err::kNotEnoughMemory});
+  pf::PlatformOverride use(faults);
+  pf::ErrorCode error = 0;
+  EXPECT_EQ(cp::FromWideOrAscii(1252, L"caf\u00e9 \u6f22", &error), "caf? ?");
+  EXPECT_EQ(error, pf::err::kNotEnoughMemory);
+  EXPECT_EQ(cp::ToWideOrAscii(1252, "caf\xe9!", &error), L"caf\uFFFD!");
+  EXPECT_EQ(error, pf::err::kNotEnoughMemory);
+  faults.ClearRules();
+  EXPECT_EQ(cp::ToWideOrAscii(1252, "caf\xe9!", &error), L"caf\u00e9!");
+  EXPECT_EQ(error, 0u);
 }
 
 TEST(LocalTime, IsTheHostsLocalTime) {

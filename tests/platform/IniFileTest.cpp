@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Text.h"
+#include "tests/common/TestMachine.h"
 
 namespace zel::platform {
 namespace {
@@ -137,6 +138,7 @@ struct LineCase {
 };
 
 TEST(IniFileRead, WindowsParsingVectors) {
+  test::TestMachine machine; // text outside ASCII converts through the current platform
   const std::string head = "[SectionName]\r\n";
   const std::vector<LineCase> cases = {
       {head + "TestKey=  \"   TestValue   \"  ", L"SectionName", L"TestKey", L"   TestValue   "},
@@ -454,6 +456,7 @@ TEST(IniFileMemory, HoldsASmallMultipleOfTheFile) {
 // Encodings
 
 TEST(IniFileEncoding, AnsiFilesUseTheGivenCodePage) {
+  test::TestMachine machine; // text outside ASCII converts through the current platform
   const IniFile ini1252 = Ansi("[Gr\xF6\xDF" "e]\r\nk=\x80 \xE4\r\n");
   EXPECT_TRUE(Get(ini1252, L"GR\u00D6\u00DFE", L"k", nullptr).Starts(L"\u20AC \u00E4\0"s));
   const IniFile ini1251 = Ansi("[s]\r\nk=\xCF\xF0\xE8\r\n", 1251);
@@ -464,6 +467,7 @@ TEST(IniFileEncoding, AnsiFilesUseTheGivenCodePage) {
 }
 
 TEST(IniFileEncoding, NewTextInAnsiFilesUsesTheCodePageWithQuestionMarks) {
+  test::TestMachine machine; // text outside ASCII converts through the current platform
   EXPECT_EQ("[\xA7\x80\xB0\xB4\xB2\xB3]\r\nk=v\r\n", Apply("", {{L"\u00A7\u20AC\u00B0\u00B4\u00B2\u00B3", L"k", L"v"}}));
   EXPECT_EQ("[s]\r\nk=Unicode??\r\n", Apply("", {{L"s", L"k", L"Unicode\u2764\uFE0E"}}));
   IniFile ini(kCp1252);
@@ -482,12 +486,14 @@ TEST(IniFileEncoding, Utf16LeFilesAreReadAndStayUtf16) {
 }
 
 TEST(IniFileEncoding, MarkOnlyFilesGetALineBreakBeforeANewSection) {
+  test::TestMachine machine; // text outside ASCII converts through the current platform
   EXPECT_EQ(Utf16File(L"\r\n[\u2764]\r\nTestKey=TestValue\r\n"),
             Apply("\xFF\xFE", {{L"\u2764", L"TestKey", L"TestValue"}}));
   EXPECT_EQ("\xEF\xBB\xBF\r\n[s]\r\nk=v\r\n", Apply("\xEF\xBB\xBF", {{L"s", L"k", L"v"}}));
 }
 
 TEST(IniFileEncoding, BigEndianMarkIsAnsiGarbage) {
+  test::TestMachine machine; // text outside ASCII converts through the current platform
   std::string be = "\xFE\xFF";
   for (char c : std::string("[s]\r\nk=v\r\n")) be += {'\0', c};
   IniFile ini = Ansi(be);
@@ -520,6 +526,7 @@ TEST(IniFileBadInput, LineOfAHundredThousandCharacters) {
 }
 
 TEST(IniFileBadInput, BinaryGarbageParsesRoundTripsAndAcceptsEdits) {
+  test::TestMachine machine; // text outside ASCII converts through the current platform
   std::mt19937 random(20240611);
   for (std::uint32_t codePage : {1252u, 932u, 65001u}) {
     SCOPED_TRACE(codePage);
@@ -539,6 +546,7 @@ TEST(IniFileBadInput, BinaryGarbageParsesRoundTripsAndAcceptsEdits) {
 }
 
 TEST(IniFileBadInput, TruncatedUtf16File) {
+  test::TestMachine machine; // text outside ASCII converts through the current platform
   // Cut after an odd number of bytes, in the middle of a surrogate pair, and after the mark's
   // first byte.
   std::string whole = Utf16File(L"[s]\r\nk=v\r\nx=\U0001F600");

@@ -52,8 +52,8 @@ void Report(const std::wstring& name, const std::wstring& value) {
   pf::RegKey key = 0;
   ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyCurrentUser, kReportKey, pf::kKeyAllAccess, key), 0u);
   std::vector<std::uint8_t> data = zel::text::ToUtf16Le(value + L'\0');
-  pf::Sys().regSetValue(key, name, pf::kRegSz, data);
-  pf::Sys().regCloseKey(key);
+  EXPECT_EQ(pf::Sys().regSetValue(key, name, pf::kRegSz, data), 0u);
+  EXPECT_EQ(pf::Sys().regCloseKey(key), 0u);
 }
 
 void ReportItself() {
@@ -119,7 +119,7 @@ protected:
     std::uint32_t type = 0;
     std::vector<std::uint8_t> data;
     pf::ErrorCode rc = sys_->regQueryValue(key, name, type, data);
-    sys_->regCloseKey(key);
+    EXPECT_EQ(sys_->regCloseKey(key), 0u);
     if (rc != 0) return L"<missing>";
     std::wstring text = zel::text::FromUtf16Le(data.data(), data.size());
     return text.substr(0, text.find(L'\0'));
@@ -250,7 +250,7 @@ TEST(ProcessTable, AWaitDoesNotHoldUpOtherCalls) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50)); // lets the waiter block first
   auto query = std::async(std::launch::async, [&] {
     std::uint32_t code = 0;
-    table.ExitCode(h, code);
+    EXPECT_EQ(table.ExitCode(h, code), 0u);
     return code;
   });
   // Generous: only a query stuck behind the wait misses it.

@@ -260,7 +260,7 @@ TEST_F(ProfileContract, NewFilesUseTheMachinesAnsiCodePage) {
                                   kKeyAllAccess, key, nullptr));
   auto data = text::ToUtf16Le(std::wstring(L"1251") + L'\0');
   ASSERT_EQ(0u, sys_.regSetValue(key, L"ACP", kRegSz, data));
-  sys_.regCloseKey(key);
+  EXPECT_EQ(sys_.regCloseKey(key), 0u);
   ErrorCode error = 0;
   ASSERT_TRUE(Write(L"C:\\dir\\cyr.ini", L"\u0421", L"k", L"\u041F\u0440\u0438 \u20AC \u2764", error));
   EXPECT_EQ("[\xD1]\r\nk=\xCF\xF0\xE8 \x88 ?\r\n", Contents("dir/cyr.ini"));

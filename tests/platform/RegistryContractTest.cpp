@@ -112,7 +112,7 @@ TEST_F(RegistryContract, SubkeysSortByUpperCaseOrdinalRegardlessOfCreationOrder)
   RegKey parent = Create(L"Sorted");
   // '_' sorts after the letters once they are upper-cased (0x5F > 0x5A), before them in lower case.
   for (const wchar_t* name : {L"zeta", L"_under", L"Beta", L"alpha", L"beta2", L"\u00e4rger", L"B"})
-    sys.regCloseKey(Create(name, parent));
+    EXPECT_EQ(sys.regCloseKey(Create(name, parent)), 0u);
   std::vector<std::wstring> expected{L"alpha", L"B", L"Beta", L"beta2", L"zeta", L"_under", L"\u00e4rger"};
   EXPECT_EQ(Subkeys(parent), expected);
   std::wstring name;
@@ -207,7 +207,7 @@ TEST_F(RegistryContract, ErrorCodes) {
 }
 
 TEST_F(RegistryContract, AccessMaskOfTheHandleIsEnforced) {
-  sys.regCloseKey(Create(L"Access\\Sub"));
+  EXPECT_EQ(sys.regCloseKey(Create(L"Access\\Sub")), 0u);
   RegKey read = 0, query = 0;
   ASSERT_EQ(Open(L"Access", kKeyRead, read), 0u);
   ASSERT_EQ(Open(L"Access", kKeyQueryValue, query), 0u);
@@ -241,7 +241,7 @@ TEST_F(RegistryContract, AHandleToADeletedKeyReports1018) {
   EXPECT_EQ(sys.regEnumKey(key, 0, name), err::kKeyDeleted);
   EXPECT_EQ(sys.regCreateKey(key, L"x", kKeyAllAccess, k, nullptr), err::kKeyDeleted);
   // A key of the same name created again is a different key.
-  sys.regCloseKey(Create(L"Gone\\Leaf"));
+  EXPECT_EQ(sys.regCloseKey(Create(L"Gone\\Leaf")), 0u);
   EXPECT_EQ(sys.regQueryValue(key, L"v", type, data), err::kKeyDeleted);
   EXPECT_EQ(sys.regCloseKey(key), 0u);
 }
@@ -250,7 +250,7 @@ TEST_F(RegistryContract, DeleteKeyAndDeleteTree) {
   for (const wchar_t* path : {L"T\\A\\A1", L"T\\A\\A2\\Deep", L"T\\B"}) {
     RegKey k = Create(path);
     ASSERT_EQ(sys.regSetValue(k, L"v", kRegSz, Sz(path)), 0u);
-    sys.regCloseKey(k);
+    EXPECT_EQ(sys.regCloseKey(k), 0u);
   }
   EXPECT_EQ(sys.regDeleteKey(kHkeyCurrentUser, L"t\\b"), 0u);
   EXPECT_EQ(sys.regDeleteTree(kHkeyCurrentUser, L"T\\a"), 0u);
@@ -318,7 +318,7 @@ TEST_F(RegistryContract, AMissingDatabaseIsCreatedOnFirstUse) {
 TEST_F(RegistryContract, ConcurrentWritersFromSeveralProcessesLoseNothing) {
   constexpr int kWriters = 4;
   constexpr int kWrites = 40;
-  sys.regCloseKey(Create(L"Concurrent"));
+  EXPECT_EQ(sys.regCloseKey(Create(L"Concurrent")), 0u);
   std::vector<pid_t> children;
   for (int w = 0; w < kWriters; ++w) {
     pid_t pid = fork();
@@ -336,8 +336,8 @@ TEST_F(RegistryContract, ConcurrentWritersFromSeveralProcessesLoseNothing) {
           if (mine.regOpenKey(kHkeyCurrentUser, L"Concurrent", kKeyAllAccess, parent) != 0 ||
               mine.regSetValue(parent, name, kRegDword, Dword(static_cast<std::uint32_t>(i))) != 0)
             ++failures;
-          mine.regCloseKey(parent);
-          mine.regCloseKey(key);
+          EXPECT_EQ(mine.regCloseKey(parent), 0u);
+          EXPECT_EQ(mine.regCloseKey(key), 0u);
         }
       }
       _exit(failures == 0 ? 0 : 1);

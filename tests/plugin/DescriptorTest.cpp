@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "framework/OneLine.h"
+#include "platform/Text.h"
 #include "platform/FaultPlatform.h"
 
 namespace plugin_test {
@@ -400,13 +400,13 @@ TEST_F(DescriptorTest, AnIdentifierCannotBreakALineOfTheReport) {
   // page could hold.
   for (const wchar_t* id : {L"P.SEP\u2028Cannot install", L"P.NEL\u0085forged", L"P.DEL\u007fX",
                             L"P.PARA\u2029X"}) {
-    SCOPED_TRACE(Utf8(zel::fw::OneLine(id)));
+    SCOPED_TRACE(Utf8(zel::text::OneLine(id)));
     fs::create_directories(Host(SourceDir(id) + L"\\SETUP.INI"));
     zelPlugin refused(id, SourceDir(id));
     refused.ReadSetupIni();
     EXPECT_TRUE(refused.IsBlocked());
     EXPECT_TRUE(refused.HasUnsafeIdentifier());
-    EXPECT_TRUE(Logged("ZELINPLG: Plugin identifier " + Utf8(zel::fw::OneLine(id)) +
+    EXPECT_TRUE(Logged("ZELINPLG: Plugin identifier " + Utf8(zel::text::OneLine(id)) +
                        " is not a plain directory name; the plug-in is not read\r\n"));
   }
   EXPECT_FALSE(Exists(kInstallPath + L"\\dependency.txt"));
@@ -430,7 +430,7 @@ TEST_F(DescriptorTest, AnIdentifierThatIsNoPlainNameIsRefusedBeforeAnythingIsRea
     plugin.ReadSetupIni();
     EXPECT_TRUE(plugin.IsBlocked());
     EXPECT_TRUE(plugin.HasUnsafeIdentifier());
-    EXPECT_TRUE(Logged("ZELINPLG: Plugin identifier " + Utf8(zel::fw::OneLine(id)) +
+    EXPECT_TRUE(Logged("ZELINPLG: Plugin identifier " + Utf8(zel::text::OneLine(id)) +
                        " is not a plain directory name; the plug-in is not read\r\n"));
   }
   EXPECT_FALSE(Exists(kInstallPath + L"\\Plugin.ini"));

@@ -42,7 +42,7 @@ protected:
   bool KeyExists(pf::RegKey hive, const std::wstring& path) {
     pf::RegKey key = 0;
     if (pf::Sys().regOpenKey(hive, path, kRead, key) != 0) return false;
-    pf::Sys().regCloseKey(key);
+    EXPECT_EQ(pf::Sys().regCloseKey(key), 0u);
     return true;
   }
   std::string LogBytes() const { return ReadBytes(L"C:\\Vantix\\instlog.txt"); }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/FaultPlatform.h"
 #include "platform/ProxyPlatform.h"
 #include "platform/posix/PosixPlatform.h"
 #include "support/Clogger.h"
@@ -100,6 +101,20 @@ TEST_F(CloggerTest, ConvertsToTheAnsiCodePage) {
   EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: caf\xe9 \x80 ?\r\n"
                         "03/07/2026, 09:05:03 ZELINPLG: "
                         "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b \x8a\xbf\x8e\x9a\r\n");
+}
+
+// A conversion that fails (no converter, no memory) still leaves the line in the log: its ASCII
+// characters as they are, each other one as "?"; the next line converts again.
+TEST_F(CloggerTest, FailedConversionWritesTheAsciiCharacters) {
+  pf::FaultPlatform faults(fixed_);
+  faults.AddRule({L"wideCharToMultiByte", L"*caf*", 0, pf::err::kNotEnoughMemory});
+  pf::PlatformOverride use(faults);
+  Clogger log;
+  log.Log(L"caf\u00e9 %s", L"\u20ac");
+  log.Log(L"na\u00efve");
+  EXPECT_EQ(faults.Calls(L"wideCharToMultiByte"), 2u);
+  EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: caf? ?\r\n"
+                        "03/07/2026, 09:05:03 ZELINPLG: na\xefve\r\n");
 }
 
 TEST_F(CloggerTest, LosesTheLineWhenTheFileCannotBeOpened) {

@@ -57,11 +57,11 @@ protected:
   }
   // The lines go into an existing [HKEY_CURRENT_USER\Software\T] that holds x, y and z.
   ImportOutcome ImportIntoT(const std::string& lines) {
-    machine.Sys().regDeleteTree(kHkeyCurrentUser, kT);
+    (void)machine.Sys().regDeleteTree(kHkeyCurrentUser, kT); // may not exist yet
     platform::RegKey key = 0;
-    machine.Sys().regCreateKey(kHkeyCurrentUser, kT, platform::kKeyAllAccess, key);
-    for (const wchar_t* name : {L"x", L"y", L"z"}) machine.Sys().regSetValue(key, name, kRegSz, Utf16(L"old"));
-    machine.Sys().regCloseKey(key);
+    EXPECT_EQ(machine.Sys().regCreateKey(kHkeyCurrentUser, kT, platform::kKeyAllAccess, key), 0u);
+    for (const wchar_t* name : {L"x", L"y", L"z"}) EXPECT_EQ(machine.Sys().regSetValue(key, name, kRegSz, Utf16(L"old")), 0u);
+    EXPECT_EQ(machine.Sys().regCloseKey(key), 0u);
     return Import(Ansi(CrLf("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\T]\n" + lines)));
   }
 };
@@ -195,8 +195,8 @@ TEST_F(RegFileImport, KeyLinesCreateAndDelete) {
   for (const wchar_t* path : {L"Software\\T\\Sub\\Deep", L"Software\\T\\Sub4a"}) {
     platform::RegKey key = 0;
     ASSERT_EQ(machine.Sys().regCreateKey(kHkeyCurrentUser, path, platform::kKeyAllAccess, key), 0u);
-    machine.Sys().regSetValue(key, L"v", kRegSz, Utf16(L"v"));
-    machine.Sys().regCloseKey(key);
+    EXPECT_EQ(machine.Sys().regSetValue(key, L"v", kRegSz, Utf16(L"v")), 0u);
+    EXPECT_EQ(machine.Sys().regCloseKey(key), 0u);
   }
   Import(Ansi(CrLf("REGEDIT4\n"
                    "[ -HKEY_CURRENT_USER\\Software\\T\\Sub]\n"
@@ -266,7 +266,7 @@ TEST_F(RegFileImport, Headers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    machine.Sys().regDeleteTree(kHkeyCurrentUser, L"Software\\H");
+    (void)machine.Sys().regDeleteTree(kHkeyCurrentUser, L"Software\\H"); // may not exist yet
     EXPECT_EQ(Import(Ansi(c.header + "\r\n[HKEY_CURRENT_USER\\Software\\H]\r\n\"v\"=\"1\"\r\n")), c.outcome);
     EXPECT_EQ(machine.KeyExists(kHkeyCurrentUser, L"Software\\H"), c.outcome == ImportOutcome::kImported);
   }
@@ -319,7 +319,7 @@ protected:
     platform::RegKey key = 0;
     ASSERT_EQ(machine.Sys().regCreateKey(kHkeyCurrentUser, path, platform::kKeyAllAccess, key), 0u);
     ASSERT_EQ(machine.Sys().regSetValue(key, name, type, data), 0u);
-    machine.Sys().regCloseKey(key);
+    EXPECT_EQ(machine.Sys().regCloseKey(key), 0u);
   }
   std::wstring Export(const std::wstring& path) {
     regfile::KeyPath key;

@@ -22,7 +22,7 @@ public:
   bool KeyExists(platform::RegKey root, const std::wstring& path) {
     platform::RegKey key = 0;
     if (sys_.regOpenKey(root, path, platform::kKeyRead, key) != 0) return false;
-    sys_.regCloseKey(key);
+    EXPECT_EQ(sys_.regCloseKey(key), 0u);
     return true;
   }
   // The value's type and data; false when the key or the value is missing.
@@ -31,7 +31,7 @@ public:
     platform::RegKey key = 0;
     if (sys_.regOpenKey(root, path, platform::kKeyRead, key) != 0) return false;
     bool found = sys_.regQueryValue(key, name, type, data) == 0;
-    sys_.regCloseKey(key);
+    EXPECT_EQ(sys_.regCloseKey(key), 0u);
     return found;
   }
   std::vector<std::wstring> Subkeys(platform::RegKey root, const std::wstring& path) {
@@ -40,7 +40,7 @@ public:
     if (sys_.regOpenKey(root, path, platform::kKeyRead, key) != 0) return names;
     std::wstring name;
     for (std::uint32_t i = 0; sys_.regEnumKey(key, i, name) == 0; ++i) names.push_back(name);
-    sys_.regCloseKey(key);
+    EXPECT_EQ(sys_.regCloseKey(key), 0u);
     return names;
   }
 

@@ -100,7 +100,7 @@ int RunAdd(const RegArgs& args) {
   } else {
     result = Success();
   }
-  Sys().regCloseKey(key);
+  (void)Sys().regCloseKey(key); // fails only for a key that is not open
   if (code != err::kSuccess && created) UndoCreate(path, prefixes, existing);
   return result;
 }

@@ -56,20 +56,12 @@ int Message(const std::wstring& error) {
   return 1;
 }
 
+// The registry's own wording where the list has one, else the system's message.
 int Failure(platform::ErrorCode code) {
-  switch (code) {
-  case err::kFileNotFound: return Message(L"The system was unable to find the specified registry key or value.");
-  case err::kAccessDenied: return Message(L"Access is denied.");
-  case err::kInvalidParameter: return Message(L"The parameter is incorrect.");
-  case err::kBadPathname: return Message(L"Invalid key name.");
-  case err::kBusy: return Message(L"The registry database is locked by another program; try again later.");
-  case err::kBadDatabase: return Message(L"The configuration registry database is corrupt.");
-  case err::kRegistryIoFailed: return Message(L"The registry database could not be read or written.");
-  case err::kDiskFull: return Message(L"There is not enough space on the disk.");
-  case err::kKeyDeleted:
-    return Message(L"Illegal operation attempted on a registry key that has been marked for deletion.");
-  default: return Message(L"The registry call failed with error " + std::to_wstring(code) + L".");
-  }
+  const platform::ErrorInfo* info = platform::FindError(code);
+  if (info && !info->registryMessage.empty()) return Message(std::wstring(info->registryMessage));
+  if (info && code != err::kSuccess) return Message(std::wstring(info->message));
+  return Message(L"The registry call failed with error " + std::to_wstring(code) + L".");
 }
 
 int SyntaxError(const std::wstring& operation) {

@@ -20,13 +20,13 @@ int DeleteKey(const regfile::KeyPath& path, bool force) {
   RegKey key = 0;
   ErrorCode code = Sys().regOpenKey(path.root->key, path.subKey, platform::kKeyRead, key);
   if (code != err::kSuccess) return Failure(code);
-  Sys().regCloseKey(key);
+  (void)Sys().regCloseKey(key); // fails only for a key that is not open
   if (!force && !Confirm(L"Delete the registry key " + path.FullName() + L" (Yes/No)?")) return Cancelled();
   code = Sys().regDeleteTree(path.root->key, path.subKey);
   return code == err::kSuccess ? Success() : Failure(code);
 }
 
-ErrorCode DeleteAllValues(RegKey key) {
+[[nodiscard]] ErrorCode DeleteAllValues(RegKey key) {
   std::vector<std::wstring> names;
   std::wstring name;
   std::uint32_t type = 0;
@@ -68,7 +68,7 @@ int RunDelete(const RegArgs& args) {
   ErrorCode code = Sys().regOpenKey(path.root->key, path.subKey, platform::kKeyAllAccess, key);
   if (code != err::kSuccess) return Failure(code);
   int result = DeleteValues(key, args, path.FullName());
-  Sys().regCloseKey(key);
+  (void)Sys().regCloseKey(key); // fails only for a key that is not open
   return result;
 }
 

@@ -67,7 +67,7 @@ template <typename Visit> ErrorCode Walk(RegKey key, const std::wstring& fullNam
     if (code == err::kFileNotFound) continue;
     if (code != err::kSuccess) return code;
     code = Walk(sub, fullName + L"\\" + child, visit);
-    Sys().regCloseKey(sub);
+    (void)Sys().regCloseKey(sub); // fails only for a key that is not open
     if (code != err::kSuccess) return code;
   }
   return err::kSuccess;
@@ -149,7 +149,7 @@ int RunQuery(const RegArgs& args) {
     result = args.recurse ? SearchValue(key, fullName, name) : ShowValue(key, fullName, name, name.empty());
   else
     result = args.recurse ? ShowTree(key, fullName) : ShowKey(key, fullName);
-  Sys().regCloseKey(key);
+  (void)Sys().regCloseKey(key); // fails only for a key that is not open
   return result;
 }
 

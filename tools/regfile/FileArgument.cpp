@@ -18,7 +18,7 @@ namespace err = platform::err;
 fs::path HostPath(const std::wstring& argument) { return fs::path(text::ToUtf8(argument)); }
 
 // The Windows code for a host file that could not be opened.
-ErrorCode HostOpenError(const fs::path& path) {
+[[nodiscard]] ErrorCode HostOpenError(const fs::path& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) return err::kAccessDenied;
   if (fs::exists(path, ec)) return err::kAccessDenied;
@@ -75,14 +75,6 @@ bool FileArgumentExists(const std::wstring& argument) {
   return fs::exists(HostPath(argument), ec);
 }
 
-std::wstring FileErrorText(ErrorCode code) {
-  std::wstring text = L"error " + std::to_wstring(code);
-  switch (code) {
-  case err::kFileNotFound: return text + L" (file not found)";
-  case err::kPathNotFound: return text + L" (path not found)";
-  case err::kAccessDenied: return text + L" (access denied)";
-  default: return text;
-  }
-}
+std::wstring FileErrorText(ErrorCode code) { return platform::ErrorBrief(code); }
 
 } // namespace zel::regfile

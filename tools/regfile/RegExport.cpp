@@ -59,7 +59,7 @@ void AppendValue(std::wstring& out, const std::wstring& name, std::uint32_t type
   }
 }
 
-ErrorCode AppendKey(std::wstring& out, RegKey parent, const std::wstring& subKey, const std::wstring& fullName) {
+[[nodiscard]] ErrorCode AppendKey(std::wstring& out, RegKey parent, const std::wstring& subKey, const std::wstring& fullName) {
   RegKey key = 0;
   if (ErrorCode code = Sys().regOpenKey(parent, subKey, platform::kKeyRead, key); code != err::kSuccess)
     return code;
@@ -80,7 +80,7 @@ ErrorCode AppendKey(std::wstring& out, RegKey parent, const std::wstring& subKey
     // A subkey deleted by someone else while we walk is simply no longer part of the export.
     if (childCode != err::kSuccess && childCode != err::kFileNotFound) code = childCode;
   }
-  Sys().regCloseKey(key);
+  (void)Sys().regCloseKey(key); // fails only for a key that is not open
   return code == err::kNoMoreItems ? err::kSuccess : code;
 }
 

@@ -12,6 +12,6 @@
 namespace zel::regfile {
 
 // Errors: those of opening and enumerating the keys (2 when `key` does not exist).
-platform::ErrorCode ExportRegFile(const KeyPath& key, std::vector<std::uint8_t>& file);
+[[nodiscard]] platform::ErrorCode ExportRegFile(const KeyPath& key, std::vector<std::uint8_t>& file);
 
 } // namespace zel::regfile

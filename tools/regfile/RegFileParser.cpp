@@ -317,7 +317,7 @@ void Parser::FinishHex(Pending& value) {
 std::vector<std::uint8_t> Parser::TextData(std::vector<std::uint8_t> bytes) const {
   if (bytes.empty()) return bytes;
   if (!unicode_) {
-    std::wstring wide = codepage::ToWide(
+    std::wstring wide = codepage::ToWideOrAscii(
         codePage_, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     bytes = text::ToUtf16Le(wide);
   }
@@ -353,7 +353,7 @@ RegFile ParseRegFile(const std::vector<std::uint8_t>& bytes, std::uint32_t ansiC
   bool unicode = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
   std::wstring text =
       unicode ? text::FromUtf16Le(bytes.data() + 2, bytes.size() - 2)
-              : codepage::ToWide(ansiCodePage,
+              : codepage::ToWideOrAscii(ansiCodePage,
                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::vector<std::wstring_view> lines = SplitLines(text);
   RegFile file;

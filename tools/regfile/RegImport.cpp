@@ -26,7 +26,7 @@ private:
     if (sink_) sink_(item.line, message, text);
   }
   void CloseKey() {
-    if (key_) Sys().regCloseKey(key_);
+    if (key_) (void)Sys().regCloseKey(key_); // fails only for a key that is not open
     key_ = 0;
   }
   bool Root(const RegFileItem& item, KeyPath& path);
@@ -98,17 +98,8 @@ void Importer::Apply(const RegFileItem& item) {
 } // namespace
 
 std::wstring RegistryErrorText(ErrorCode code) {
-  std::wstring text = L"error " + std::to_wstring(code);
-  switch (code) {
-  case err::kFileNotFound: return text + L" (not found)";
-  case err::kAccessDenied: return text + L" (access denied)";
-  case err::kInvalidParameter: return text + L" (a name is too long)";
-  case err::kBadPathname: return text + L" (empty key name in the path)";
-  case err::kBusy: return text + L" (the registry database is locked)";
-  case err::kBadDatabase: return text + L" (the registry database cannot be used)";
-  case err::kKeyDeleted: return text + L" (the key was deleted meanwhile)";
-  default: return text;
-  }
+  const platform::ErrorInfo* info = platform::FindError(code);
+  return platform::ErrorBrief(code, info ? info->registryBrief : std::wstring_view{});
 }
 
 std::wstring ProblemLine(const std::wstring& file, std::size_t line, const std::wstring& message,
