@@ -8,6 +8,10 @@ namespace zel::platform {
 class ProxyPlatform : public Platform {
 public:
   explicit ProxyPlatform(Platform& inner) : inner_(inner) {}
+  // A copy would forward to the original's inner platform; and without this, a proxy built on
+  // itself, ProxyPlatform(*this), would pick the copy and read its own unset reference.
+  ProxyPlatform(const ProxyPlatform&) = delete;
+  ProxyPlatform& operator=(const ProxyPlatform&) = delete;
   Platform& inner() { return inner_; }
 
   [[nodiscard]] ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search, FindData& first) override {

@@ -11,7 +11,7 @@ namespace {
 // An inner platform that answers every path call with success and records which calls reached it.
 class RecordingPlatform : public ProxyPlatform {
 public:
-  RecordingPlatform() : ProxyPlatform(*this) {}
+  RecordingPlatform() : ProxyPlatform(static_cast<Platform&>(*this)) {}
   std::map<std::wstring, int> reached;
 
   ErrorCode findFirst(const std::wstring&, std::unique_ptr<FileSearch>&, FindData& first) override {

@@ -8,7 +8,7 @@ namespace {
 class FileSetsTest : public PluginTest {
 protected:
   std::wstring Cat() const { return kInstallPath + L"\\Plugin.ini"; }
-  std::wstring Setup(const std::wstring& id) const { return SourceDir(id) + L"\\SETUP.INI"; }
+  std::wstring SetupIni(const std::wstring& id) const { return SourceDir(id) + L"\\SETUP.INI"; }
   bool Listed(const std::string& line) const { return Catalogue().find(line + "\r\n") != std::string::npos; }
   bool HasKey(const std::string& key) const { return Catalogue().find("\n" + key + "=") != std::string::npos; }
   // A plug-in read through ReadSetupIni whose language MRI2924 declares `mriSize`.
@@ -26,14 +26,14 @@ TEST_F(FileSetsTest, TheDeclaredSizeHoldsUnlessTheFilesNeedMore) {
                                       "[Core Files]\r\n1=b.dat\r\n");
   AddFile(L"P.SMALL", L"a.dat", 400);
   AddFile(L"P.SMALL", L"b.dat", 200);
-  EXPECT_FALSE(small->ReadFileSets(Setup(L"P.SMALL"), SourceDir(L"P.SMALL"), Cat(), false));
+  EXPECT_FALSE(small->ReadFileSets(SetupIni(L"P.SMALL"), SourceDir(L"P.SMALL"), Cat(), false));
   EXPECT_EQ(small->GetFilesSize(), 1512u);
 
   auto big = MakePlugin(L"P.BIG", "[Plugin Info]\r\nSize=1000\r\n[Base Files]\r\n1=a.dat\r\n"
                                   "[Registry Files]\r\n1=b.reg\r\n");
   AddFile(L"P.BIG", L"a.dat", 1500);
   AddFile(L"P.BIG", L"b.reg", 500);
-  EXPECT_TRUE(big->ReadFileSets(Setup(L"P.BIG"), SourceDir(L"P.BIG"), Cat(), false));
+  EXPECT_TRUE(big->ReadFileSets(SetupIni(L"P.BIG"), SourceDir(L"P.BIG"), Cat(), false));
   EXPECT_EQ(big->GetFilesSize(), 2000u);
   EXPECT_EQ(big->GetRequiredSpace(), 2000u);
 
@@ -45,7 +45,7 @@ TEST_F(FileSetsTest, TheDeclaredSizeHoldsUnlessTheFilesNeedMore) {
 
 TEST_F(FileSetsTest, NoSizeAndNoFiles) {
   auto plugin = MakePlugin(L"P.EMPTY", "[Plugin Info]\r\nName=x\r\n");
-  EXPECT_FALSE(plugin->ReadFileSets(Setup(L"P.EMPTY"), SourceDir(L"P.EMPTY"), Cat(), false));
+  EXPECT_FALSE(plugin->ReadFileSets(SetupIni(L"P.EMPTY"), SourceDir(L"P.EMPTY"), Cat(), false));
   EXPECT_EQ(plugin->GetFilesSize(), 0u);
   EXPECT_FALSE(Exists(Cat()));
 }
@@ -56,7 +56,7 @@ TEST_F(FileSetsTest, AListEndsAtTheFirstMissingNumberAndMissingFilesAreStillList
   AddFile(L"P.GAP", L"one.dat", 10);
   AddFile(L"P.GAP", L"four.dat", 10);
   AddFile(L"P.GAP", L"third.dll", 10);
-  EXPECT_TRUE(plugin->ReadFileSets(Setup(L"P.GAP"), SourceDir(L"P.GAP"), Cat(), false));
+  EXPECT_TRUE(plugin->ReadFileSets(SetupIni(L"P.GAP"), SourceDir(L"P.GAP"), Cat(), false));
   EXPECT_EQ(plugin->GetFilesSize(), 10u);
   EXPECT_EQ(Catalogue(), "[P.GAP]\r\nBaseFiles01=one.dat\r\nBaseFiles02=two.dat\r\n"
                          "SystemFiles01=first.dll\r\nSize=10\r\n");
@@ -69,7 +69,7 @@ TEST_F(FileSetsTest, NumbersBelowTenHaveTwoDigits) {
   for (int n = 1; n <= 11; ++n) core += std::to_string(n) + "=c" + std::to_string(n) + ".dll\r\n";
   auto plugin = MakePlugin(L"P.TEN", core);
   for (int n = 1; n <= 11; ++n) AddFile(L"P.TEN", L"c" + std::to_wstring(n) + L".dll", 1);
-  plugin->ReadFileSets(Setup(L"P.TEN"), SourceDir(L"P.TEN"), Cat(), false);
+  plugin->ReadFileSets(SetupIni(L"P.TEN"), SourceDir(L"P.TEN"), Cat(), false);
   EXPECT_TRUE(Listed("CoreFiles09=c9.dll"));
   EXPECT_TRUE(Listed("CoreFiles10=c10.dll"));
   EXPECT_TRUE(Listed("CoreFiles11=c11.dll"));
@@ -82,7 +82,7 @@ TEST_F(FileSetsTest, AServiceReadTakesTheServiceSets) {
                                      "[Service Shared Files]\r\n1=fix2.dat\r\n");
   AddFile(L"P.SVC", L"fix.dat", 1000);
   AddFile(L"P.SVC", L"fix2.dat", 24);
-  EXPECT_TRUE(plugin->ReadFileSets(Setup(L"P.SVC"), SourceDir(L"P.SVC"), Cat(), true));
+  EXPECT_TRUE(plugin->ReadFileSets(SetupIni(L"P.SVC"), SourceDir(L"P.SVC"), Cat(), true));
   EXPECT_EQ(Catalogue(), "[P.SVC]\r\nSize=1024\r\nServiceBaseFiles01=fix.dat\r\n"
                          "ServiceSharedFiles01=fix2.dat\r\n");
 }
@@ -95,7 +95,7 @@ TEST_F(FileSetsTest, EntriesThatLeadOutAreLoggedNotCountedAndNotListed) {
   AddFile(L"P.OUT", L"ok.dat", 1);
   AddFile(L"P.OUT", L"sub\\inner.dat", 2);
   AddFile(L"P.OTHER", L"x.dat", 1000);
-  EXPECT_TRUE(plugin->ReadFileSets(Setup(L"P.OUT"), SourceDir(L"P.OUT"), Cat(), false));
+  EXPECT_TRUE(plugin->ReadFileSets(SetupIni(L"P.OUT"), SourceDir(L"P.OUT"), Cat(), false));
   EXPECT_EQ(plugin->GetFilesSize(), 3u);
   EXPECT_EQ(Catalogue(), "[P.OUT]\r\nBaseFiles01=ok.dat\r\nBaseFiles04=sub\\inner.dat\r\nSize=3\r\n");
   for (const char* entry : {"..\\P.OTHER\\x.dat", "C:\\Windows\\win.ini", "\\\\server\\share\\x.dll",
@@ -141,8 +141,8 @@ TEST_F(FileSetsTest, EntriesThatWouldReadBackOtherwiseOrAsPatternsAreNotListed) 
                               L"[Service Core Files]\r\n1=" + c.entry + L"\r\n";
     auto plugin = MakePlugin(id, c.utf16 ? Utf16File(text) : zel::text::ToUtf8(text));
     AddFile(id, L"ok.dat", 1);
-    plugin->ReadFileSets(Setup(id), SourceDir(id), Cat(), false);
-    plugin->ReadFileSets(Setup(id), SourceDir(id), Cat(), true);
+    plugin->ReadFileSets(SetupIni(id), SourceDir(id), Cat(), false);
+    plugin->ReadFileSets(SetupIni(id), SourceDir(id), Cat(), true);
     const std::string section = "[" + Utf8(id) + "]\r\n";
     const std::string catalogue = Catalogue();
     const std::string listed = catalogue.substr(catalogue.find(section) + section.size());

@@ -37,7 +37,7 @@ std::size_t ExistingDepth(RegKey root, const std::vector<std::wstring>& prefixes
   for (; depth < prefixes.size(); ++depth) {
     RegKey key = 0;
     if (Sys().regOpenKey(root, prefixes[depth], platform::kKeyRead, key) != err::kSuccess) break;
-    Sys().regCloseKey(key);
+    (void)Sys().regCloseKey(key); // fails only for a key that is not open
   }
   return depth;
 }
@@ -49,7 +49,7 @@ bool HasNoValues(RegKey root, const std::wstring& subKey) {
   std::uint32_t type = 0;
   regfile::Bytes data;
   const bool empty = Sys().regEnumValue(key, 0, name, type, data) == err::kNoMoreItems;
-  Sys().regCloseKey(key);
+  (void)Sys().regCloseKey(key); // fails only for a key that is not open
   return empty;
 }
 
