@@ -4,7 +4,7 @@
 //  - '/' and '\' are the same separator;
 //  - MakeAbsolute gives an absolute path (for any valid input, against an absolute base) whose
 //    components hold no "." or "..", keeps the root of an absolute input, and is a fixed point:
-//    made absolute again, its text stays the same.
+//    made absolute again, it stays the same.
 //
 // Input: UTF-8 text, parsed as a path and also used as the base of a relative one.
 #include <cstdint>
@@ -56,9 +56,10 @@ void CheckAbsolute(const WinPath& path, const WinPath& base, const std::string& 
   if (!abs.IsAbsolute()) return;
   for (const auto& c : abs.components) ZEL_FUZZ_CHECK(c != L"." && c != L"..", what + ": not normalised");
   if (path.IsAbsolute()) ZEL_FUZZ_CHECK(abs.Root() == path.Root(), what + ": the root changed");
-  const std::wstring once = abs.ToString();
-  const std::wstring twice = WinPath::Parse(once).MakeAbsolute(base).ToString();
-  ZEL_FUZZ_CHECK(once == twice, what + ": normalised again it is " + Show(twice));
+  // ToString leaves the trailing separator out; without it " " or "." would be a final name.
+  const std::wstring once = abs.ToString() + (abs.trailingSeparator ? L"\\" : L"");
+  const WinPath again = WinPath::Parse(once).MakeAbsolute(base);
+  ZEL_FUZZ_CHECK(SameParts(abs, again), what + ": normalised again it is " + Describe(again));
 }
 
 } // namespace
