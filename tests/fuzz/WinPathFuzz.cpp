@@ -56,6 +56,10 @@ void CheckAbsolute(const WinPath& path, const WinPath& base, const std::string& 
   if (!abs.IsAbsolute()) return;
   for (const auto& c : abs.components) ZEL_FUZZ_CHECK(c != L"." && c != L"..", what + ": not normalised");
   if (path.IsAbsolute()) ZEL_FUZZ_CHECK(abs.Root() == path.Root(), what + ": the root changed");
+  // A server called "?" or "." reads back as a "\\?\" or "\\.\" prefix; no machine has one.
+  if (abs.kind == Kind::kUnc && (!zel::platform::IsValidName(abs.server, false) ||
+                                 zel::platform::StripTrailingDotsAndBlanks(abs.server).empty()))
+    return;
   // ToString leaves the trailing separator out; without it " " or "." would be a final name.
   const std::wstring once = abs.ToString() + (abs.trailingSeparator ? L"\\" : L"");
   const WinPath again = WinPath::Parse(once).MakeAbsolute(base);
