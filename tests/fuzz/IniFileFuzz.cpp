@@ -133,9 +133,9 @@ std::vector<std::wstring> Items(const Answer& list) {
   std::vector<std::wstring> items;
   std::wstring_view rest(list.buffer.data(), list.result);
   while (!rest.empty()) {
-    const std::size_t end = rest.find(L'\0');
+    const std::size_t end = std::min(rest.find(L'\0'), rest.size());
     items.emplace_back(rest.substr(0, end));
-    rest.remove_prefix(end + 1);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   return items;
 }
@@ -235,9 +235,10 @@ void CheckAgreesWithReparse(const IniFile& ini, const std::wstring& section, con
 }
 
 void ApplyEdit(IniFile& ini, const Edit& edit, std::uint32_t roomy) {
-  const std::wstring section = Pick(edit.sectionPick, List(ini, nullptr, roomy), edit.section);
-  const std::wstring key = Pick(edit.keyPick, List(ini, section.c_str(), roomy), edit.key);
   const std::string before = ini.Serialize();
+  const auto room = roomy + static_cast<std::uint32_t>(before.size());
+  const std::wstring section = Pick(edit.sectionPick, List(ini, nullptr, room), edit.section);
+  const std::wstring key = Pick(edit.keyPick, List(ini, section.c_str(), room), edit.key);
   const wchar_t* keyArg = edit.kind == Edit::kDeleteSection ? nullptr : key.c_str();
   const wchar_t* valueArg = edit.kind == Edit::kSet ? edit.value.c_str() : nullptr;
   const bool changed = ini.Write(section, keyArg, valueArg);

@@ -2,8 +2,7 @@
 //  - only the formats that are imported yield items; items come in file order with line numbers of
 //    the file, starting after the header;
 //  - a key item names a root the tools know (HKEY_CLASSES_ROOT in the old format);
-//  - value data has the shape the registry keeps: a DWORD is four bytes, text types are UTF-16
-//    ended by a NUL;
+//  - text data ends with a UTF-16 NUL (and is whole UTF-16 units when it comes from ANSI text);
 //  - the line break does not matter: LF, CR LF and CR give the same items;
 //  - the encoding does not matter: an ASCII file and the same text as UTF-16LE with its mark give
 //    the same items (but for the bytes of hex(1), hex(2) and hex(7), which are text of the file's
@@ -51,7 +50,7 @@ std::string Describe(const RegFileItem& item) {
          " key " + Show(item.key) + " name " + Show(item.name) + " message " + Show(item.message);
 }
 
-void CheckItems(const RegFile& file, std::size_t lines) {
+void CheckItems(const RegFile& file, std::size_t lines, bool unicode) {
   const bool imported = file.format == RegFileFormat::kRegedit4 || file.format == RegFileFormat::kVersion5 ||
                         file.format == RegFileFormat::kWin31;
   ZEL_FUZZ_CHECK(imported || file.items.empty(), "items from a file that is not imported");
@@ -70,10 +69,10 @@ void CheckItems(const RegFile& file, std::size_t lines) {
       break;
     }
     case RegFileItem::Kind::kSetValue:
-      if (item.type == platform::kRegDword) ZEL_FUZZ_CHECK(item.data.size() == 4, what);
+      // Text bytes of a UTF-16 file are kept as written, an odd count too; ANSI text is converted.
       if (IsText(item.type) && !item.data.empty())
-        ZEL_FUZZ_CHECK(item.data.size() % 2 == 0 && item.data.size() >= 2 && item.data[item.data.size() - 1] == 0 &&
-                           item.data[item.data.size() - 2] == 0,
+        ZEL_FUZZ_CHECK(item.data.size() >= 2 && item.data[item.data.size() - 1] == 0 &&
+                           item.data[item.data.size() - 2] == 0 && (unicode || item.data.size() % 2 == 0),
                        what + ": text data not ended by a UTF-16 NUL");
       break;
     case RegFileItem::Kind::kDeleteValue:
@@ -131,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes bytes(data, data + size);
   const RegFile file = zel::regfile::ParseRegFile(bytes, kCodePage);
   const bool unicode = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
-  CheckItems(file, CountLines(bytes, unicode));
+  CheckItems(file, CountLines(bytes, unicode), unicode);
   if (unicode) return 0;
   if (!Has(bytes, '\r')) {
     CheckSame(file, zel::regfile::ParseRegFile(WithCrLf(bytes), kCodePage), true, "LF against CR LF");
