@@ -41,7 +41,8 @@ public:
   }
   // A piece of up to `limit` bytes from the end, its length given by the byte before it.
   std::string_view Piece(std::size_t limit) {
-    const std::size_t n = std::min<std::size_t>(Byte() % (limit + 1), rest_.size());
+    const std::size_t wanted = Byte() % (limit + 1);
+    const std::size_t n = std::min(wanted, rest_.size());
     std::string_view piece = rest_.substr(rest_.size() - n);
     rest_.remove_suffix(n);
     return piece;
