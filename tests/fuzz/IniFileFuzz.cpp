@@ -1,5 +1,5 @@
 // The INI engine on any bytes. Promises checked (docs/ini.md and platform/IniFile.h):
-//  - a file nobody edits serializes to its own bytes (less the odd last byte of a UTF-16 file);
+//  - a file nobody edits serializes to its own bytes (the odd last byte of a UTF-16 file may go);
 //  - every query keeps the buffer conventions: nSize - 1 / nSize - 2 and error 234 on truncation,
 //    the truncated answer a prefix of the whole one, a list ended by two NULs, nothing written
 //    past nSize;
@@ -276,8 +276,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = in.Rest();
 
   IniFile ini = IniFile::Parse(bytes, codePage);
+  // The dangling last byte of a UTF-16 file is no character; it may go before the first edit.
   const bool oddUtf16 = ini.Encoding() == IniEncoding::kUtf16Le && bytes.size() % 2 == 1;
-  ZEL_FUZZ_CHECK(ini.Serialize() == (oddUtf16 ? bytes.substr(0, bytes.size() - 1) : bytes),
+  const std::string unedited = ini.Serialize();
+  ZEL_FUZZ_CHECK(unedited == bytes || (oddUtf16 && unedited == bytes.substr(0, bytes.size() - 1)),
                  "an unedited file does not serialize to its own bytes");
 
   // Every answer is made of the file's characters, the default and separators; this much room
