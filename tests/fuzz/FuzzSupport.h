@@ -1,7 +1,8 @@
 #pragma once
 // What every harness shares: the entry point, a check that names the broken promise and aborts (so
-// that libFuzzer and the standalone driver both keep the input), and a reader that takes typed
-// pieces of the input from its end while the front stays the document under test.
+// that libFuzzer keeps the input as a crash, and the standalone driver stops at the file that broke
+// it), and a reader that takes small numbers from the input's end while the front stays the
+// document under test.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
