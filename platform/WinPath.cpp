@@ -142,7 +142,9 @@ WinPath WinPath::MakeAbsolute(const WinPath& base) const {
   // "." or ".." at the end name a directory, which the result expresses without a separator.
   out.trailingSeparator = trailingSeparator;
   if (lastIsFinal && !raw.empty() && (raw.back() == L"." || raw.back() == L"..")) out.trailingSeparator = false;
-  if (lastIsFinal && !out.components.empty() && (raw.back() != L"." && raw.back() != L"..")) {
+  // What ends up last is the final name even when "." or ".." put it there ("C:\...\x\.."): one of
+  // nothing but dots and blanks would name the directory that holds it.
+  if (lastIsFinal && !out.components.empty()) {
     const std::wstring& last = out.components.back();
     if (!wildcard::HasWildcard(last) && StripTrailingDotsAndBlanks(last).empty()) {
       out.components.pop_back();

@@ -249,6 +249,8 @@ TEST_P(FilesContract, RemoveDirectoryCodes) {
   const CodeCase cases[] = {
       {L"C:\\dir", 145},  {L"C:\\missing", 2}, {L"C:\\missing\\x", 3}, {L"C:\\top.txt", 267},
       {L"C:\\emp*", 123}, {L"C:\\EMPTY", 0},   {L"C:\\empty", 2},
+      // The drive root, reached through a name of nothing but dots that ".." leaves last.
+      {L"C:\\...\\x\\..", 5},
   };
   for (const CodeCase& c : cases) EXPECT_EQ(P().removeDirectory(c.path), c.code) << "path: " << c.path;
 }

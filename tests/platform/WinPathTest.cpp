@@ -90,6 +90,10 @@ TEST(WinPathTest, MakesAbsoluteAndNormalises) {
       // A last component of nothing but dots and blanks is no name.
       {cwd, L"C:\\a\\...", L"C:\\a", true},
       {cwd, L"C:\\a\\ ", L"C:\\a", true},
+      // ... also when ".." leaves such a component last: it never names the directory holding it.
+      {cwd, L"C:\\...\\x\\..", L"C:\\", false},
+      {cwd, L"C:\\a\\ \\x\\..", L"C:\\a", true},
+      {cwd, L"C:\\a\\. .\\.", L"C:\\a", true},
       {share, L"\\x", L"\\\\Srv\\Share\\x", false},
       {share, L"x", L"\\\\Srv\\Share\\d\\x", false},
       {share, L"..\\..\\..", L"\\\\Srv\\Share\\", false},
