@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/Text.h"
+#include "tests/common/TestMachine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -21,6 +22,10 @@ namespace zel::fuzz {
   std::fprintf(stderr, "%s:%d: broken promise: %s\n  %s\n", file, line, condition, detail.c_str());
   std::abort();
 }
+
+// Code-page conversions go through the platform: a harness that converts makes it a machine of its
+// own in a temporary directory, never the user's default machine root.
+inline void UseTemporaryMachine() { static test::TestMachine machine("zel-fuzz-machine"); }
 
 // A wide string as readable UTF-8 for failure messages.
 inline std::string Show(std::wstring_view s) { return "\"" + text::ToUtf8(s) + "\""; }

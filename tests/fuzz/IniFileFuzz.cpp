@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "platform/Platform.h"
 #include "platform/Text.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -185,9 +185,13 @@ bool Encodable(std::wstring_view s, const IniFile& ini) {
     const auto bytes = text::ToUtf16Le(s);
     return text::FromUtf16Le(bytes.data(), bytes.size()) == s;
   }
+  zel::platform::Platform& sys = zel::platform::Sys();
   bool usedDefault = false;
-  const std::string bytes = zel::codepage::FromWide(ini.CodePage(), s, &usedDefault);
-  return !usedDefault && zel::codepage::ToWide(ini.CodePage(), bytes) == s;
+  std::string bytes;
+  std::wstring back;
+  return sys.wideCharToMultiByte(ini.CodePage(), s, bytes, &usedDefault) == err::kSuccess &&
+         !usedDefault && sys.multiByteToWideChar(ini.CodePage(), bytes, back) == err::kSuccess &&
+         back == s;
 }
 
 // Whether "[section]" and "key=value" lines give back exactly these names and this value: no line
@@ -259,6 +263,7 @@ void ApplyEdit(IniFile& ini, const Edit& edit, std::uint32_t roomy) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zel::fuzz::UseTemporaryMachine();
   Input in(data, size);
   const std::uint32_t codePage = kCodePages[in.Byte() % kCodePages.size()];
   std::vector<Edit> edits(in.Byte() % 6);

@@ -127,6 +127,7 @@ bool Has(const Bytes& bytes, std::uint8_t b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zel::fuzz::UseTemporaryMachine();
   const Bytes bytes(data, data + size);
   const RegFile file = zel::regfile::ParseRegFile(bytes, kCodePage);
   const bool unicode = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
