@@ -104,6 +104,9 @@ public:
   virtual ~Platform() = default;
 
   // --- files and directories ---
+  // Every call below, and the profile calls, also answers 5 for a name that the machine cannot
+  // reach: a symbolic link below a drive or share that leads off the machine (or dangles, or
+  // loops), and anything below such a link. A directory search leaves such entries out.
   // FindFirstFileW. On success `search` is the open search and `first` its first entry.
   // Errors: 2 nothing matches / last component missing / trailing backslash on an existing
   // directory; 3 a directory on the way is missing; 267 the directory part is a file;
