@@ -41,7 +41,8 @@ public:
     // 3 when a directory on the way is missing or is a file, the drive is not mapped or the path
     // is too long; 53 / 67 when the UNC server / share is unknown; 123 for an invalid name
     // (NUL or control characters, ':' '"' '|', an over-long component, a wildcard before the last
-    // component). 5 when a directory on the way cannot be searched, or (kConfined) when the name
+    // component); 161 when the path cannot be made absolute (a UNC name without its share, such as
+    // "\\Server"). 5 when a directory on the way cannot be searched, or (kConfined) when the name
     // is or passes through a symbolic link that leads off the machine.
     ErrorCode error = 0;
     std::string hostPath;    // host path of the whole name (last component as found, or as given
