@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
+#include "plugin/ShellProcess.h"
 #include "plugin/SafeNames.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
@@ -112,12 +113,9 @@ int CZelinplgApp::ExitInstance() {
   }
   if (g_bLaunchUnnav) {
     Log(L"Launching ZELUNNAV.EXE");
-    zel::platform::ProcessHandle process = zel::platform::kInvalidProcess;
     // Not waited for, and a failure to start is not reported: the run is over either way.
-    if (zel::platform::Sys().shellExecute(g_strInstallPath + L"\\zelunnav.exe", L"", L"", process) ==
-            zel::platform::err::kSuccess &&
-        process != zel::platform::kInvalidProcess)
-      zel::platform::Sys().closeProcess(process);
+    ShellProcess zelunnav;
+    zelunnav.Start(g_strInstallPath + L"\\zelunnav.exe", L"");
   }
   return 0;
 }
