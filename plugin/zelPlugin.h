@@ -7,7 +7,7 @@
 // The operations live in one file per concern: Descriptor.cpp (ReadSetupIni, ReadIniValue,
 // IsBlocked), DescriptorChecks.cpp (the SETUP.INI files that are not read), Dependencies.cpp /
 // DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
-// GetRequiredSpace), Programs.cpp (ReadProgramSection).
+// GetRequiredSpace), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait).
 //
 // Typical use (source scan and operation driver):
 //   auto* plugin = new zelPlugin(L"VENDOR.TOOL", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.TOOL");
@@ -23,6 +23,7 @@
 namespace zel::plugin {
 struct DependencyRow;
 }
+class ShellProcess;
 
 class zelPlugin : public Clogger {
 public:
@@ -108,6 +109,26 @@ public:
   // Records in the catalogue that `section` of `descriptor` names a program to run.
   void ReadProgramSection(const std::wstring& descriptor, const std::wstring& section,
                           const std::wstring& catalogue);
+
+  // --- running programs (ProgramRun.cpp) ---
+  // The longest command line ExecuteAndWait passes on (its buffer holds one character more for the
+  // terminating NUL); a longer one is refused, never cut.
+  static constexpr std::size_t kMaxCommandLine = 1023;
+  // Runs the program of `section` of `descriptor` when section m_strId of `catalogue` records one
+  // ("Y"). Its directory is m_strSourceDir before an install or upgrade and m_strInstallPath after
+  // one and at uninstall. True when there was nothing to run, or when the program started (and,
+  // with "CheckReturnCode" "Y", ended with exit code 0); false only when the section asks for
+  // "CheckReturnCode" "Y" and the program was refused, could not be started or ended with another
+  // exit code.
+  bool RunProgram(const std::wstring& catalogue, const std::wstring& descriptor,
+                  const std::wstring& section);
+  // Starts `commandLine` (the program is its first token) in `workingDirectory` and waits for it
+  // without a time limit: 0 when it ran and ended, 3 when it could not be started (or the command
+  // line is longer than kMaxCommandLine or holds a NUL), 4 when the wait failed.
+  int ExecuteAndWait(const std::wstring& commandLine, const std::wstring& workingDirectory) const;
+  // The plug-in's install directory; the install sets it when it makes the directory, the record
+  // read from the registry when it finds one.
+  void SetInstallPath(const std::wstring& installPath) { m_strInstallPath = installPath; }
 
   // --- accessors ---
   bool WasInstalled() const { return m_bInstalledNow; }
@@ -240,6 +261,13 @@ private:
   // --- program sections (Programs.cpp) ---
   // Sets the flag of one of the five known sections and logs that it was found.
   void MarkProgramSection(const std::wstring& section, const std::wstring& descriptor);
+
+  // --- running programs (ProgramRun.cpp) ---
+  // The directory the program of `section` lies in (empty for a section of none of the five kinds).
+  const std::wstring& ProgramDirectory(const std::wstring& section) const;
+  // Whether the program that ended in `process` (waited for) may count as successful; logs its
+  // exit code when it is known.
+  bool AcceptExitCode(const ShellProcess& process, const std::wstring& path, bool check) const;
 
   std::wstring m_strId;
   std::wstring m_strSourceDir;
