@@ -87,9 +87,8 @@ int zelPlugin::ExecuteAndWait(const std::wstring& commandLine,
   // The command line goes through a buffer of fixed size that a NUL would end: one that does not
   // fit whole would run another command than the one asked for.
   if (commandLine.size() > kMaxCommandLine || commandLine.find(L'\0') != std::wstring::npos) {
-    Log(L"Command line of %u characters is not executed: it holds a NUL or is longer than %u",
-        commandLine.size(), kMaxCommandLine);
-    Log(L"%s", commandLine);
+    Log(L"Command line of %u characters is not executed: it holds a NUL or is longer than %u: %s",
+        commandLine.size(), kMaxCommandLine, commandLine);
     return kNotStarted;
   }
   Log(L"Executing %s", commandLine);

@@ -225,10 +225,10 @@ TEST_F(ProgramRunTest, ExecuteAndWaitAnswersStartAndWait) {
       {"the longest command line", longest, 0, pf::kWaitObject0, 0,
        {L"create " + longest + L"|C:\\Work", kWait, kClose}, {"Executing " + Utf8(longest)}},
       {"one character more is refused", tooLong, 0, pf::kWaitObject0, 3, {},
-       {"Command line of 1024 characters is not executed: it holds a NUL or is longer than 1023",
+       {"Command line of 1024 characters is not executed: it holds a NUL or is longer than 1023: " +
         Utf8(tooLong)}},
       {"a NUL is refused", std::wstring(L"C:\\u.exe -d\0 /evil", 18), 0, pf::kWaitObject0, 3, {},
-       {"Command line of 18 characters is not executed: it holds a NUL or is longer than 1023",
+       {"Command line of 18 characters is not executed: it holds a NUL or is longer than 1023: "
         "C:\\u.exe -d\\x00 /evil"}},
   };
   for (const Case& c : cases) {
