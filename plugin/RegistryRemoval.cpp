@@ -25,14 +25,19 @@ const Path kComponentsPath = {L"Software", L"Norvik", L"Vantix", L"CurrentVersio
 const Path kPluginRootPath = {L"Software", L"Norvik", L"Vantix", L"CurrentVersion",
                               L"Selectively_Installable_Components", L"Halden Stratos", L"Plugins"};
 
-// Each of these keys and every key above it. HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG are keys of
-// HKEY_LOCAL_MACHINE; deleting those keys would delete the whole root.
+// Each of these keys and every key above it: the client's keys, and the keys Windows keeps as hives
+// of their own. HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG are keys of HKEY_LOCAL_MACHINE; deleting
+// those keys would delete the whole root.
 const SharedKey kSharedKeys[] = {
     {pf::kHkeyLocalMachine, kPluginRootPath},
     {pf::kHkeyLocalMachine, {L"Software", L"Norvik", L"Vantix", L"CurrentVersion", L"Install"}},
+    {pf::kHkeyCurrentUser, {L"Software", L"Norvik", L"Vantix Lumen", L"CurrentVersion"}},
     {pf::kHkeyLocalMachine, {L"Software", L"Classes"}},
     {pf::kHkeyLocalMachine, {L"System", L"CurrentControlSet", L"Hardware Profiles", L"Current"}},
-    {pf::kHkeyCurrentUser, {L"Software", L"Norvik", L"Vantix Lumen", L"CurrentVersion"}},
+    {pf::kHkeyLocalMachine, {L"Hardware"}},
+    {pf::kHkeyLocalMachine, {L"SAM"}},
+    {pf::kHkeyLocalMachine, {L"Security"}},
+    {pf::kHkeyCurrentUser, {L"Software", L"Classes"}},
 };
 
 // Whether `prefix` is `path` or a key above it.

@@ -23,9 +23,7 @@ class RegistryFiles : public PluginTest {
 protected:
   void SetUp() override {
     PluginTest::SetUp();
-    const fs::path regedit = Host(L"C:\\Windows\\System32\\REGEDIT.EXE");
-    fs::create_directories(regedit.parent_path());
-    fs::create_symlink(fs::path(ZEL_BIN_DIR) / "regedit", regedit);
+    InstallRegedit();
     plugin_ = std::make_unique<zelPlugin>(L"VENDOR.TOOL", SourceDir(L"VENDOR.TOOL"));
     plugin_->SetInstallPath(kPluginDir);
   }
@@ -347,6 +345,8 @@ TEST(SharedRegistryKeys, AreJudgedAsRegeditReadsTheHeader) {
       {L"HKEY_LOCAL_MACHINE\\System", true},
       {L"HKEY_CURRENT_USER\\Software", true},
       {L"HKEY_CURRENT_USER\\Software\\Norvik\\Vantix Lumen\\CurrentVersion", true},
+      {L"HKEY_LOCAL_MACHINE\\Hardware", true},
+      {L"HKEY_CURRENT_USER\\Software\\Classes", true},
       {L"HKEY_LOCAL_MACHINE\\Software\\\\Norvik", true},  // a path the registry refuses stays a header
       // The plug-in's own keys.
       {plugins + L"\\VENDOR.TOOL", false},
@@ -356,6 +356,7 @@ TEST(SharedRegistryKeys, AreJudgedAsRegeditReadsTheHeader) {
       {L"HKEY_LOCAL_MACHINE\\Software\\Norvik\\..", false},  // ".." is a key name like any other
       {root + L" ", false},                                    // a trailing blank is part of the name
       {L"HKEY_CLASSES_ROOT\\.tool", false},
+      {L"HKEY_CURRENT_USER\\Software\\Classes\\.tool", false},
       {L"HKEY_CURRENT_USER\\Software\\Vendor", false},
       {L"HKEY_CURRENT_USERS\\Software", false},                // no root: REGEDIT touches nothing
       {L"-HKEY_LOCAL_MACHINE\\Software", false},
