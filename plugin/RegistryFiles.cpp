@@ -47,7 +47,7 @@ void RewriteInPlace(const std::wstring& path, Change&& change) {
     if (pf::Sys().openFile(path, pf::FileMode::kRead, file) != pf::err::kSuccess) return;
     if (file->ReadToEnd(bytes) != pf::err::kSuccess) return;
   }
-  RegistryFileText text = zel::plugin::SplitRegistryFile(bytes);
+  RegistryFileText text = zel::plugin::SplitRegistryFile(bytes, pf::Sys().ansiCodePage());
   change(text, bytes);
   std::unique_ptr<pf::OpenFile> file;
   if (pf::Sys().openFile(path, pf::FileMode::kCreate, file) != pf::err::kSuccess) return;
@@ -68,9 +68,8 @@ bool zelPlugin::ApplyRegistryFile(const std::wstring& path, RegistryFileUse use)
     return false;
   }
   RewriteInPlace(path, [](RegistryFileText& text, const std::vector<std::uint8_t>&) {
-    const std::uint32_t codePage = pf::Sys().ansiCodePage();
-    zel::plugin::FillInMacros(text, zel::plugin::EncodeForFile(text, codePage, g_strInstallPath),
-                              zel::plugin::EncodeForFile(text, codePage, pf::Sys().systemDirectory()));
+    zel::plugin::FillInMacros(text, zel::plugin::EncodeForFile(text, g_strInstallPath),
+                              zel::plugin::EncodeForFile(text, pf::Sys().systemDirectory()));
   });
   const RegeditRun run = RunRegedit(path);
   if (run.launchError != pf::err::kSuccess) {
@@ -106,7 +105,7 @@ void zelPlugin::RemovePreviousValues(const std::wstring& fileName) {
     Log(L"The %s file cannot be processed", found.fileName);
   } else {
     RewriteInPlace(path, [this](RegistryFileText& text, const std::vector<std::uint8_t>& bytes) {
-      zel::plugin::MakeRemovalForm(text, bytes, pf::Sys().ansiCodePage(), m_strId);
+      zel::plugin::MakeRemovalForm(text, bytes, m_strId);
     });
   }
   const RegeditRun run = RunRegedit(path);

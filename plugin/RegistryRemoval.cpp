@@ -149,8 +149,8 @@ bool IsSharedKey(const std::wstring& headerPath, const std::wstring& pluginId) {
 }
 
 void MakeRemovalForm(RegistryFileText& file, const std::vector<std::uint8_t>& bytes,
-                     std::uint32_t ansiCodePage, const std::wstring& pluginId) {
-  const regfile::RegFile parsed = regfile::ParseRegFile(bytes, file.unicode ? 0 : ansiCodePage);
+                     const std::wstring& pluginId) {
+  const regfile::RegFile parsed = regfile::ParseRegFile(bytes, file.codePage);
   const bool sections = parsed.format == regfile::RegFileFormat::kRegedit4 ||
                         parsed.format == regfile::RegFileFormat::kVersion5;
   std::map<std::size_t, const RegFileItem*> itemAt;
@@ -178,7 +178,7 @@ void MakeRemovalForm(RegistryFileText& file, const std::vector<std::uint8_t>& by
       line = ToRemovalHeaders(line);
     } else if (section == Section::kKept && item &&
                (item->kind == RegFileItem::Kind::kSetValue || item->kind == RegFileItem::Kind::kDeleteValue)) {
-      line = EncodeForFile(file, ansiCodePage, ValueDeletion(item->name)) + std::wstring(LineEnd(line));
+      line = EncodeForFile(file, ValueDeletion(item->name)) + std::wstring(LineEnd(line));
     } else {
       line = L";" + ToRemovalHeaders(line);
     }

@@ -31,7 +31,7 @@ namespace zel::plugin {
 // `bytes`: the file as read (`file` is the same file, split); `pluginId` names the plug-in's own
 // record under the plug-in root.
 void MakeRemovalForm(RegistryFileText& file, const std::vector<std::uint8_t>& bytes,
-                     std::uint32_t ansiCodePage, const std::wstring& pluginId);
+                     const std::wstring& pluginId);
 
 // Whether the key of a header (the text between "[" and the last "]") must survive a removal.
 bool IsSharedKey(const std::wstring& headerPath, const std::wstring& pluginId);

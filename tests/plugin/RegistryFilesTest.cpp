@@ -100,6 +100,24 @@ TEST_F(RegistryFiles, Utf16FilesAreRewrittenAsUtf16) {
   EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\Zel", L"N\u00e4me"), L"\u20ac");
 }
 
+TEST_F(RegistryFiles, DoubleByteCharactersKeepTheirBackslashAndBracketBytes) {
+  // Code page 932: U+8868 is 95 5C, U+30BC is 83 5B; neither holds a backslash or a bracket.
+  SetAnsiCodePage(L"932");
+  const std::string hyo = "\x95\x5C", ze = "\x83\x5B";
+  WriteBytes(kRegFile, "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n\"" + hyo + "\"=\"" + hyo +
+                           "%VANTIX%\"\r\n");
+  EXPECT_TRUE(plugin_->ApplyRegistryFile(kRegFile, Use::kInstall)) << LogText();
+  EXPECT_EQ(ReadBytes(kRegFile), "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n\"" + hyo + "\"=\"" + hyo +
+                                     "C:\\\\Vantix\"\r\n");
+  EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\\u30BC", L"\u8868"), L"\u8868C:\\Vantix");
+
+  plugin_->RemovePreviousValues(L"tool.reg");
+  EXPECT_EQ(ReadBytes(kRegFile), "REGEDIT4\r\n[-HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n;\"" + hyo + "\"=\"" +
+                                     hyo + "C:\\\\Vantix\"\r\n");
+  EXPECT_FALSE(KeyExists(pf::kHkeyCurrentUser, L"Software\\\u30BC"));
+  EXPECT_TRUE(Logged("ZELINPLG: Previous values from C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg removed")) << LogText();
+}
+
 TEST_F(RegistryFiles, ALongLineIsHandledWhole) {
   // The macro straddles the 511th character, where a line read in pieces would be cut.
   const std::string filler(500, 'x');
