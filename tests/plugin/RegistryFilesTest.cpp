@@ -6,8 +6,8 @@
 
 #include "platform/FaultPlatform.h"
 #include "platform/ProxyPlatform.h"
-#include "tests/plugin/PluginFixture.h"
 #include "plugin/RegistryRemoval.h"
+#include "tests/plugin/PluginFixture.h"
 
 namespace plugin_test {
 namespace {
