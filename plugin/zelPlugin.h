@@ -322,4 +322,19 @@ private:
   // SETUP.INI is a directory, cannot be opened or is too large: nothing is read and the plug-in
   // stays blocked, with its reason in dependency.txt.
   bool m_bDescriptorRefused = false;
+
+public:
+  // --- registry files (RegistryFiles.cpp) ---
+  // Who applies a registry file; it picks the message for a REGEDIT that cannot be started.
+  enum class RegistryFileUse { kInstall, kUpdate };
+  // Fills in the path macros of the copied registry file `path` (a full path) in place and has
+  // REGEDIT import it, waiting for the import. False when the file is missing, REGEDIT cannot be
+  // started or REGEDIT says the import failed; each is logged.
+  bool ApplyRegistryFile(const std::wstring& path, RegistryFileUse use);
+  // Turns m_strInstallPath\<fileName> (an entry of a registry set) into its removal form in place
+  // and has REGEDIT import it, waiting for the import; the outcome is logged. Keys the plug-in
+  // shares with the client and other plug-ins lose only the values the file names.
+  void RemovePreviousValues(const std::wstring& fileName);
+  // The plug-in's install directory where neither the install nor the registry record set it.
+  void SetInstallPath(const std::wstring& path) { m_strInstallPath = path; }
 };

@@ -35,8 +35,10 @@ const std::vector<Unit>& Units() {
       // The framework picks its back end at the first window.
       {"framework/", {"framework/qt/", "framework/headless/", "platform/"}},
       {"support/", {"framework/", "platform/"}},
-      // Of the framework the plug-in model needs the resource strings alone.
-      {"plugin/", {"support/", "framework/ResourceStrings.h", "platform/"}},
+      // Of the framework the plug-in model needs the resource strings alone; of the registry tools
+      // the reader of registry files, to see a file as REGEDIT will.
+      {"plugin/", {"support/", "framework/ResourceStrings.h", "tools/regfile/RegFileParser.h",
+                   "tools/regfile/RegRoots.h", "platform/"}},
       {"operations/", {"plugin/", "support/", "framework/", "platform/"}},
       {"wizard/", {"operations/", "plugin/", "support/", "framework/", "platform/"}},
       {"app/", {"wizard/", "operations/", "plugin/", "support/", "framework/", "platform/"}},

@@ -80,6 +80,14 @@ protected:
     WriteBytes(SourceDir(id) + L"\\" + dir + L"\\MRISETUP.INI", "[MRI Info]\r\n" + keys);
   }
 
+  // --- programs ---
+  // Puts the project's regedit where the tool finds "REGEDIT.EXE", as the machine builder does.
+  void InstallRegedit() {
+    const fs::path regedit = Host(L"C:\\Windows\\System32\\REGEDIT.EXE");
+    fs::create_directories(regedit.parent_path());
+    fs::create_symlink(fs::path(ZEL_BIN_DIR) / "regedit", regedit);
+  }
+
   // --- registry ---
   // The machine's ANSI code page, in which the catalogue is written.
   void SetAnsiCodePage(const std::wstring& codePage) {
