@@ -335,6 +335,4 @@ public:
   // and has REGEDIT import it, waiting for the import; the outcome is logged. Keys the plug-in
   // shares with the client and other plug-ins lose only the values the file names.
   void RemovePreviousValues(const std::wstring& fileName);
-  // The plug-in's install directory where neither the install nor the registry record set it.
-  void SetInstallPath(const std::wstring& path) { m_strInstallPath = path; }
 };
