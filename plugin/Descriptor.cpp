@@ -71,6 +71,7 @@ void zelPlugin::ReadSetupIni() {
     Log(L"Plugin identifier %s is not a plain directory name; the plug-in is not read", m_strId);
     return;
   }
+  ClearCatalogueSection(zel::plugin::CataloguePath());
   const std::wstring setup = m_strSourceDir + L"\\SETUP.INI";
   if (RefuseUnusableDescriptor(setup)) return;
   const std::wstring temporary = zel::plugin::TemporaryDescriptorPath();
@@ -85,6 +86,18 @@ void zelPlugin::ReadSetupIni() {
   }
   // Also after a failed copy: a partial copy must not outlive the read.
   (void)pf::Sys().deleteFile(temporary); // missing after a failed copy
+}
+
+// A run that does not start from a new catalogue (silent install, upgrade, repair) would otherwise
+// keep keys of an earlier read of this plug-in, and copy or run what today's SETUP.INI no longer
+// names. A catalogue without the section is left as it is, not created.
+void zelPlugin::ClearCatalogueSection(const std::wstring& catalogue) const {
+  // A key list that does not fit still answers the buffer's size less two, so any room will do.
+  wchar_t keys[kValueBuffer] = {};
+  if (pf::Sys().getProfileString(m_strId.c_str(), nullptr, L"", keys, kValueBuffer, catalogue) == 0) return;
+  if (!pf::Sys().writeProfileString(m_strId.c_str(), nullptr, nullptr, catalogue)) {
+    Log(L"Cannot clear the section of plugin %s in %s", m_strId, catalogue);
+  }
 }
 
 void zelPlugin::ReadDescriptor(const std::wstring& r, const std::wstring& cat) {

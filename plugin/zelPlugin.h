@@ -188,6 +188,7 @@ public:
 private:
   // --- ReadSetupIni's steps (Descriptor.cpp) ---
   // Everything after the copy of SETUP.INI: `r` is the file read, `cat` the catalogue.
+  void ClearCatalogueSection(const std::wstring& catalogue) const;
   void ReadDescriptor(const std::wstring& r, const std::wstring& cat);
   void ReadIdentity(const std::wstring& r, const std::wstring& cat);
   // False when the plug-in says it does not support this client: the read stops.

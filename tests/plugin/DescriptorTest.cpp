@@ -412,6 +412,21 @@ TEST_F(DescriptorTest, AnIdentifierCannotBreakALineOfTheReport) {
   EXPECT_FALSE(Exists(kInstallPath + L"\\dependency.txt"));
 }
 
+// Runs that keep the catalogue (silent install, upgrade, repair) must not carry keys of an earlier
+// read of the plug-in into this one: they would be copied or run.
+TEST_F(DescriptorTest, KeysOfAnEarlierReadOfThePluginAreGone) {
+  WriteBytes(kInstallPath + L"\\Plugin.ini",
+             "[P.OTHER]\r\nBaseFiles01=kept.dll\r\n"
+             "[P.AGAIN]\r\nBaseFiles01=old.dll\r\nPreInstallProgram=Y\r\nVersion=1\r\n");
+  auto plugin = MakeSimple(L"P.AGAIN", "", 2);
+  plugin->ReadSetupIni();
+  const std::string catalogue = Catalogue();
+  EXPECT_NE(catalogue.find("[P.OTHER]\r\nBaseFiles01=kept.dll\r\n"), std::string::npos) << catalogue;
+  EXPECT_EQ(catalogue.find("old.dll"), std::string::npos) << catalogue;
+  EXPECT_EQ(catalogue.find("PreInstallProgram"), std::string::npos) << catalogue;
+  EXPECT_NE(catalogue.find("Version=2\r\n"), std::string::npos) << catalogue;
+}
+
 TEST_F(DescriptorTest, TheTemporaryCopyReplacesAnEarlierOne) {
   WriteBytes(kInstallPath + L"\\SETUPTMP.INI", "[Plugin Info]\r\nName=Stale\r\n");
   auto plugin = MakeSimple(L"P.FRESH", "Name=Fresh\r\n");
