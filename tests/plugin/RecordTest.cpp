@@ -28,10 +28,12 @@ public:
   pf::ErrorCode regSetValue(pf::RegKey key, const std::wstring& name, std::uint32_t type,
                             const std::vector<std::uint8_t>& data) override {
     writes.push_back({name, type, data});
+    if (name == failing) return 5;
     return ProxyPlatform::regSetValue(key, name, type, data);
   }
   pf::LocalTime localTime() override { return {2026, 12, 4, 13, 41, 7}; }
   std::vector<Write> writes;
+  std::wstring failing; // a value whose write fails with 5
 };
 
 std::uint32_t DwordOf(const std::vector<std::uint8_t>& d) {
@@ -259,6 +261,18 @@ TEST_F(RecordTest, ReadingTheRecordBackRestoresWhatWasWritten) {
   EXPECT_FALSE(Logged("registry record"));
 }
 
+TEST_F(RecordTest, AFailedWriteLeavesItsValueMissingAndTheRestIsWritten) {
+  auto plugin = ReadPlugin(kId, kLedgerSetup);
+  recorder_.failing = L"TranslatedName";
+  plugin->WriteRegistryRecord(PluginDir());
+  const auto values = Query(Key());
+  EXPECT_EQ(values.count(L"TranslatedName"), 0u);
+  EXPECT_EQ(values.at(L"TranslatedDescription").text, L"Views of the host's accounting ledgers.");
+  EXPECT_EQ(values.at(L"EclipseDirName").text, L"com.norvik.ledger.help");
+  EXPECT_EQ(values.at(L"Installed").dword, 1u);
+  EXPECT_TRUE(Logged("ZELINPLG: Registry value TranslatedName could not be written, rc=5\r\n"));
+}
+
 TEST_F(RecordTest, UninstallProgramWaitAndCheckReturnCode) {
   struct Case {
     const char* keys; // Wait / CheckReturnCode lines of the section
@@ -353,6 +367,7 @@ TEST_F(RecordTest, AMissingNameLibraryNeverTakesTheToolsOwnStrings) {
   EXPECT_EQ(plugin->GetTranslatedDescription(), L"Plain.");
   EXPECT_EQ(zel::fw::resources::Current(), before);
   EXPECT_EQ(Res(4025), toolText);
+  EXPECT_EQ(Query(Key(L"P.NOLIB")).at(L"Installed").dword, 1u);
   EXPECT_TRUE(Logged("ZELINPLG: Unable to load the name library C:\\Vantix\\MRI2924\\P.NOLIB\\missing.dll of plugin "
                      "P.NOLIB; its untranslated name and description are recorded\r\n"));
 }
