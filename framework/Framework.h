@@ -33,14 +33,7 @@ Answer MessageBox(Window* owner, const std::wstring& text, const std::wstring& t
 // Resource module: where strings and dialog templates come from (the resource library once it is
 // loaded and made current).
 namespace resources {
-// Loads a resource library (ZELINRES.DLL); 0 when it cannot be loaded.
-std::uintptr_t LoadLibrary(const std::wstring& path);
-// Makes a loaded library the source of strings and dialogs; 0 clears it.
-void SetCurrent(std::uintptr_t library);
-std::uintptr_t Current();
-// Frees a library; when it was the current module the current module is cleared.
-void FreeLibrary(std::uintptr_t library);
-// LoadString(id): ResourceStrings.h.
+// LoadLibrary, SetCurrent, Current, FreeLibrary and LoadString(id): ResourceStrings.h.
 // Dialog template `id` of the current module; false when there is no module or no such dialog.
 bool LoadDialog(std::uint32_t id, DialogTemplate& dialog);
 } // namespace resources

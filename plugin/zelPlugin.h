@@ -7,7 +7,8 @@
 // The operations live in one file per concern: Descriptor.cpp (ReadSetupIni, ReadIniValue,
 // IsBlocked), DescriptorChecks.cpp (the SETUP.INI files that are not read), Dependencies.cpp /
 // DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
-// GetRequiredSpace), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait).
+// GetRequiredSpace), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait),
+// Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in).
 //
 // Typical use (source scan and operation driver):
 //   auto* plugin = new zelPlugin(L"VENDOR.TOOL", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.TOOL");
@@ -20,10 +21,15 @@
 
 #include "support/Clogger.h"
 
+class CinReg;
+
 namespace zel::plugin {
 struct DependencyRow;
 }
 class ShellProcess;
+namespace zel::platform {
+struct LocalTime;
+}
 
 class zelPlugin : public Clogger {
 public:
@@ -169,7 +175,6 @@ public:
   std::uint32_t GetMRISize() const { return m_dwMRISize; }
   std::uint32_t GetFilesSize() const { return m_dwFilesSize; }
   bool UsesJava() const { return m_bUsesJava; }
-  bool IsInstalled() const { return m_bInstalled; }
   bool HasDependencies() const { return m_bHasDependencies; }
   bool HasReleaseMismatch() const { return m_bReleaseMismatch; }
   bool HasEclipseHelp() const { return m_bEclipseHelp; }
@@ -269,6 +274,56 @@ private:
   // Whether the program that ended in `process` (waited for) may count as successful; logs its
   // exit code when it is known.
   bool AcceptExitCode(const ShellProcess& process, const std::wstring& path, bool check) const;
+
+  // ==== registry record of the installed plug-in (Record.cpp, RecordTexts.cpp, RecordChecks.cpp) ====
+  // One key per installed plug-in, HKLM\<CinReg::kPluginRoot>\<m_strId>: what the install laid
+  // down, read back by the update and the uninstall and asked by the operations.
+  //   plugin->WriteRegistryRecord(plugin->GetInstallPath());   // end of an install
+  //   if (plugin->ReadRegistryRecord()) uninstall(plugin);      // a plug-in not in the source
+public:
+  // Writes the whole record; "Installed" is 0 while it is written and 1 once it is complete.
+  // `directory` is the plug-in's install directory, which holds the copy of its SETUP.INI.
+  // No write is checked: a failed one leaves its value missing.
+  void WriteRegistryRecord(const std::wstring& directory);
+  // Reads the record (and its Programs\UninstallProgram subkey) into the object. False when the
+  // plug-in's key cannot be opened for reading; missing values read as empty and 0. The values
+  // that become paths are checked (CheckRecordPaths).
+  bool ReadRegistryRecord();
+  // Reads "Installed" into m_bInstalled and returns it; false when there is no key.
+  bool IsInstalled();
+  // Whether m_nVersion is above the record's "CurrentVersion" (unsigned; missing counts as 0);
+  // false when there is no key.
+  bool IsNewerThanInstalled();
+  // Reads the plug-in's "InstallSource" from zelpreviousplugins.ini in the temporary directory
+  // into m_strSourceDir; when there is none it logs and leaves m_strSourceDir as it was.
+  bool ReadPreviousSource();
+  // Whether the record's "Installed" was non-zero when it was last read.
+  bool WasRecordedInstalled() const { return m_bInstalled; }
+
+private:
+  // The identifier names the record's key: one that could reach another key is logged and used
+  // for nothing.
+  bool HasRecordKeyName() const;
+  void WriteUninstallProgram(CinReg& record, const std::wstring& directory);
+  void ReadUninstallProgram(CinReg& record);
+  // The client's language: "National Language Version" of the user, else the client's
+  // "SourceInstallMRI".
+  static std::wstring ClientLanguage();
+  // g_strInstallPath[\<language>]\<m_strId>\<m_strNameDLL>.
+  std::wstring NameLibraryPath() const;
+  // Loads m_strTranslatedName and m_strTranslatedDescription from the name library.
+  void LoadTranslatedTexts();
+  // `time` formatted with a strftime `format` of the "C" locale, cut to nothing when it would not
+  // fit 128 characters.
+  static std::wstring FormatRecordTime(const zel::platform::LocalTime& time, const wchar_t* format);
+  // The plug-in directory the install lays down: g_strInstallPath\Plugins\<m_strId>.
+  std::wstring ExpectedInstallPath() const;
+  // Record values that become paths are outside input: InstallPath and the uninstall program's
+  // Path must name the plug-in's directory, the program and EclipseDirName must stay inside theirs.
+  void CheckRecordPaths();
+  void CheckRecordDirectory(const wchar_t* value, std::wstring& path) const;
+  void CheckRecordEclipseDir();
+  // ==== end of the registry record ====
 
   std::wstring m_strId;
   std::wstring m_strSourceDir;
