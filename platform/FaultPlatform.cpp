@@ -139,4 +139,10 @@ ErrorCode FaultPlatform::multiByteToWideChar(std::uint32_t codePage, std::string
   return ProxyPlatform::multiByteToWideChar(codePage, bytes, text);
 }
 
+ErrorCode FaultPlatform::regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+                                     const std::vector<std::uint8_t>& data) {
+  if (ErrorCode e = Check(L"regSetValue", name)) return e;
+  return ProxyPlatform::regSetValue(key, name, type, data);
+}
+
 } // namespace zel::platform

@@ -66,6 +66,9 @@ public:
   [[nodiscard]] ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
                          const std::wstring& directory, ProcessHandle& process) override;
   [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
+  // The pattern of a registry write is matched against the value name.
+  [[nodiscard]] ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+                                      const std::vector<std::uint8_t>& data) override;
   [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text, std::string& bytes,
                                 bool* usedDefault) override;
   [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,

@@ -1,0 +1,36 @@
+#include "plugin/SharedFiles.h"
+
+#include "platform/Platform.h"
+#include "support/CinReg.h"
+
+namespace zel::plugin {
+namespace {
+
+constexpr std::uint32_t kAllAccess = platform::kKeyAllAccess;
+
+} // namespace
+
+std::uint32_t AddSharedUse(const std::wstring& path) {
+  CinReg counts(kSharedDllsKey, kAllAccess, platform::kHkeyLocalMachine);
+  std::uint32_t count = 0;
+  // A missing value reads as 0: the first use.
+  (void)counts.ReadDword(path, count);
+  // A count at its maximum stays there rather than wrapping round to "unused".
+  if (count != UINT32_MAX) ++count;
+  return counts.WriteDword(path, count) == platform::err::kSuccess ? count : 0;
+}
+
+SharedRelease ReleaseSharedUse(const std::wstring& path) {
+  CinReg counts(kSharedDllsKey, kAllAccess, platform::kHkeyLocalMachine);
+  std::uint32_t count = 0;
+  if (counts.ReadDword(path, count) != platform::err::kSuccess) return SharedRelease::kUncounted;
+  if (count <= 1) {
+    (void)counts.DeleteValue(path); // a value left behind only keeps the file one uninstall longer
+    return SharedRelease::kLastUse;
+  }
+  // A count that cannot be lowered still counts others: keeping a file is the smaller harm.
+  (void)counts.WriteDword(path, count - 1);
+  return SharedRelease::kStillUsed;
+}
+
+} // namespace zel::plugin
