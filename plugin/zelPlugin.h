@@ -379,6 +379,39 @@ private:
   // stays blocked, with its reason in dependency.txt.
   bool m_bDescriptorRefused = false;
 
+  // ==== service update (ServiceUpdate.cpp) ====
+  // Brings an installed plug-in to the fix level its source offers: the five "Service" sets are
+  // copied over the installed files, its service registry files replace the old ones and the record
+  // is written again with the new fix level. No program is run and no language file is touched.
+  //   if (plugin->ServiceUpdate()) ...;   // WasUpdated() tells the completion page what happened
+public:
+  // True when the service files were applied and the record rewritten (a registry file that could
+  // not be applied still counts, but clears m_bUpdatedNow); false when the plug-in is up to date
+  // (m_bUpdatedNow set), when the source offers no fix level or a file cannot be copied (cleared).
+  bool ServiceUpdate();
+  // What the update does with a file of a service set besides copying it.
+  enum class ServiceFileKind {
+    kOwn,      // the plug-in's own file: copied only
+    kShared,   // a file others may use too: copied and given a use count when it has none
+    kRegistry, // a registry file: replaces the old one, whose values are removed first
+  };
+
+private:
+  // Whether the source offers a fix level above the recorded one (it becomes m_nFixLevel); when it
+  // does not, the reason is logged and m_bUpdatedNow says whether the plug-in is up to date.
+  bool OffersNewerFixLevel(const std::wstring& descriptor);
+  // Copies every entry of `section` (read back from `catalogue`) into `directory`. False when a
+  // file cannot be copied; `registryFailed` is set when a registry file cannot be applied.
+  bool UpdateServiceSet(const std::wstring& catalogue, const std::wstring& section,
+                        const std::wstring& directory, ServiceFileKind kind, bool& registryFailed);
+  // One copy, overwriting, with its log line either way.
+  bool CopyServiceFile(const std::wstring& source, const std::wstring& destination);
+  // Stages the new registry file next to the old one, and only once it is there removes the old
+  // file's values and puts the new file in its place. False when either copy fails.
+  bool ReplaceRegistryFile(const std::wstring& entry, const std::wstring& source,
+                           const std::wstring& destination);
+  // ==== end of the service update ====
+
 public:
   // --- registry files (RegistryFiles.cpp) ---
   // Who applies a registry file; it picks the message for a REGEDIT that cannot be started.

@@ -1,0 +1,147 @@
+// The service update of one installed plug-in: the "Service" sets of its source copied over the
+// installed files, its service registry files replaced and reapplied, its record rewritten.
+#include "platform/Platform.h"
+#include "platform/Text.h"
+#include "plugin/CatalogueKeys.h"
+#include "plugin/PluginFiles.h"
+#include "plugin/SharedFiles.h"
+#include "plugin/zelPlugin.h"
+#include "support/CinReg.h"
+#include "support/Globals.h"
+
+namespace pf = zel::platform;
+
+namespace {
+
+// GetSystemDirectoryW into a buffer of this many characters: a longer path does not fit and reads
+// as "".
+constexpr std::size_t kSystemDirectoryBuffer = 260;
+// The new registry file waits under this name, next to the old one, until the old file's values
+// are removed: a copy that fails there leaves the plug-in's keys as they were.
+constexpr const wchar_t* kStagedSuffix = L".zelnew";
+
+enum class Destination { kPlugin, kSystem, kShared };
+
+struct ServiceSet {
+  const wchar_t* section;
+  Destination destination;
+  zelPlugin::ServiceFileKind kind;
+};
+
+using Kind = zelPlugin::ServiceFileKind;
+
+// The sets in the order they are laid down; registry files come last, when the files their keys
+// may name are in place.
+constexpr ServiceSet kServiceSets[] = {
+    {L"Service Base Files", Destination::kPlugin, Kind::kOwn},
+    {L"Service System Files", Destination::kSystem, Kind::kShared},
+    {L"Service Shared Files", Destination::kShared, Kind::kShared},
+    {L"Service Core Files", Destination::kSystem, Kind::kShared},
+    {L"Service Registry Files", Destination::kPlugin, Kind::kRegistry},
+};
+
+std::wstring SystemDirectory() {
+  std::wstring dir = pf::Sys().systemDirectory();
+  if (dir.size() >= kSystemDirectoryBuffer) dir.clear();
+  return dir;
+}
+
+// A file already counted under SharedDLLs is counted for every plug-in that uses it already, this
+// one included when its install laid it down: an update that counted it again would keep it on
+// the PC after the last uninstall.
+bool HasSharedCount(const std::wstring& path) {
+  CinReg counts(zel::plugin::kSharedDllsKey, pf::kKeyRead, pf::kHkeyLocalMachine);
+  std::uint32_t count = 0;
+  return counts.GetStatus() == pf::err::kSuccess && counts.ReadDword(path, count) == pf::err::kSuccess;
+}
+
+} // namespace
+
+bool zelPlugin::ServiceUpdate() {
+  (void)ReadRegistryRecord(); // without a record, the values the object holds are used
+  const std::wstring descriptor = m_strSourceDir + L"\\SETUP.INI";
+  if (!OffersNewerFixLevel(descriptor)) return false;
+  const std::wstring catalogue = zel::plugin::CataloguePath();
+  (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
+  const std::wstring directories[] = {g_strInstallPath + L"\\Plugins\\" + m_strId, SystemDirectory(),
+                                      g_strInstallPath + L"\\Shared"};
+  bool registryFailed = false;
+  for (const ServiceSet& set : kServiceSets) {
+    const std::wstring& directory = directories[static_cast<int>(set.destination)];
+    if (!UpdateServiceSet(catalogue, set.section, directory, set.kind, registryFailed)) {
+      m_bUpdatedNow = false;
+      return false; // the record keeps the old fix level, so the next upgrade offers this again
+    }
+  }
+  WriteRegistryRecord(directories[static_cast<int>(Destination::kPlugin)]);
+  m_bUpdatedNow = !registryFailed;
+  return true;
+}
+
+bool zelPlugin::OffersNewerFixLevel(const std::wstring& descriptor) {
+  std::wstring value;
+  if (ReadIniValue(L"Service", L"FixLevel", value, descriptor) == 0) {
+    Log(L"Plugin not found on Source Directory %s", m_strSourceDir);
+    m_bUpdatedNow = false;
+    return false;
+  }
+  const int offered = zel::text::ToInt(value);
+  if (static_cast<std::uint32_t>(m_nFixLevel) >= static_cast<std::uint32_t>(offered)) {
+    Log(L"Plug-in %s is up to date", m_strId);
+    m_bUpdatedNow = true;
+    return false;
+  }
+  m_nFixLevel = offered;
+  return true;
+}
+
+bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstring& section,
+                                 const std::wstring& directory, ServiceFileKind kind,
+                                 bool& registryFailed) {
+  std::wstring entry;
+  for (int n = 1; ReadIniValue(m_strId, zel::plugin::NumberedKey(section, n), entry, catalogue) > 0; ++n) {
+    // The catalogue is a file on the PC: what it gives back is judged again before it is used.
+    if (!AcceptEntry(entry)) continue;
+    const std::wstring source = m_strSourceDir + L"\\" + entry;
+    const std::wstring destination = directory + L"\\" + entry;
+    if (kind == ServiceFileKind::kRegistry) {
+      if (!ReplaceRegistryFile(entry, source, destination)) return false;
+      if (!ApplyRegistryFile(destination, RegistryFileUse::kUpdate)) registryFailed = true;
+      continue;
+    }
+    if (!CopyServiceFile(source, destination)) return false;
+    if (kind == ServiceFileKind::kShared && !HasSharedCount(destination)) {
+      (void)zel::plugin::AddSharedUse(destination); // an uncounted file is deleted at uninstall anyway
+    }
+  }
+  return true;
+}
+
+bool zelPlugin::CopyServiceFile(const std::wstring& source, const std::wstring& destination) {
+  if (const pf::ErrorCode rc = pf::Sys().copyFile(source, destination, false); rc != pf::err::kSuccess) {
+    Log(L"Cannot copy %s, to %s, rc= %d", source, destination, rc);
+    return false;
+  }
+  Log(L"File %s copied to %s", source, destination);
+  return true;
+}
+
+bool zelPlugin::ReplaceRegistryFile(const std::wstring& entry, const std::wstring& source,
+                                    const std::wstring& destination) {
+  const std::wstring staged = destination + kStagedSuffix;
+  if (const pf::ErrorCode rc = pf::Sys().copyFile(source, staged, false); rc != pf::err::kSuccess) {
+    Log(L"Cannot copy %s, to %s, rc= %d", source, destination, rc);
+    Log(L"The registry file %s and the values it set are kept", destination);
+    (void)pf::Sys().deleteFile(staged); // a partial copy; missing when nothing was written
+    return false;
+  }
+  RemovePreviousValues(entry);
+  const pf::ErrorCode rc = pf::Sys().copyFile(staged, destination, false);
+  (void)pf::Sys().deleteFile(staged); // left behind, it would keep the uninstall from removing the directory
+  if (rc != pf::err::kSuccess) {
+    Log(L"Cannot copy %s, to %s, rc= %d", staged, destination, rc);
+    return false;
+  }
+  Log(L"File %s copied to %s", source, destination);
+  return true;
+}
