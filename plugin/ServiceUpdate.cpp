@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
 #include "plugin/PluginFiles.h"
+#include "plugin/SafeNames.h"
 #include "plugin/SharedFiles.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
@@ -58,13 +59,22 @@ bool HasSharedCount(const std::wstring& path) {
 } // namespace
 
 bool zelPlugin::ServiceUpdate() {
-  (void)ReadRegistryRecord(); // without a record, the values the object holds are used
+  // The identifier names the plug-in's directory and catalogue section: one that could reach
+  // another place is used for nothing.
+  if (!zel::plugin::IsSafeIdentifier(m_strId)) {
+    Log(L"Plugin identifier %s is not a plain directory name; the plug-in is not updated", m_strId);
+    m_bUpdatedNow = false;
+    return false;
+  }
+  const std::wstring pluginDir = g_strInstallPath + L"\\Plugins\\" + m_strId;
+  // Without a record the values the object holds are used; an install path it never had would
+  // send the removal of old registry values to the root of the current drive.
+  if (!ReadRegistryRecord() && m_strInstallPath.empty()) m_strInstallPath = pluginDir;
   const std::wstring descriptor = m_strSourceDir + L"\\SETUP.INI";
   if (!OffersNewerFixLevel(descriptor)) return false;
   const std::wstring catalogue = zel::plugin::CataloguePath();
   (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
-  const std::wstring directories[] = {g_strInstallPath + L"\\Plugins\\" + m_strId, SystemDirectory(),
-                                      g_strInstallPath + L"\\Shared"};
+  const std::wstring directories[] = {pluginDir, SystemDirectory(), g_strInstallPath + L"\\Shared"};
   bool registryFailed = false;
   for (const ServiceSet& set : kServiceSets) {
     const std::wstring& directory = directories[static_cast<int>(set.destination)];
@@ -73,7 +83,7 @@ bool zelPlugin::ServiceUpdate() {
       return false; // the record keeps the old fix level, so the next upgrade offers this again
     }
   }
-  WriteRegistryRecord(directories[static_cast<int>(Destination::kPlugin)]);
+  WriteRegistryRecord(pluginDir);
   m_bUpdatedNow = !registryFailed;
   return true;
 }

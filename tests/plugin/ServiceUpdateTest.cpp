@@ -318,5 +318,37 @@ TEST_F(ServiceUpdateTest, CatalogueEntriesThatLeadOutAreIgnored) {
   EXPECT_EQ(RecordedFixLevel(), 2u);
 }
 
+// Without a record the object's own values are used; one that never had an install path still
+// removes the old values of the file the update replaces, and records where the plug-in lies.
+TEST_F(ServiceUpdateTest, WithoutARecordTheRemovalStaysInThePluginDirectory) {
+  LayInstalledPlugin(1);
+  CinReg(CinReg::kPluginRoot, pf::kKeyAllAccess, pf::kHkeyLocalMachine).DeleteTree(kId);
+  LaySource("[Service]\r\nFixLevel=2\r\n[Service Registry Files]\r\n1=tool.reg\r\n");
+  zelPlugin plugin(kId, kSource);
+
+  EXPECT_TRUE(plugin.ServiceUpdate()) << LogText();
+
+  EXPECT_TRUE(Logged("ZELINPLG: Previous values from " + Utf8(kRegFile) + " removed")) << LogText();
+  EXPECT_EQ(Value(kToolKey, L"Old"), std::nullopt);
+  EXPECT_EQ(Value(kToolKey, L"Level"), L"3");
+  EXPECT_EQ(RecordedFixLevel(), 2u);
+  EXPECT_EQ(Value(CinReg::kPluginRoot + std::wstring(L"\\") + kId, L"InstallPath"), kPluginDir);
+}
+
+TEST_F(ServiceUpdateTest, AnIdentifierThatLeadsOutIsNotUpdated) {
+  LaySource(kFullSetup);
+  WriteBytes(L"C:\\Src\\SETUP.INI", kFullSetup);
+  WriteBytes(L"C:\\Src\\tool.dll", "new tool.dll");
+  zelPlugin plugin(L"..", L"C:\\Src");
+
+  EXPECT_FALSE(plugin.ServiceUpdate());
+
+  EXPECT_FALSE(plugin.WasUpdated());
+  EXPECT_TRUE(Logged("ZELINPLG: Plugin identifier .. is not a plain directory name; the plug-in is not updated"))
+      << LogText();
+  EXPECT_FALSE(Exists(kInstallPath + L"\\tool.dll"));
+  EXPECT_EQ(LogCount("ZELINPLG: "), 1u) << LogText();
+}
+
 } // namespace
 } // namespace plugin_test
