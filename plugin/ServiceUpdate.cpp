@@ -47,9 +47,8 @@ std::wstring SystemDirectory() {
   return dir;
 }
 
-// A file already counted under SharedDLLs is counted for every plug-in that uses it already, this
-// one included when its install laid it down: an update that counted it again would keep it on
-// the PC after the last uninstall.
+// A counted file was counted by whoever laid it down, this plug-in's install among them: an update
+// that counted it again would keep it on the PC after the last uninstall.
 bool HasSharedCount(const std::wstring& path) {
   CinReg counts(zel::plugin::kSharedDllsKey, pf::kKeyRead, pf::kHkeyLocalMachine);
   std::uint32_t count = 0;
