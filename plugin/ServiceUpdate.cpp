@@ -47,14 +47,6 @@ std::wstring SystemDirectory() {
   return dir;
 }
 
-// A counted file was counted by whoever laid it down, this plug-in's install among them: an update
-// that counted it again would keep it on the PC after the last uninstall.
-bool HasSharedCount(const std::wstring& path) {
-  CinReg counts(zel::plugin::kSharedDllsKey, pf::kKeyRead, pf::kHkeyLocalMachine);
-  std::uint32_t count = 0;
-  return counts.GetStatus() == pf::err::kSuccess && counts.ReadDword(path, count) == pf::err::kSuccess;
-}
-
 } // namespace
 
 bool zelPlugin::ServiceUpdate() {
@@ -119,7 +111,9 @@ bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstri
       continue;
     }
     if (!CopyServiceFile(source, destination)) return false;
-    if (kind == ServiceFileKind::kShared && !HasSharedCount(destination)) {
+    // A counted file was counted by whoever laid it down, this plug-in's install among them: an
+    // update that counted it again would keep it on the PC after the last uninstall.
+    if (kind == ServiceFileKind::kShared && !zel::plugin::HasSharedUse(destination)) {
       (void)zel::plugin::AddSharedUse(destination); // an uncounted file is deleted at uninstall anyway
     }
   }

@@ -20,6 +20,13 @@ std::uint32_t AddSharedUse(const std::wstring& path) {
   return counts.WriteDword(path, count) == platform::err::kSuccess ? count : 0;
 }
 
+bool HasSharedUse(const std::wstring& path) {
+  CinReg counts(kSharedDllsKey, platform::kKeyRead, platform::kHkeyLocalMachine);
+  std::uint32_t count = 0;
+  return counts.GetStatus() == platform::err::kSuccess &&
+         counts.ReadDword(path, count) == platform::err::kSuccess;
+}
+
 SharedRelease ReleaseSharedUse(const std::wstring& path) {
   CinReg counts(kSharedDllsKey, kAllAccess, platform::kHkeyLocalMachine);
   std::uint32_t count = 0;

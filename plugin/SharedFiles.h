@@ -15,6 +15,9 @@ inline constexpr const wchar_t* kSharedDllsKey = L"Software\\Microsoft\\Windows\
 // not be written.
 std::uint32_t AddSharedUse(const std::wstring& path);
 
+// Whether a use count is kept for `path`.
+bool HasSharedUse(const std::wstring& path);
+
 enum class SharedRelease {
   kUncounted, // no count is kept for the file: it is deleted as before counts existed
   kLastUse,   // this was the last use: the count is gone and the file may be deleted

@@ -26,13 +26,16 @@ TEST_F(SharedFilesTest, EachInstallAddsAUseAndOnlyTheLastUninstallLetsTheFileGo)
   const std::wstring dll = L"C:\\Windows\\System32\\norvik.dll";
   const std::wstring other = L"C:\\Vantix\\Shared\\other.dll";
   EXPECT_EQ(ReleaseSharedUse(dll), SharedRelease::kUncounted); // never counted
+  EXPECT_FALSE(zel::plugin::HasSharedUse(dll));
   EXPECT_EQ(AddSharedUse(dll), 1u);
+  EXPECT_TRUE(zel::plugin::HasSharedUse(dll));
   EXPECT_EQ(AddSharedUse(dll), 2u);
   EXPECT_EQ(AddSharedUse(other), 1u);
   EXPECT_EQ(ReleaseSharedUse(dll), SharedRelease::kStillUsed);
   EXPECT_EQ(Count(dll), 1);
   EXPECT_EQ(ReleaseSharedUse(dll), SharedRelease::kLastUse);
   EXPECT_EQ(Count(dll), -1);
+  EXPECT_FALSE(zel::plugin::HasSharedUse(dll));
   EXPECT_EQ(ReleaseSharedUse(dll), SharedRelease::kUncounted);
   EXPECT_EQ(Count(other), 1); // counted apart
 }
