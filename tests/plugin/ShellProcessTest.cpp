@@ -66,7 +66,9 @@ TEST(ShellProcess, StartsOpensAndClosesTheHandleItKept) {
       EXPECT_EQ(process.GetResult(), c.startResult);
       std::uint32_t code = 0;
       exitKnown = process.GetExitCode(code);
-      if (exitKnown) EXPECT_EQ(code, 3u);
+      if (exitKnown) {
+        EXPECT_EQ(code, 3u);
+      }
     }
     EXPECT_EQ(platform.calls, c.expected);
     EXPECT_EQ(exitKnown, c.exitKnown);
