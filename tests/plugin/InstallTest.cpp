@@ -334,6 +334,143 @@ TEST_F(InstallTest, AMajorUpgradeRunsTheUpgradePrograms) {
   EXPECT_THAT(runs[2], HasSubstr("/postup"));
 }
 
+TEST_F(InstallTest, EachLanguageCopiesItsJavaFilesUpToItsOwnGap) {
+  // MRI2938, the last language, lists one file: the other language's later files still count.
+  auto plugin = Rich(Variant{.java2938 = "1=de1.jar\r\n"});
+  ASSERT_EQ(plugin->GetMRIEntry(1)->GetDirName(), L"MRI2938");
+  ASSERT_TRUE(plugin->Install());
+  for (const wchar_t* jar : {L"en1.jar", L"en2.jar", L"en3.jar", L"de1.jar"})
+    EXPECT_TRUE(Exists(kPluginDir + L"\\" + jar)) << Utf8(jar);
+  EXPECT_FALSE(Exists(kPluginDir + L"\\de2.jar"));
+}
+
+TEST_F(InstallTest, ALanguagesJavaListEndsAtItsFirstMissingNumber) {
+  auto plugin = Rich(Variant{.java2938 = "1=de1.jar\r\n2=..\\de2.jar\r\n3=de2.jar\r\n"});
+  ASSERT_TRUE(plugin->Install());
+  EXPECT_TRUE(Exists(kPluginDir + L"\\de1.jar"));
+  EXPECT_FALSE(Exists(kPluginDir + L"\\de2.jar"));
+  EXPECT_FALSE(Exists(kInstallPath + L"\\Plugins\\de2.jar"));
+}
+
+TEST_F(InstallTest, EntriesAreNumberedWithTwoDigitsAndEndAtAGap) {
+  std::string base = "1=post.exe\r\n";
+  for (int n = 2; n <= 10; ++n) base += std::to_string(n) + "=b" + std::to_string(n) + ".dll\r\n";
+  // Entry 11 is refused, so the catalogue lists 12 after a gap.
+  base += "11=..\\b11.dll\r\n12=b12.dll\r\n";
+  for (int n = 2; n <= 12; ++n) AddFile(kId, L"b" + std::to_wstring(n) + L".dll", 1);
+  auto plugin = Rich(Variant{.baseFiles = base});
+  std::wstring value;
+  ASSERT_GT(plugin->ReadIniValue(kId, L"BaseFiles12", value, kInstallPath + L"\\Plugin.ini"), 0);
+  ASSERT_TRUE(plugin->Install());
+  EXPECT_TRUE(Exists(kPluginDir + L"\\b9.dll"));
+  EXPECT_TRUE(Exists(kPluginDir + L"\\b10.dll"));
+  EXPECT_FALSE(Exists(kPluginDir + L"\\b12.dll"));
+}
+
+TEST_F(InstallTest, ARegistryFileThatCannotBeCopiedIsStillAppliedFromAnOlderCopy) {
+  struct Case {
+    const char* name;
+    bool olderCopy;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"older copy in the plug-in directory", true, "Registry file " + kDst + "\\rich.reg, successfully processed"},
+      {"no copy at all", false, "The registry file: " + kDst + "\\rich.reg, cannot be processed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Host(kPluginDir));
+    WriteBytes(kInstallPath + L"\\instlog.txt", "");
+    if (c.olderCopy) WriteBytes(kPluginDir + L"\\rich.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Old]\r\n\"v\"=\"1\"\r\n");
+    auto plugin = Rich();
+    pf::FaultPlatform faults(pf::Sys());
+    faults.AddRule({L"copyFile", SourceDir(kId) + L"\\rich.reg", 0, 5});
+    pf::PlatformOverride use(faults);
+    EXPECT_FALSE(plugin->Install());
+    EXPECT_TRUE(Logged("Cannot copy " + kSrc + "\\rich.reg, to " + kDst + "\\rich.reg, rc= 5"));
+    EXPECT_TRUE(Logged(c.logged)) << LogText();
+    if (c.olderCopy) {
+      EXPECT_EQ(RegString(L"Software\\Old", L"v"), L"1");
+    }
+    EXPECT_EQ(RecordInstalled(), 99u);
+    fs::remove_all(Host(SourceDir(kId)));
+  }
+}
+
+TEST_F(InstallTest, TheHelpFileIsRegisteredInTheUsersLanguageOrTheFirstOne) {
+  struct Case {
+    const char* name;
+    std::wstring sourceInstall;
+    std::wstring expected; // "" for no value
+  };
+  const Case cases[] = {
+      {"the client's language, case ignored", L"mri2938", L"C:\\Vantix\\MRI2938\\P.RICH"},
+      {"a language the plug-in lacks: its first one", L"MRI2950", L"C:\\Vantix\\MRI2924\\P.RICH"},
+      {"no language: nothing registered", L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto plugin = Rich();
+    SetString(kVantixKey, L"SourceInstallMRI", c.sourceInstall);
+    ASSERT_TRUE(plugin->Install());
+    EXPECT_EQ(RegString(kHelpKey, L"rich.hlp"), c.expected);
+    // Put back for the next row's read.
+    SetString(kVantixKey, L"SourceInstallMRI", L"MRI2924");
+    pf::RegKey key = 0;
+    ASSERT_EQ(pf::Sys().regOpenKey(pf::kHkeyLocalMachine, L"Software\\Microsoft\\Windows", pf::kKeyAllAccess, key), 0u);
+    (void)pf::Sys().regDeleteTree(key, L"Help");
+    (void)pf::Sys().regCloseKey(key);
+    fs::remove_all(Host(SourceDir(kId)));
+  }
+}
+
+// --- help archives whose entries would be written elsewhere ---
+
+struct ArchiveCase {
+  const char* name;
+  std::vector<ZipEntry> entries;
+  std::string logged;
+};
+
+const std::vector<ArchiveCase>& ArchiveCases() {
+  const std::string refused = "Plugin P.RICH: the archive C:\\Vantix\\eclipse\\plugins\\help.zip holds ";
+  const std::string notUnpacked = ", which leads out of its directory; it is not unpacked";
+  static const std::vector<ArchiveCase> cases = {
+      {"parent", {{"ok/a.txt", "a"}, {"../evil.txt", "x"}}, refused + "../evil.txt" + notUnpacked},
+      {"parent_below", {{"ok/../../evil.txt", "x"}}, refused + "ok/../../evil.txt" + notUnpacked},
+      // The archive library reads a backslash in a name as the separator, as the jar tool on Windows does.
+      {"parent_backslash", {{"ok\\..\\..\\evil.txt", "x"}}, refused + "ok/../../evil.txt" + notUnpacked},
+      {"three_dots", {{"ok/.../evil.txt", "x"}}, refused + "ok/.../evil.txt" + notUnpacked},
+      {"rooted", {{"/tmp/evil.txt", "x"}}, refused + "/tmp/evil.txt" + notUnpacked},
+      {"drive", {{"C:/evil.txt", "x"}}, refused + "C:/evil.txt" + notUnpacked},
+      {"unc", {{"\\\\server\\share\\evil.txt", "x"}}, refused + "//server/share/evil.txt" + notUnpacked},
+      {"symlink", {{"ok/link", "/etc", true}}, refused + "the link ok/link; it is not unpacked"},
+      {"no_archive", {}, "Plugin P.RICH: the archive C:\\Vantix\\eclipse\\plugins\\help.zip cannot be read, rc= 13; "
+                         "it is not unpacked"},
+  };
+  return cases;
+}
+
+class InstallArchiveTest : public InstallTest, public ::testing::WithParamInterface<ArchiveCase> {};
+
+TEST_P(InstallArchiveTest, IsLoggedDeletedAndNotUnpacked) {
+  const ArchiveCase& c = GetParam();
+  InstallJava();
+  auto plugin = Rich();
+  const std::string archive = c.entries.empty() ? std::string("not a zip at all") : Zip(c.entries);
+  for (const wchar_t* language : {L"MRI2924", L"MRI2938"})
+    WriteBytes(SourceDir(kId) + L"\\" + language + L"\\help.zip", archive);
+  EXPECT_TRUE(plugin->Install());
+  EXPECT_EQ(LogCount(c.logged), 2u) << LogText();
+  EXPECT_FALSE(Logged("sun.tools.jar.Main"));
+  EXPECT_FALSE(Exists(kEclipseDir + L"\\help.zip"));
+  EXPECT_FALSE(Exists(kEclipseDir + L"\\ok"));
+  EXPECT_FALSE(Exists(kInstallPath + L"\\eclipse\\evil.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallArchiveTest, ::testing::ValuesIn(ArchiveCases()),
+                         [](const ::testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.name); });
+
 // --- failures: what each stops, and what stays behind ---
 
 struct FailureCase {
