@@ -424,6 +424,20 @@ TEST_F(InstallTest, TheHelpFileIsRegisteredInTheUsersLanguageOrTheFirstOne) {
   }
 }
 
+TEST_F(InstallTest, APluginWithoutALanguageInstallsItsOtherFilesAndRegistersNoHelp) {
+  auto plugin = MakePlugin(L"P.NOLANG", "[Plugin Info]\r\nSupportLumen=YES\r\nJavaPlugin=YES\r\nVersion=1\r\n"
+                                        "LumenMinRelease=V6R1M0\r\nLumenMaxRelease=V7R9M9\r\n[Base Files]\r\n1=a.dll\r\n");
+  AddFile(L"P.NOLANG", L"a.dll", 1);
+  plugin->ReadSetupIni();
+  ASSERT_EQ(plugin->GetMRICount(), 0u);
+  // A help list no language could have written: there is no language directory to point it at.
+  ASSERT_TRUE(pf::Sys().writeProfileString(L"P.NOLANG", L"HelpFiles01", L"x.hlp", kInstallPath + L"\\Plugin.ini"));
+  EXPECT_TRUE(plugin->Install());
+  EXPECT_TRUE(Exists(kInstallPath + L"\\Plugins\\P.NOLANG\\a.dll"));
+  EXPECT_EQ(RegString(kHelpKey, L"x.hlp"), L"");
+  EXPECT_FALSE(Logged("Registry entry created"));
+}
+
 // --- help archives whose entries would be written elsewhere ---
 
 struct ArchiveCase {
