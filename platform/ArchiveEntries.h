@@ -15,8 +15,9 @@ struct ArchiveEntry {
   bool link = false; // a symbolic or hard link: unpacked, it would point elsewhere
 };
 
-// Lists every entry of the archive `bytes`. Errors: 13 the bytes are no archive the library knows,
-// or the archive is damaged before its end (`entries` holds those read up to there).
+// Lists every entry of the archive `bytes`. Errors: 13 the bytes are empty or no archive the
+// library knows, or the archive is damaged before its end (`entries` holds those read up to there);
+// 8 the library cannot start.
 [[nodiscard]] ErrorCode ListArchiveEntries(const std::vector<std::uint8_t>& bytes,
                                            std::vector<ArchiveEntry>& entries);
 

@@ -39,7 +39,6 @@ bool zelPlugin::CopyLogged(const std::wstring& source, const std::wstring& desti
 }
 
 bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& set, bool firstInstall) {
-  const bool registry = std::wstring(set.section) == L"Registry Files";
   bool ok = true;
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, NumberedKey(set.section, n), entry, catalogue) > 0; ++n) {
@@ -49,7 +48,7 @@ bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& 
     // A reinstall over an installed copy already holds its use of the file.
     if (copied && set.shared && firstInstall) (void)zel::plugin::AddSharedUse(destination);
     // An older copy in the plug-in directory is still applied when the new one could not be copied.
-    if (registry && !ApplyRegistryFile(destination, RegistryFileUse::kInstall)) ok = false;
+    if (set.registry && !ApplyRegistryFile(destination, RegistryFileUse::kInstall)) ok = false;
   }
   return ok;
 }
@@ -82,9 +81,9 @@ bool zelPlugin::Install() {
 
   const std::wstring system = pf::Sys().systemDirectory();
   const std::wstring shared = g_strInstallPath + L"\\Shared";
-  const InstallSet sets[] = {{L"Base Files", directory, false},   {L"System Files", system, true},
-                             {L"Shared Files", shared, true},     {L"Core Files", system, true},
-                             {L"Registry Files", directory, false}};
+  const InstallSet sets[] = {{L"Base Files", directory, false, false},  {L"System Files", system, true, false},
+                             {L"Shared Files", shared, true, false},     {L"Core Files", system, true, false},
+                             {L"Registry Files", directory, false, true}};
 
   const std::wstring setupSource = m_strSourceDir + L"\\SETUP.INI";
   const std::wstring setup = directory + L"\\SETUP.INI";

@@ -341,14 +341,15 @@ private:
   // Where the entries of one file set go.
   struct InstallSet {
     const wchar_t* section; // "Base Files", ...
-    std::wstring directory; // destination; empty for the language sets
+    std::wstring directory; // destination
     bool shared;            // a file others use too: its use is counted
+    bool registry;          // imported after its copy
   };
   // Probes `path` and creates it when it is missing, logging that; false only when the creation
   // failed (also logged).
   bool EnsureDirectory(const std::wstring& path) const;
-  // CopyFileW with overwriting, logged with `success` ("File %s copied to %s" or with a comma) or
-  // "Cannot copy %s, to %s, rc= %d". True when it copied.
+  // CopyFileW with overwriting, logged as "File %s copied to %s" or "Cannot copy %s, to %s, rc= %d".
+  // True when it copied.
   bool CopyLogged(const std::wstring& source, const std::wstring& destination) const;
   // The copies of one set of the five; false when one failed.
   bool InstallFileSet(const std::wstring& catalogue, const InstallSet& set, bool firstInstall);

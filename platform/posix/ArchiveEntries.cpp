@@ -26,7 +26,9 @@ ErrorCode ListArchiveEntries(const std::vector<std::uint8_t>& bytes, std::vector
   archive_entry* entry = nullptr;
   for (;;) {
     const int rc = archive_read_next_header(reader.get(), &entry);
-    if (rc == ARCHIVE_EOF) return err::kSuccess;
+    // Bytes with no data at all pass as the library's "empty" format; they are no archive.
+    if (rc == ARCHIVE_EOF)
+      return archive_format(reader.get()) == ARCHIVE_FORMAT_EMPTY ? err::kInvalidData : err::kSuccess;
     // A warning still gives a usable header (an unknown extra field, say); anything worse ends the list.
     if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return err::kInvalidData;
     const char* name = archive_entry_pathname(entry);
