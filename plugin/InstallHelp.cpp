@@ -1,5 +1,6 @@
 // The help a plug-in brings besides its files: help files registered with Windows, and the Eclipse
 // help archive unpacked by the client's Java runtime.
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,8 @@ bool LeadsOut(std::string_view name) {
     std::size_t end = name.find_first_of("/\\", start);
     if (end == std::string_view::npos) end = name.size();
     const std::string_view part = name.substr(start, end - start);
-    const bool onlyDotsAndBlanks = !part.empty() && part.find_first_not_of(". ") == std::string_view::npos;
-    if (onlyDotsAndBlanks && part.find("..") != std::string_view::npos) return true;
-    if (onlyDotsAndBlanks && part.find('.') != part.rfind('.')) return true;
+    const bool onlyDotsAndBlanks = part.find_first_not_of(". ") == std::string_view::npos;
+    if (onlyDotsAndBlanks && std::count(part.begin(), part.end(), '.') >= 2) return true;
     start = end + 1;
   }
   return false;
