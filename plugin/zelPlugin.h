@@ -325,6 +325,49 @@ private:
   void CheckRecordEclipseDir();
   // ==== end of the registry record ====
 
+  // ==== installing the plug-in (Install.cpp, InstallHelp.cpp) ====
+  // Lays the plug-in down below g_strInstallPath from m_strSourceDir, with the file lists the
+  // catalogue Plugin.ini holds for it (ReadSetupIni has run):
+  //   if (!plugin->IsBlocked() && plugin->Install()) done.push_back(plugin);
+public:
+  // Name of the copy of the plug-in's catalogue section kept in its install directory: an
+  // uninstall run without a scan finds the plug-in's file lists there (section [<m_strId>]).
+  static constexpr const wchar_t* kKeptCatalogueName = L"PLUGIN.INI";
+  // True when the plug-in was installed; false when a step failed (each is logged). Sets
+  // m_strInstallPath before it copies anything, m_bInstalledNow on success.
+  bool Install();
+
+private:
+  // Where the entries of one file set go.
+  struct InstallSet {
+    const wchar_t* section; // "Base Files", ...
+    std::wstring directory; // destination
+    bool shared;            // a file others use too: its use is counted
+    bool registry;          // imported after its copy
+  };
+  // Probes `path` and creates it when it is missing, logging that; false only when the creation
+  // failed (also logged).
+  bool EnsureDirectory(const std::wstring& path) const;
+  // CopyFileW with overwriting, logged as "File %s copied to %s" or "Cannot copy %s, to %s, rc= %d".
+  // True when it copied.
+  bool CopyLogged(const std::wstring& source, const std::wstring& destination) const;
+  // The copies of one set of the five; false when one failed.
+  bool InstallFileSet(const std::wstring& catalogue, const InstallSet& set, bool firstInstall);
+  // The copies of "MRI Files" or "Help Files" for every language; false when a copy that counts
+  // (MRI files, a language directory) failed.
+  bool InstallLanguageSet(const std::wstring& catalogue, const wchar_t* section);
+  // Points HKLM\Software\Microsoft\Windows\Help\<helpFile> at the language directory that holds it.
+  void RegisterHelpFile(const std::wstring& helpFile) const;
+  void InstallEclipseHelp();
+  void InstallJavaFiles(const std::wstring& catalogue) const;
+  // Copies the plug-in's catalogue section into <m_strInstallPath>\PLUGIN.INI.
+  void KeepCatalogueSection(const std::wstring& catalogue) const;
+  // Whether the archive at `path` may be unpacked: no entry may lead out of the directory it is
+  // unpacked in, nor be a link. A refusal is logged.
+  bool IsArchiveContained(const std::wstring& path) const;
+  // ==== end of installing ====
+
+private:
   std::wstring m_strId;
   std::wstring m_strSourceDir;
   std::wstring m_strVendorID;

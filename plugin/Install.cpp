@@ -1,0 +1,156 @@
+// Installing a plug-in: its directory, SETUP.INI, the seven file sets, its registry files, the
+// record and the programs around them. A failed file copy does not stop the install at once: every
+// copy is tried, and the failure decides only whether the record is written.
+#include <vector>
+
+#include "platform/FileFinder.h"
+#include "platform/Platform.h"
+#include "plugin/CatalogueKeys.h"
+#include "plugin/PluginFiles.h"
+#include "plugin/SharedFiles.h"
+#include "plugin/zelPlugin.h"
+#include "support/Globals.h"
+
+namespace pf = zel::platform;
+using zel::plugin::NumberedKey;
+
+bool zelPlugin::EnsureDirectory(const std::wstring& path) const {
+  pf::FileFinder probe;
+  if (probe.Probe(path)) return true;
+  const pf::ErrorCode missing = probe.LastError();
+  // Only a directory known to be missing is made; one that cannot be probed is left to the copies.
+  if (missing != pf::err::kFileNotFound && missing != pf::err::kPathNotFound) return true;
+  if (pf::Sys().createDirectory(path) != pf::err::kSuccess) {
+    Log(L"Cannot create directory %s ", path);
+    return false;
+  }
+  Log(L"Directory %s created", path);
+  return true;
+}
+
+bool zelPlugin::CopyLogged(const std::wstring& source, const std::wstring& destination) const {
+  const pf::ErrorCode rc = pf::Sys().copyFile(source, destination, false);
+  if (rc != pf::err::kSuccess) {
+    Log(L"Cannot copy %s, to %s, rc= %d", source, destination, static_cast<int>(rc));
+    return false;
+  }
+  Log(L"File %s copied to %s", source, destination);
+  return true;
+}
+
+bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& set, bool firstInstall) {
+  bool ok = true;
+  std::wstring entry;
+  for (int n = 1; ReadIniValue(m_strId, NumberedKey(set.section, n), entry, catalogue) > 0; ++n) {
+    const std::wstring destination = set.directory + L"\\" + entry;
+    const bool copied = CopyLogged(m_strSourceDir + L"\\" + entry, destination);
+    if (!copied) ok = false;
+    // A reinstall over an installed copy already holds its use of the file.
+    if (copied && set.shared && firstInstall) (void)zel::plugin::AddSharedUse(destination);
+    // An older copy in the plug-in directory is still applied when the new one could not be copied.
+    if (set.registry && !ApplyRegistryFile(destination, RegistryFileUse::kInstall)) ok = false;
+  }
+  return ok;
+}
+
+bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t* section) {
+  const bool help = std::wstring(section) == L"Help Files";
+  bool ok = true;
+  std::wstring entry;
+  for (int n = 1; ReadIniValue(m_strId, NumberedKey(section, n), entry, catalogue) > 0; ++n) {
+    for (const zelPlugInMRI& language : m_MRIList) {
+      const std::wstring& name = language.GetDirName();
+      const std::wstring directory = g_strInstallPath + L"\\" + name + L"\\" + m_strId;
+      if (!EnsureDirectory(directory)) ok = false;
+      const bool copied = CopyLogged(m_strSourceDir + L"\\" + name + L"\\" + entry, directory + L"\\" + entry);
+      // A help file the user cannot open is a smaller loss than a plug-in without its texts.
+      if (!copied && !help) ok = false;
+    }
+    if (help) RegisterHelpFile(entry);
+  }
+  return ok;
+}
+
+bool zelPlugin::Install() {
+  const std::wstring catalogue = zel::plugin::CataloguePath();
+  const std::wstring root = g_strInstallPath + L"\\Plugins";
+  if (!EnsureDirectory(root)) return false;
+  const std::wstring directory = root + L"\\" + m_strId;
+  m_strInstallPath = directory;
+  if (!EnsureDirectory(directory)) return false;
+
+  const std::wstring system = pf::Sys().systemDirectory();
+  const std::wstring shared = g_strInstallPath + L"\\Shared";
+  const InstallSet sets[] = {{L"Base Files", directory, false, false},  {L"System Files", system, true, false},
+                             {L"Shared Files", shared, true, false},     {L"Core Files", system, true, false},
+                             {L"Registry Files", directory, false, true}};
+
+  const std::wstring setupSource = m_strSourceDir + L"\\SETUP.INI";
+  const std::wstring setup = directory + L"\\SETUP.INI";
+  const pf::ErrorCode rc = pf::Sys().copyFile(setupSource, setup, false);
+  if (rc != pf::err::kSuccess) {
+    Log(L"Unable to copy file %s to %s, rc= %d", setupSource, setup, static_cast<int>(rc));
+    return false;
+  }
+  Log(L"File %s, copied to %s", setupSource, setup);
+
+  if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PreUpgradeProgram" : L"PreInstallProgram")) return false;
+
+  // Asked before anything is counted: a repair or an upgrade's reinstall counts no second use.
+  const bool firstInstall = !IsInstalled();
+  bool ok = true;
+  for (const InstallSet& set : sets) {
+    if (!InstallFileSet(catalogue, set, firstInstall)) ok = false;
+  }
+  if (!InstallLanguageSet(catalogue, L"MRI Files")) ok = false;
+  if (!InstallLanguageSet(catalogue, L"Help Files")) ok = false;
+  KeepCatalogueSection(catalogue);
+
+  if (m_bEclipseHelp && !m_strEclipseZipFile.empty()) InstallEclipseHelp();
+  if (m_bUsesJava) InstallJavaFiles(catalogue);
+  if (!ok) return false;
+
+  WriteRegistryRecord(directory);
+  if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PostUpgradeProgram" : L"PostInstallProgram")) return false;
+  m_bInstalledNow = true;
+  return true;
+}
+
+// Each language's list ends at its own first missing number: a gap in one language's list must not
+// cut short the others'.
+void zelPlugin::InstallJavaFiles(const std::wstring& catalogue) const {
+  std::wstring entry;
+  for (const zelPlugInMRI& language : m_MRIList) {
+    const std::wstring& name = language.GetDirName();
+    const std::wstring section = L"Java " + name;
+    for (int n = 1; ReadIniValue(m_strId, NumberedKey(section, n), entry, catalogue) > 0; ++n) {
+      (void)CopyLogged(m_strSourceDir + L"\\" + name + L"\\" + entry, m_strInstallPath + L"\\" + entry);
+    }
+  }
+}
+
+// An uninstall run without a scan has no catalogue of its own: it reads the plug-in's file lists
+// from this copy, as they were when the plug-in was installed.
+void zelPlugin::KeepCatalogueSection(const std::wstring& catalogue) const {
+  const std::wstring kept = m_strInstallPath + L"\\" + kKeptCatalogueName;
+  std::vector<wchar_t> buffer(32767);
+  std::uint32_t length = 0;
+  // A section that fills the buffer comes back cut (size - 2): read it again with more room.
+  for (;;) {
+    length = pf::Sys().getProfileSection(m_strId.c_str(), buffer.data(), static_cast<std::uint32_t>(buffer.size()),
+                                         catalogue);
+    if (length + 2 < buffer.size()) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  // Lists of an earlier install of the plug-in must not outlive it.
+  (void)pf::Sys().writeProfileString(m_strId.c_str(), nullptr, nullptr, kept);
+  for (std::size_t at = 0; at < length;) {
+    const std::wstring line(buffer.data() + at);
+    at += line.size() + 1;
+    const std::size_t equals = line.find(L'=');
+    if (equals == std::wstring::npos) continue;
+    const std::wstring key = line.substr(0, equals);
+    const std::wstring value = line.substr(equals + 1);
+    (void)pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), kept);
+  }
+}

@@ -1,0 +1,521 @@
+// Install: a plug-in laid down from its source with the lists of the catalogue, on a machine root
+// with the real REGEDIT, the stand-in plugprog.exe as its programs and the host's Java runtime
+// unpacking its help archive; failures made with FaultPlatform.
+#include <gmock/gmock.h>
+
+#include <cctype>
+
+#include "platform/FaultPlatform.h"
+#include "support/CinReg.h"
+#include "tests/common/ZipArchive.h"
+#include "tests/plugin/PluginFixture.h"
+
+namespace plugin_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+using ::testing::HasSubstr;
+using zel::test::ZipEntry;
+using zel::test::Zip;
+
+const std::wstring kId = L"P.RICH";
+const std::wstring kPluginDir = kInstallPath + L"\\Plugins\\P.RICH";
+const std::wstring kSystemDir = L"C:\\Windows\\System32";
+const std::wstring kSharedDir = kInstallPath + L"\\Shared";
+const std::wstring kEclipseDir = kInstallPath + L"\\eclipse\\plugins";
+const std::wstring kHelpKey = L"Software\\Microsoft\\Windows\\Help";
+const std::string kSrc = "C:\\Src\\P.RICH";
+const std::string kDst = "C:\\Vantix\\Plugins\\P.RICH";
+
+const std::string kHelpZip = Zip({{"com.p.help/index.html", "<html>rich</html>"}});
+
+// The host's java: $JAVA_HOME/bin/java, else the first on PATH.
+fs::path HostJava() {
+  if (const char* home = std::getenv("JAVA_HOME"); home && fs::exists(fs::path(home) / "bin" / "java"))
+    return fs::path(home) / "bin" / "java";
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "";
+  for (std::size_t at = 0; at <= list.size();) {
+    std::size_t end = list.find(':', at);
+    if (end == std::string::npos) end = list.size();
+    const fs::path candidate = fs::path(list.substr(at, end - at)) / "java";
+    if (!list.substr(at, end - at).empty() && fs::exists(candidate)) return candidate;
+    at = end + 1;
+  }
+  return {};
+}
+
+// What a variant of the rich plug-in changes.
+struct Variant {
+  std::string preProgram = "CmdLine=/pre\r\n";
+  std::string postProgram = "CmdLine=/post\r\n";
+  std::string baseFiles = "1=rich.dll\r\n2=post.exe\r\n";
+  std::string java2938 = "1=de1.jar\r\n2=de2.jar\r\n";
+};
+
+std::string SetupIni(const Variant& v) {
+  return "[Plugin Info]\r\nVendorID=P.RICH\r\nName=Rich\r\nDescription=All of it\r\nSupportLumen=YES\r\n"
+         "JavaPlugin=YES\r\nEclipseHelp=YES\r\nLumenMinRelease=V6R1M0\r\nLumenMaxRelease=V7R9M9\r\n"
+         "Version=1\r\nSize=10\r\n"
+         "[Eclipse]\r\nEclipseDirName=com.p.help\r\nEclipseZipFile=help.zip\r\n"
+         "[Base Files]\r\n" + v.baseFiles +
+         "[System Files]\r\n1=richsys.dll\r\n"
+         "[Shared Files]\r\n1=richshr.dll\r\n"
+         "[Core Files]\r\n1=richcore.dll\r\n"
+         "[Registry Files]\r\n1=rich.reg\r\n"
+         "[MRI Files]\r\n1=richmri.dll\r\n"
+         "[Help Files]\r\n1=rich.hlp\r\n"
+         "[Java MRI2924]\r\n1=en1.jar\r\n2=en2.jar\r\n3=en3.jar\r\n"
+         "[Java MRI2938]\r\n" + v.java2938 +
+         "[PreInstallProgram]\r\nProgram=setup\\pre.exe\r\n" + v.preProgram +
+         "[PostInstallProgram]\r\nProgram=post.exe\r\n" + v.postProgram +
+         "[PreUpgradeProgram]\r\nProgram=setup\\pre.exe\r\nCmdLine=/preup\r\n"
+         "[PostUpgradeProgram]\r\nProgram=post.exe\r\nCmdLine=/postup\r\n";
+}
+
+const std::string kRegFile =
+    "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Rich]\r\n"
+    "\"Dir\"=\"%VANTIX%\\Plugins\\P.RICH\"\r\n\"Sys\"=\"%WINSYSDIR%\\richsys.dll\"\r\n\"Plain\"=\"x\"\r\n";
+
+class InstallTest : public PluginTest {
+protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    InstallRegedit();
+    for (const std::wstring& dir : {kSharedDir, kEclipseDir, kInstallPath + L"\\MRI2924", kInstallPath + L"\\MRI2938"})
+      fs::create_directories(Host(dir));
+    InstallPart(L"MRI2938");
+    g_bMajorUpgrade = false;
+  }
+  void TearDown() override {
+    g_bMajorUpgrade = false;
+    PluginTest::TearDown();
+  }
+
+  // The rich plug-in in C:\Src\P.RICH, read as the scan reads it (the catalogue holds its lists).
+  std::unique_ptr<zelPlugin> Rich(const Variant& v = {}) {
+    auto plugin = MakePlugin(kId, SetupIni(v));
+    const fs::path plugprog = fs::path(ZEL_BIN_DIR) / "plugprog.exe";
+    for (const std::wstring& program : {SourceDir(kId) + L"\\setup\\pre.exe", SourceDir(kId) + L"\\post.exe"}) {
+      fs::create_directories(Host(program).parent_path());
+      fs::copy_file(plugprog, Host(program));
+    }
+    for (const wchar_t* file : {L"rich.dll", L"richsys.dll", L"richshr.dll", L"richcore.dll"}) AddFile(kId, file, 10);
+    WriteBytes(SourceDir(kId) + L"\\rich.reg", kRegFile);
+    for (const wchar_t* language : {L"MRI2924", L"MRI2938"}) {
+      AddLanguage(kId, language, "Version=1\r\nMRISize=10\r\n");
+      const std::wstring dir = std::wstring(language) + L"\\";
+      WriteBytes(SourceDir(kId) + L"\\" + dir + L"richmri.dll", Utf8(language) + " texts");
+      WriteBytes(SourceDir(kId) + L"\\" + dir + L"rich.hlp", Utf8(language) + " help");
+      WriteBytes(SourceDir(kId) + L"\\" + dir + L"help.zip", kHelpZip);
+    }
+    for (const wchar_t* jar : {L"MRI2924\\en1.jar", L"MRI2924\\en2.jar", L"MRI2924\\en3.jar", L"MRI2938\\de1.jar",
+                               L"MRI2938\\de2.jar"})
+      AddFile(kId, jar, 5);
+    plugin->ReadSetupIni();
+    EXPECT_FALSE(plugin->IsBlocked());
+    EXPECT_EQ(plugin->GetMRICount(), 2u);
+    return plugin;
+  }
+  // The client's Java runtime as make-machine lays it down.
+  void InstallJava() {
+    const fs::path java = HostJava();
+    ASSERT_FALSE(java.empty()) << "no java on this host (scripts/install-deps installs a JDK)";
+    WriteBytes(kInstallPath + L"\\JRE\\bin\\javaw.exe",
+               "#!/bin/sh\nexec \"" + (fs::path(ZEL_BIN_DIR) / "make-machine-javaw").string() + "\" \"" +
+                   java.string() + "\" \"$@\"\n");
+    fs::permissions(Host(kInstallPath + L"\\JRE\\bin\\javaw.exe"), fs::perms::owner_exec, fs::perm_options::add);
+  }
+
+  Lines Messages() const {
+    Lines messages;
+    const std::string log = LogText();
+    const std::string marker = "ZELINPLG: ";
+    for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at)) {
+      at += marker.size();
+      const std::size_t end = log.find("\r\n", at);
+      messages.push_back(log.substr(at, end - at));
+    }
+    return messages;
+  }
+  // Whether `expected` appear in the log in this order (other lines may come between).
+  ::testing::AssertionResult LoggedInOrder(const Lines& expected) const {
+    const Lines messages = Messages();
+    std::size_t at = 0;
+    for (const std::string& line : expected) {
+      while (at < messages.size() && messages[at] != line) ++at;
+      if (at == messages.size()) return ::testing::AssertionFailure() << "not found in order: " << line;
+      ++at;
+    }
+    return ::testing::AssertionSuccess();
+  }
+  Lines Recorded() const {
+    Lines lines;
+    const std::string text = ReadBytes(L"C:\\plugprog.log");
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(text.substr(at, end - at));
+    return lines;
+  }
+  static std::wstring RegString(const std::wstring& key, const std::wstring& name) {
+    return CinReg(key, 0x20019, pf::kHkeyLocalMachine).ReadString(name);
+  }
+  static std::uint32_t RecordInstalled() {
+    CinReg record(pf::kHkeyLocalMachine, 0x20019, kId);
+    std::uint32_t value = 99;
+    if (record.GetStatus() != 0 || record.ReadDword(L"Installed", value) != 0) return 99;
+    return value;
+  }
+  static std::uint32_t SharedCount(const std::wstring& path) {
+    std::uint32_t count = 0;
+    (void)CinReg(L"Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0x20019, pf::kHkeyLocalMachine)
+        .ReadDword(path, count);
+    return count;
+  }
+};
+
+TEST_F(InstallTest, LaysDownEveryPartOfTheRichPlugin) {
+  InstallJava();
+  auto plugin = Rich();
+  ASSERT_TRUE(plugin->Install());
+  EXPECT_TRUE(plugin->WasInstalled());
+  EXPECT_EQ(Utf8(plugin->GetInstallPath()), kDst);
+
+  // Every file in its place.
+  for (const std::wstring& file :
+       {kPluginDir + L"\\SETUP.INI", kPluginDir + L"\\rich.dll", kPluginDir + L"\\post.exe", kPluginDir + L"\\rich.reg",
+        kSystemDir + L"\\richsys.dll", kSharedDir + L"\\richshr.dll", kSystemDir + L"\\richcore.dll",
+        kPluginDir + L"\\en1.jar", kPluginDir + L"\\en2.jar", kPluginDir + L"\\en3.jar", kPluginDir + L"\\de1.jar",
+        kPluginDir + L"\\de2.jar"})
+    EXPECT_TRUE(Exists(file)) << Utf8(file);
+  for (const char* language : {"MRI2924", "MRI2938"}) {
+    const std::wstring dir = kInstallPath + L"\\" + zel::text::FromUtf8(language) + L"\\P.RICH";
+    EXPECT_EQ(ReadBytes(dir + L"\\richmri.dll"), std::string(language) + " texts");
+    EXPECT_EQ(ReadBytes(dir + L"\\rich.hlp"), std::string(language) + " help");
+  }
+  // The registry file with its macros filled in, imported.
+  EXPECT_EQ(RegString(L"Software\\Rich", L"Dir"), L"C:\\Vantix\\Plugins\\P.RICH");
+  EXPECT_EQ(RegString(L"Software\\Rich", L"Sys"), L"C:\\Windows\\System32\\richsys.dll");
+  // The help file registered in the client's language.
+  EXPECT_EQ(RegString(kHelpKey, L"rich.hlp"), L"C:\\Vantix\\MRI2924\\P.RICH");
+  // The help archive unpacked by the jar tool, the copy deleted.
+  EXPECT_EQ(ReadBytes(kEclipseDir + L"\\com.p.help\\index.html"), "<html>rich</html>");
+  EXPECT_FALSE(Exists(kEclipseDir + L"\\help.zip"));
+  // The record, complete.
+  EXPECT_EQ(RecordInstalled(), 1u);
+  EXPECT_EQ(RegString(std::wstring(CinReg::kPluginRoot) + L"\\P.RICH", L"InstallPath"), kPluginDir);
+  // Files others may use are counted once.
+  for (const std::wstring& file : {kSystemDir + L"\\richsys.dll", kSharedDir + L"\\richshr.dll", kSystemDir + L"\\richcore.dll"})
+    EXPECT_EQ(SharedCount(file), 1u) << Utf8(file);
+  EXPECT_EQ(SharedCount(kPluginDir + L"\\rich.dll"), 0u);
+
+  EXPECT_TRUE(LoggedInOrder({
+      "Directory C:\\Vantix\\Plugins created",
+      "Directory " + kDst + " created",
+      "File " + kSrc + "\\SETUP.INI, copied to " + kDst + "\\SETUP.INI",
+      "Program " + kSrc + "\\setup\\pre.exe ended with exit code 0",
+      "File " + kSrc + "\\rich.dll copied to " + kDst + "\\rich.dll",
+      "File " + kSrc + "\\post.exe copied to " + kDst + "\\post.exe",
+      "File " + kSrc + "\\richsys.dll copied to C:\\Windows\\System32\\richsys.dll",
+      "File " + kSrc + "\\richshr.dll copied to C:\\Vantix\\Shared\\richshr.dll",
+      "File " + kSrc + "\\richcore.dll copied to C:\\Windows\\System32\\richcore.dll",
+      "File " + kSrc + "\\rich.reg copied to " + kDst + "\\rich.reg",
+      "Registry file " + kDst + "\\rich.reg, successfully processed",
+      "Directory C:\\Vantix\\MRI2924\\P.RICH created",
+      "Directory C:\\Vantix\\MRI2938\\P.RICH created",
+      "Registry entry created under Software\\Microsoft\\Windows\\Help for file rich.hlp in file path "
+      "C:\\Vantix\\MRI2924\\P.RICH",
+      "Executing \"C:\\Vantix\\JRE\\bin\\javaw.exe\" sun.tools.jar.Main xfv \"C:\\Vantix\\eclipse\\plugins\\help.zip\"",
+      "File " + kSrc + "\\MRI2924\\en1.jar copied to " + kDst + "\\en1.jar",
+      "File " + kSrc + "\\MRI2938\\de2.jar copied to " + kDst + "\\de2.jar",
+      "Program " + kDst + "\\post.exe ended with exit code 0",
+  }));
+  // Both programs, in their directories, in order.
+  const Lines runs = Recorded();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_THAT(runs[0], HasSubstr("cmd=\"" + kSrc + "\\setup\\pre.exe\" /pre"));
+  EXPECT_THAT(runs[2], HasSubstr("cmd=\"" + kDst + "\\post.exe\" /post"));
+}
+
+TEST_F(InstallTest, KeepsTheCatalogueSectionBesideTheInstalledSetupIni) {
+  auto plugin = Rich(Variant{.baseFiles = "1=rich.dll\r\n2=post.exe\r\n3=old.dll\r\n"});
+  AddFile(kId, L"old.dll", 3);
+  // An earlier install's list must not outlive it.
+  WriteBytes(kPluginDir + L"\\PLUGIN.INI", "[P.RICH]\r\nBaseFiles09=stale.dll\r\n[OTHER]\r\nx=1\r\n");
+  EXPECT_TRUE(plugin->Install());
+  const std::wstring kept = kPluginDir + L"\\PLUGIN.INI";
+  std::wstring value;
+  const std::wstring catalogue = kInstallPath + L"\\Plugin.ini";
+  for (const wchar_t* key : {L"BaseFiles01", L"BaseFiles03", L"SystemFiles01", L"RegistryFiles01", L"MRIFiles01",
+                             L"HelpFiles01", L"JavaMRI292403", L"JavaMRI293802", L"MRIDirectory", L"InstallSource",
+                             L"PostInstallProgram", L"Size"}) {
+    std::wstring expected;
+    ASSERT_GT(plugin->ReadIniValue(kId, key, expected, catalogue), 0) << Utf8(key);
+    EXPECT_GT(plugin->ReadIniValue(kId, key, value, kept), 0) << Utf8(key);
+    EXPECT_EQ(value, expected) << Utf8(key);
+  }
+  EXPECT_EQ(plugin->ReadIniValue(kId, L"BaseFiles09", value, kept), 0);
+  EXPECT_EQ(plugin->ReadIniValue(L"OTHER", L"x", value, kept), 1);
+}
+
+TEST_F(InstallTest, AReinstallUsesTheDirectoryAsItIsAndCountsNoSecondUse) {
+  auto first = Rich();
+  ASSERT_TRUE(first->Install());
+  WriteBytes(SourceDir(kId) + L"\\rich.dll", "newer");
+  WriteBytes(kInstallPath + L"\\instlog.txt", "");
+  zelPlugin again(kId, SourceDir(kId));
+  again.ReadSetupIni();
+  ASSERT_TRUE(again.Install());
+  EXPECT_EQ(ReadBytes(kPluginDir + L"\\rich.dll"), "newer");
+  EXPECT_FALSE(Logged("Directory C:\\Vantix\\Plugins created"));
+  EXPECT_FALSE(Logged("Directory " + kDst + " created"));
+  EXPECT_FALSE(Logged("Directory C:\\Vantix\\MRI2924\\P.RICH created"));
+  for (const std::wstring& file : {kSystemDir + L"\\richsys.dll", kSharedDir + L"\\richshr.dll", kSystemDir + L"\\richcore.dll"})
+    EXPECT_EQ(SharedCount(file), 1u) << Utf8(file);
+}
+
+TEST_F(InstallTest, AMajorUpgradeRunsTheUpgradePrograms) {
+  g_bMajorUpgrade = true;
+  auto plugin = Rich();
+  ASSERT_TRUE(plugin->Install());
+  const Lines runs = Recorded();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_THAT(runs[0], HasSubstr("/preup"));
+  EXPECT_THAT(runs[2], HasSubstr("/postup"));
+}
+
+TEST_F(InstallTest, EachLanguageCopiesItsJavaFilesUpToItsOwnGap) {
+  // MRI2938, the last language, lists one file: the other language's later files still count.
+  auto plugin = Rich(Variant{.java2938 = "1=de1.jar\r\n"});
+  ASSERT_EQ(plugin->GetMRIEntry(1)->GetDirName(), L"MRI2938");
+  ASSERT_TRUE(plugin->Install());
+  for (const wchar_t* jar : {L"en1.jar", L"en2.jar", L"en3.jar", L"de1.jar"})
+    EXPECT_TRUE(Exists(kPluginDir + L"\\" + jar)) << Utf8(jar);
+  EXPECT_FALSE(Exists(kPluginDir + L"\\de2.jar"));
+}
+
+TEST_F(InstallTest, ALanguagesJavaListEndsAtItsFirstMissingNumber) {
+  auto plugin = Rich(Variant{.java2938 = "1=de1.jar\r\n2=..\\de2.jar\r\n3=de2.jar\r\n"});
+  ASSERT_TRUE(plugin->Install());
+  EXPECT_TRUE(Exists(kPluginDir + L"\\de1.jar"));
+  EXPECT_FALSE(Exists(kPluginDir + L"\\de2.jar"));
+  EXPECT_FALSE(Exists(kInstallPath + L"\\Plugins\\de2.jar"));
+}
+
+TEST_F(InstallTest, EntriesAreNumberedWithTwoDigitsAndEndAtAGap) {
+  std::string base = "1=post.exe\r\n";
+  for (int n = 2; n <= 10; ++n) base += std::to_string(n) + "=b" + std::to_string(n) + ".dll\r\n";
+  // Entry 11 is refused, so the catalogue lists 12 after a gap.
+  base += "11=..\\b11.dll\r\n12=b12.dll\r\n";
+  for (int n = 2; n <= 12; ++n) AddFile(kId, L"b" + std::to_wstring(n) + L".dll", 1);
+  auto plugin = Rich(Variant{.baseFiles = base});
+  std::wstring value;
+  ASSERT_GT(plugin->ReadIniValue(kId, L"BaseFiles12", value, kInstallPath + L"\\Plugin.ini"), 0);
+  ASSERT_TRUE(plugin->Install());
+  EXPECT_TRUE(Exists(kPluginDir + L"\\b9.dll"));
+  EXPECT_TRUE(Exists(kPluginDir + L"\\b10.dll"));
+  EXPECT_FALSE(Exists(kPluginDir + L"\\b12.dll"));
+}
+
+TEST_F(InstallTest, ARegistryFileThatCannotBeCopiedIsStillAppliedFromAnOlderCopy) {
+  struct Case {
+    const char* name;
+    bool olderCopy;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"older copy in the plug-in directory", true, "Registry file " + kDst + "\\rich.reg, successfully processed"},
+      {"no copy at all", false, "The registry file: " + kDst + "\\rich.reg, cannot be processed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Host(kPluginDir));
+    WriteBytes(kInstallPath + L"\\instlog.txt", "");
+    if (c.olderCopy) WriteBytes(kPluginDir + L"\\rich.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Old]\r\n\"v\"=\"1\"\r\n");
+    auto plugin = Rich();
+    pf::FaultPlatform faults(pf::Sys());
+    faults.AddRule({L"copyFile", SourceDir(kId) + L"\\rich.reg", 0, 5});
+    pf::PlatformOverride use(faults);
+    EXPECT_FALSE(plugin->Install());
+    EXPECT_TRUE(Logged("Cannot copy " + kSrc + "\\rich.reg, to " + kDst + "\\rich.reg, rc= 5"));
+    EXPECT_TRUE(Logged(c.logged)) << LogText();
+    if (c.olderCopy) {
+      EXPECT_EQ(RegString(L"Software\\Old", L"v"), L"1");
+    }
+    EXPECT_EQ(RecordInstalled(), 99u);
+    fs::remove_all(Host(SourceDir(kId)));
+  }
+}
+
+TEST_F(InstallTest, TheHelpFileIsRegisteredInTheUsersLanguageOrTheFirstOne) {
+  struct Case {
+    const char* name;
+    std::wstring sourceInstall;
+    std::wstring expected; // "" for no value
+  };
+  const Case cases[] = {
+      {"the client's language, case ignored", L"mri2938", L"C:\\Vantix\\MRI2938\\P.RICH"},
+      {"a language the plug-in lacks: its first one", L"MRI2950", L"C:\\Vantix\\MRI2924\\P.RICH"},
+      {"no language: nothing registered", L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto plugin = Rich();
+    SetString(kVantixKey, L"SourceInstallMRI", c.sourceInstall);
+    ASSERT_TRUE(plugin->Install());
+    EXPECT_EQ(RegString(kHelpKey, L"rich.hlp"), c.expected);
+    // Put back for the next row's read.
+    SetString(kVantixKey, L"SourceInstallMRI", L"MRI2924");
+    pf::RegKey key = 0;
+    ASSERT_EQ(pf::Sys().regOpenKey(pf::kHkeyLocalMachine, L"Software\\Microsoft\\Windows", pf::kKeyAllAccess, key), 0u);
+    (void)pf::Sys().regDeleteTree(key, L"Help");
+    (void)pf::Sys().regCloseKey(key);
+    fs::remove_all(Host(SourceDir(kId)));
+  }
+}
+
+TEST_F(InstallTest, APluginWithoutALanguageInstallsItsOtherFilesAndRegistersNoHelp) {
+  auto plugin = MakePlugin(L"P.NOLANG", "[Plugin Info]\r\nSupportLumen=YES\r\nJavaPlugin=YES\r\nVersion=1\r\n"
+                                        "LumenMinRelease=V6R1M0\r\nLumenMaxRelease=V7R9M9\r\n[Base Files]\r\n1=a.dll\r\n");
+  AddFile(L"P.NOLANG", L"a.dll", 1);
+  plugin->ReadSetupIni();
+  ASSERT_EQ(plugin->GetMRICount(), 0u);
+  // A help list no language could have written: there is no language directory to point it at.
+  ASSERT_TRUE(pf::Sys().writeProfileString(L"P.NOLANG", L"HelpFiles01", L"x.hlp", kInstallPath + L"\\Plugin.ini"));
+  EXPECT_TRUE(plugin->Install());
+  EXPECT_TRUE(Exists(kInstallPath + L"\\Plugins\\P.NOLANG\\a.dll"));
+  EXPECT_EQ(RegString(kHelpKey, L"x.hlp"), L"");
+  EXPECT_FALSE(Logged("Registry entry created"));
+}
+
+// --- help archives whose entries would be written elsewhere ---
+
+struct ArchiveCase {
+  const char* name;
+  std::vector<ZipEntry> entries;
+  std::string logged;
+};
+
+const std::vector<ArchiveCase>& ArchiveCases() {
+  const std::string refused = "Plugin P.RICH: the archive C:\\Vantix\\eclipse\\plugins\\help.zip holds ";
+  const std::string notUnpacked = ", which leads out of its directory; it is not unpacked";
+  static const std::vector<ArchiveCase> cases = {
+      {"parent", {{"ok/a.txt", "a"}, {"../evil.txt", "x"}}, refused + "../evil.txt" + notUnpacked},
+      {"parent_below", {{"ok/../../evil.txt", "x"}}, refused + "ok/../../evil.txt" + notUnpacked},
+      // The archive library reads a backslash in a name as the separator, as the jar tool on Windows does.
+      {"parent_backslash", {{"ok\\..\\..\\evil.txt", "x"}}, refused + "ok/../../evil.txt" + notUnpacked},
+      {"three_dots", {{"ok/.../evil.txt", "x"}}, refused + "ok/.../evil.txt" + notUnpacked},
+      {"rooted", {{"/tmp/evil.txt", "x"}}, refused + "/tmp/evil.txt" + notUnpacked},
+      {"drive", {{"C:/evil.txt", "x"}}, refused + "C:/evil.txt" + notUnpacked},
+      {"unc", {{"\\\\server\\share\\evil.txt", "x"}}, refused + "//server/share/evil.txt" + notUnpacked},
+      {"symlink", {{"ok/link", "/etc", true}}, refused + "the link ok/link; it is not unpacked"},
+      {"no_archive", {}, "Plugin P.RICH: the archive C:\\Vantix\\eclipse\\plugins\\help.zip cannot be read, rc= 13; "
+                         "it is not unpacked"},
+  };
+  return cases;
+}
+
+class InstallArchiveTest : public InstallTest, public ::testing::WithParamInterface<ArchiveCase> {};
+
+TEST_P(InstallArchiveTest, IsLoggedDeletedAndNotUnpacked) {
+  const ArchiveCase& c = GetParam();
+  InstallJava();
+  auto plugin = Rich();
+  const std::string archive = c.entries.empty() ? std::string("not a zip at all") : Zip(c.entries);
+  for (const wchar_t* language : {L"MRI2924", L"MRI2938"})
+    WriteBytes(SourceDir(kId) + L"\\" + language + L"\\help.zip", archive);
+  EXPECT_TRUE(plugin->Install());
+  EXPECT_EQ(LogCount(c.logged), 2u) << LogText();
+  EXPECT_FALSE(Logged("sun.tools.jar.Main"));
+  EXPECT_FALSE(Exists(kEclipseDir + L"\\help.zip"));
+  EXPECT_FALSE(Exists(kEclipseDir + L"\\ok"));
+  EXPECT_FALSE(Exists(kInstallPath + L"\\eclipse\\evil.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallArchiveTest, ::testing::ValuesIn(ArchiveCases()),
+                         [](const ::testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.name); });
+
+// --- failures: what each stops, and what stays behind ---
+
+struct FailureCase {
+  const char* name;
+  pf::FaultPlatform::Rule rule;
+  Variant variant;
+  bool result;
+  std::string logged;
+  bool recorded;                  // the record is written
+  std::vector<std::wstring> kept; // files that are there afterwards
+  std::vector<std::wstring> absent;
+  std::size_t programRuns;        // lines in plugprog.log
+};
+
+const std::wstring kSource = L"C:\\Src\\P.RICH";
+const std::wstring kBase = kPluginDir + L"\\rich.dll";
+const std::wstring kMri = kInstallPath + L"\\MRI2938\\P.RICH\\richmri.dll";
+const std::vector<FailureCase>& FailureCases() {
+  const std::wstring& base = kBase;
+  const std::wstring& mri = kMri;
+  static const std::vector<FailureCase> cases = {
+      {"plug-ins root cannot be created", {L"createDirectory", kInstallPath + L"\\Plugins", 0, 5}, {}, false,
+       "Cannot create directory C:\\Vantix\\Plugins ", false, {}, {kPluginDir}, 0},
+      {"plug-in directory cannot be created", {L"createDirectory", kPluginDir, 0, 5}, {}, false,
+       "Cannot create directory " + kDst + " ", false, {kInstallPath + L"\\Plugins"}, {kPluginDir}, 0},
+      {"SETUP.INI cannot be copied", {L"copyFile", kSource + L"\\SETUP.INI", 0, 112}, {}, false,
+       "Unable to copy file " + kSrc + "\\SETUP.INI to " + kDst + "\\SETUP.INI, rc= 112", false, {kPluginDir},
+       {kPluginDir + L"\\SETUP.INI"}, 0},
+      {"pre-program fails its check", {}, Variant{.preProgram = "CmdLine=/exit=3\r\nCheckReturnCode=Y\r\n"}, false,
+       "Program " + kSrc + "\\setup\\pre.exe ended with exit code 3", false, {kPluginDir + L"\\SETUP.INI"}, {base}, 2},
+      {"a base file cannot be copied", {L"copyFile", kSource + L"\\rich.dll", 0, 5}, {}, false,
+       "Cannot copy " + kSrc + "\\rich.dll, to " + kDst + "\\rich.dll, rc= 5", false,
+       {kPluginDir + L"\\post.exe", mri, kPluginDir + L"\\de2.jar"}, {base}, 2},
+      {"a language file cannot be copied", {L"copyFile", kSource + L"\\MRI2938\\richmri.dll", 0, 112}, {},
+       false, "Cannot copy " + kSrc + "\\MRI2938\\richmri.dll, to C:\\Vantix\\MRI2938\\P.RICH\\richmri.dll, rc= 112",
+       false, {base}, {mri}, 2},
+      {"a language directory cannot be created", {L"createDirectory", kInstallPath + L"\\MRI2938\\P.RICH", 0, 5}, {},
+       false, "Cannot create directory C:\\Vantix\\MRI2938\\P.RICH ", false, {base}, {mri}, 2},
+      {"a help file that cannot be copied is only logged", {L"copyFile", kSource + L"\\MRI2938\\rich.hlp", 0, 5},
+       {}, true, "Cannot copy " + kSrc + "\\MRI2938\\rich.hlp, to C:\\Vantix\\MRI2938\\P.RICH\\rich.hlp, rc= 5", true,
+       {mri}, {kInstallPath + L"\\MRI2938\\P.RICH\\rich.hlp"}, 4},
+      {"REGEDIT cannot be started", {L"shellExecute", L"*REGEDIT*", 0, 2}, {}, false,
+       "Registry file " + kDst + "\\rich.reg cannot be processed successfully rc=2", false, {kPluginDir + L"\\rich.reg"},
+       {}, 2},
+      {"a Java file that cannot be copied is only logged", {L"copyFile", L"*\\en2.jar", 0, 5}, {}, true,
+       "Cannot copy " + kSrc + "\\MRI2924\\en2.jar, to " + kDst + "\\en2.jar, rc= 5", true,
+       {kPluginDir + L"\\en3.jar"}, {kPluginDir + L"\\en2.jar"}, 4},
+      {"an Eclipse archive that cannot be copied is only logged", {L"copyFile", L"*\\help.zip", 0, 112}, {}, true,
+       "Cannot copy " + kSrc + "\\MRI2924\\help.zip, to C:\\Vantix\\eclipse\\plugins\\help.zip, rc= 112", true, {},
+       {kEclipseDir + L"\\help.zip"}, 4},
+      {"post-program fails its check: the record stays", {},
+       Variant{.postProgram = "CmdLine=/exit=4\r\nCheckReturnCode=Y\r\n"}, false,
+       "Program " + kDst + "\\post.exe ended with exit code 4", true, {base}, {}, 4},
+  };
+  return cases;
+}
+
+class InstallFailureTest : public InstallTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(InstallFailureTest, StopsWhereItShouldAndLeavesWhatWasDone) {
+  const FailureCase& c = GetParam();
+  {
+    auto plugin = Rich(c.variant);
+    pf::FaultPlatform faults(pf::Sys());
+    if (!c.rule.operation.empty()) faults.AddRule(c.rule);
+    pf::PlatformOverride use(faults);
+    EXPECT_EQ(plugin->Install(), c.result);
+    EXPECT_EQ(plugin->WasInstalled(), c.result);
+    EXPECT_TRUE(Logged(c.logged)) << LogText();
+    EXPECT_EQ(RecordInstalled(), c.recorded ? 1u : 99u);
+    for (const std::wstring& file : c.kept) EXPECT_TRUE(Exists(file)) << Utf8(file);
+    for (const std::wstring& file : c.absent) EXPECT_FALSE(Exists(file)) << Utf8(file);
+    EXPECT_EQ(Recorded().size(), c.programRuns);
+  }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FailureCase>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+INSTANTIATE_TEST_SUITE_P(Table, InstallFailureTest, ::testing::ValuesIn(FailureCases()), CaseName);
+
+} // namespace
+} // namespace plugin_test
