@@ -40,6 +40,9 @@ FindData DescribeEntry(const std::string& hostPath, const std::wstring& name) {
     return data;
   }
   data.attributes = AttributesOf(st);
+  // Windows marks a link in its find data, so a caller walking a tree can remove the link rather
+  // than descend into its target.
+  if (name != L"." && name != L".." && IsHostLink(hostPath)) data.attributes |= kAttrReparsePoint;
   if (!S_ISDIR(st.st_mode)) data.fileSize = static_cast<std::uint64_t>(st.st_size);
   return data;
 }
