@@ -8,7 +8,8 @@
 // IsBlocked), DescriptorChecks.cpp (the SETUP.INI files that are not read), Dependencies.cpp /
 // DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
 // GetRequiredSpace), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait),
-// Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in).
+// Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in),
+// Uninstall.cpp (Uninstall, DeleteTreeFiles).
 //
 // Typical use (source scan and operation driver):
 //   auto* plugin = new zelPlugin(L"VENDOR.TOOL", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.TOOL");

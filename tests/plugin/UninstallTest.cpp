@@ -242,9 +242,10 @@ TEST_F(UninstallTest, TheRecordedUninstallProgramRunsWhenTheListSaysNothing) {
     // A failed program leaves the plug-in installed and complete.
     EXPECT_EQ(KeyExists(kRecordKey), !c.result);
     EXPECT_EQ(Exists(kPluginDir + L"\\base.dll"), !c.result || c.list == "-");
-    if (c.list == "-")
+    if (c.list == "-") {
       EXPECT_TRUE(Logged("Plugin VENDOR.TOOL has no section in C:\\Vantix\\Plugin.ini nor in " + Utf8(kKeptCatalogue) +
                          "; none of its set files is known\r\n"));
+    }
     fs::remove_all(Host(kPluginDir));
     fs::remove_all(Host(kEclipse));
   }
@@ -295,8 +296,9 @@ TEST_F(UninstallTest, UnlistedFilesGoOnlyWithJavaAndLinksNeverReachTheirTargets)
     EXPECT_TRUE(Uninstall());
 
     EXPECT_EQ(!Exists(kPluginDir), c.directoryGone) << LogText();
-    if (!c.directoryGone)
+    if (!c.directoryGone) {
       EXPECT_TRUE(Logged("Unable to remove the C:\\Vantix\\Plugins\\VENDOR.TOOL directory, ErrorCode: 145\r\n"));
+    }
     EXPECT_EQ(ReadBytes(L"C:\\Keep\\inner\\kept.txt"), "keep");
     EXPECT_EQ(ReadBytes(L"C:\\Keep\\file.txt"), "keep");
     fs::remove_all(Host(kPluginDir));
