@@ -43,6 +43,7 @@ bool SameHostFile(const std::string& a, const std::string& b) {
 [[nodiscard]] ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
   if (!r.exists) return err::kFileNotFound;
   first = DescribeEntry(r.hostPath, r.foundName);
+  if (IsHostLink(r.hostPath)) first.attributes |= kAttrReparsePoint;
   search = std::make_unique<ListedSearch>(std::vector<FindData>{});
   return err::kSuccess;
 }

@@ -370,6 +370,10 @@ TEST_P(FilesContract, ALinkIsFoundAsALinkAndRemovedAsItself) {
   EXPECT_FALSE(entry(L"filelink").IsDirectory());
   EXPECT_FALSE(entry(L"dir").IsLink());
   EXPECT_FALSE(entry(L"top.txt").IsLink());
+  ASSERT_EQ(P().findFirst(L"C:\\DirLink", search, data), 0u);
+  EXPECT_TRUE(data.IsLink() && data.IsDirectory());
+  ASSERT_EQ(P().findFirst(L"C:\\dir", search, data), 0u);
+  EXPECT_FALSE(data.IsLink());
 
   EXPECT_EQ(P().deleteFile(L"C:\\dirlink"), 5u);
   EXPECT_EQ(P().removeDirectory(L"C:\\filelink"), 267u);
