@@ -226,6 +226,8 @@ void zelPlugin::DeleteTreeFiles(const std::wstring& directory) {
   // "\*.*" alone would search the root of the current drive.
   if (directory.empty()) return;
   pf::FileFinder finder;
+  // A tree that is itself a link is someone else's: the caller removes the link.
+  if (finder.Probe(directory) && finder.Data().IsLink()) return;
   if (!finder.Probe(directory + L"\\*.*")) return;
   do {
     const pf::FindData& entry = finder.Data();

@@ -318,8 +318,11 @@ TEST_F(UninstallTest, DeleteTreeFilesEmptiesFromTheBottomUpAndRemovesLinksAsEntr
   EXPECT_TRUE(fs::is_directory(Host(tree)));
   EXPECT_TRUE(fs::is_empty(Host(tree)));
   EXPECT_EQ(ReadBytes(L"C:\\Keep\\kept.txt"), "keep");
-  // An empty name would search the root of the current drive.
+  // An empty name would search the root of the current drive; a tree that is a link leads
+  // elsewhere.
   plugin.DeleteTreeFiles(L"");
+  fs::create_directory_symlink(Host(L"C:\\Keep"), Host(L"C:\\Tree\\linked"));
+  plugin.DeleteTreeFiles(L"C:\\Tree\\linked");
   EXPECT_EQ(ReadBytes(L"C:\\Keep\\kept.txt"), "keep");
 }
 
