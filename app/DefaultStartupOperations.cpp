@@ -1,8 +1,9 @@
-// The operations start-up reaches in this build. Uninstalling, removing and repairing plug-ins
-// arrive with the plug-in record and uninstall; until then a run that asks for them says so in the
-// log instead of pretending to have done the work.
+// The operations start-up reaches in this build. Removing and repairing every plug-in arrive with
+// the operations that drive them; until then a run that asks for them says so in the log instead
+// of pretending to have done the work.
 #include "app/StartupOperations.h"
 #include "operations/CzelPluginInstallWizard.h"
+#include "plugin/zelPlugin.h"
 #include "support/Clogger.h"
 #include "wizard/CzelPluginStatus.h"
 
@@ -11,7 +12,9 @@ namespace {
 class Operations : public StartupOperations, private Clogger {
 public:
   void UninstallPlugin(const std::wstring& name) override {
-    Log(L"Uninstalling plug-in %s is not available in this version of the tool", name);
+    // Nothing of the source is needed: the record and the list the install kept say what to remove.
+    zelPlugin plugin(name, L"uninstall");
+    if (plugin.IsInstalled()) plugin.Uninstall();
   }
   void RemoveAllPlugins() override {
     Log(L"Removing all plug-ins is not available in this version of the tool");

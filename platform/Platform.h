@@ -24,6 +24,8 @@ inline constexpr std::uint32_t kAttrHidden = 0x2;
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
 inline constexpr std::uint32_t kAttrArchive = 0x20;
 inline constexpr std::uint32_t kAttrNormal = 0x80;
+// A symbolic link (FILE_ATTRIBUTE_REPARSE_POINT), with kAttrDirectory when it leads to a directory.
+inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
 
 // One entry of a directory search (WIN32_FIND_DATAW, reduced to what the tool reads).
@@ -32,6 +34,9 @@ struct FindData {
   std::uint64_t fileSize = 0;   // 0 for directories
   std::uint32_t attributes = 0; // kAttr* bits
   bool IsDirectory() const { return (attributes & kAttrDirectory) != 0; }
+  // The entry is a link: deleting it as what it is (deleteFile, or removeDirectory for a link to a
+  // directory) removes the link and leaves its target alone.
+  bool IsLink() const { return (attributes & kAttrReparsePoint) != 0; }
 };
 
 // An open FindFirstFileW search. Destroying it is FindClose.
@@ -122,6 +127,8 @@ public:
   // CreateDirectoryW (one level). Errors: 183 exists, 3 parent missing, 123 wildcard in name.
   [[nodiscard]] virtual ErrorCode createDirectory(const std::wstring& path) = 0;
   // RemoveDirectoryW. Errors: 145 not empty, 2 missing, 3 parent missing, 267 a file.
+  // A link to a directory is removed as the link, whatever its target holds; deleteFile answers 5
+  // for it, as for a directory.
   [[nodiscard]] virtual ErrorCode removeDirectory(const std::wstring& path) = 0;
   // GetFileAttributesW: the existence test. Errors: 2, 3.
   [[nodiscard]] virtual ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) = 0;

@@ -8,7 +8,8 @@
 // IsBlocked), DescriptorChecks.cpp (the SETUP.INI files that are not read), Dependencies.cpp /
 // DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
 // GetRequiredSpace), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait),
-// Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in).
+// Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in),
+// Uninstall.cpp (Uninstall, DeleteTreeFiles).
 //
 // Typical use (source scan and operation driver):
 //   auto* plugin = new zelPlugin(L"VENDOR.TOOL", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.TOOL");
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "support/Clogger.h"
 
@@ -467,4 +469,38 @@ public:
   // and has REGEDIT import it, waiting for the import; the outcome is logged. Keys the plug-in
   // shares with the client and other plug-ins lose only the values the file names.
   void RemovePreviousValues(const std::wstring& fileName);
+
+  // ==== uninstall (Uninstall.cpp) ====
+  //   zelPlugin plugin(id, L"uninstall");
+  //   if (plugin.IsInstalled()) plugin.Uninstall();
+  // Removes the installed plug-in as its registry record and the list of what the install laid
+  // down say: runs its uninstall program, deletes the files of its twelve sets, its registry
+  // values, help values, language directories, plug-in directory and Eclipse help, then its
+  // record. False (and nothing changed) when the record cannot be read or the uninstall program
+  // fails; true once removal began, whatever single deletions failed (each is logged).
+  bool Uninstall();
+  // Empties the directory tree `directory` (the directory itself stays). A symbolic link is
+  // removed as an entry, never followed; an empty path deletes nothing.
+  void DeleteTreeFiles(const std::wstring& directory);
+  // The copy of the plug-in's catalogue section that the install keeps in its directory, for an
+  // uninstall whose catalogue has no section for it: <g_strInstallPath>\Plugins\<id>\PLUGIN.INI.
+  static constexpr const wchar_t* kKeptCatalogueName = L"PLUGIN.INI";
+
+private:
+  // The file whose section m_strId lists what the install laid down: the catalogue when it has
+  // that section, else the copy the install kept; empty when there is neither.
+  std::wstring UninstallCatalogue() const;
+  // Runs the uninstall program as `catalogue` records it, or as the registry record does when
+  // the catalogue says nothing about one. False when a checked program failed.
+  bool RunUninstallProgram(const std::wstring& catalogue);
+  bool RunRecordedUninstallProgram();
+  // The usable language directories of `catalogue`'s "MRIDirectory".
+  std::vector<std::wstring> RecordedLanguages(const std::wstring& catalogue) const;
+  // Deletes the files of the twelve sets listed in `catalogue`.
+  void DeleteSetFiles(const std::wstring& catalogue, const std::vector<std::wstring>& languages);
+  // Deletes `path`, unless it is a shared file (`shared`) another plug-in still counts.
+  void DeleteInstalledFile(const std::wstring& path, bool shared) const;
+  void RemoveInstalledDirectory(const std::wstring& path) const;
+  void RemoveEclipseHelp();
+  // ==== end of the uninstall ====
 };

@@ -60,8 +60,12 @@ ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool
     std::wstring name = text::FromUtf8(host);
     if (!wildcard::MatchInternal(internal, name)) continue;
     const std::string path = hostDir + "/" + std::string(host);
-    if (IsLink(e, path) && !linkShown(path)) continue;
+    const bool link = IsLink(e, path);
+    if (link && !linkShown(path)) continue;
     out.push_back(DescribeEntry(path, name));
+    // Windows marks a link in its find data, so a caller walking a tree can remove the link rather
+    // than descend into its target.
+    if (link) out.back().attributes |= kAttrReparsePoint;
   }
   // The emulated volume keeps its entries the way the Windows volume the tool runs on does: in
   // upper-cased ordinal order. The host's own order (hash order on most Linux file systems) would

@@ -15,6 +15,11 @@ std::uint32_t AttributesOf(const struct stat& st) {
   return attributes;
 }
 
+bool IsHostLink(const std::string& hostPath) {
+  struct stat st {};
+  return ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 ErrorCode StatHostPath(const std::string& hostPath, struct stat& st) {
   if (::stat(hostPath.c_str(), &st) == 0) return err::kSuccess;
   const int statError = errno;

@@ -43,6 +43,7 @@ bool SameHostFile(const std::string& a, const std::string& b) {
 [[nodiscard]] ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
   if (!r.exists) return err::kFileNotFound;
   first = DescribeEntry(r.hostPath, r.foundName);
+  if (IsHostLink(r.hostPath)) first.attributes |= kAttrReparsePoint;
   search = std::make_unique<ListedSearch>(std::vector<FindData>{});
   return err::kSuccess;
 }
@@ -117,6 +118,8 @@ ErrorCode PosixPlatform::removeDirectory(const std::wstring& path) {
   if (r.isRoot || ReadOnlyHostFile(r.hostPath)) return err::kAccessDenied;
   // The process holds its current directory open, so Windows refuses to remove it.
   if (text::EqualsNoCase(r.fullPath, root_->CurrentDirectory())) return err::kSharingViolation;
+  // RemoveDirectoryW removes a directory link itself; its target is never emptied or removed.
+  if (IsHostLink(r.hostPath)) return ::unlink(r.hostPath.c_str()) == 0 ? err::kSuccess : LastHostError();
   if (::rmdir(r.hostPath.c_str()) == 0) return err::kSuccess;
   return errno == EEXIST ? err::kDirNotEmpty : LastHostError();
 }

@@ -130,3 +130,83 @@ TEST_F(StartupTest, NavigatorIsNotLaunchedByOtherRuns) {
 }
 
 } // namespace
+
+namespace {
+
+using e2e::WriteFile;
+
+// A plug-in laid down by hand as an install leaves it, on a machine where no scan ran: no
+// Plugin.ini, only the list its install kept in its directory.
+class RemoveTest : public MachineTest {
+protected:
+  static constexpr const char* kPluginsKey =
+      "HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+      "Halden Stratos\\Plugins";
+  void SetUp() override { MakeMachine(); }
+
+  fs::path PluginDir() const { return install_ / "Plugins" / "ACME.TOOLS"; }
+  fs::path System() const { return root_ / "drive_c" / "Windows" / "System32"; }
+
+  void LayDown() {
+    for (const char* name : {"base.dll", "acme.txt"}) WriteFile(PluginDir() / name, "x");
+    WriteFile(System() / "acme.dll", "x");
+    WriteFile(install_ / "Shared" / "common.dll", "x");
+    WriteFile(install_ / "MRI2924" / "ACME.TOOLS" / "acme.hlp", "x");
+    WriteFile(PluginDir() / "acme.reg", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Acme\\Tool]\r\n\"v\"=\"1\"\r\n");
+    WriteFile(PluginDir() / "SETUP.INI", "[UninstallProgram]\r\nProgram=uninst.exe\r\nCmdLine=/remove-it\r\n");
+    WriteFile(PluginDir() / "PLUGIN.INI", "[ACME.TOOLS]\r\nBaseFiles01=base.dll\r\nBaseFiles02=uninst.exe\r\n"
+                                          "SystemFiles01=acme.dll\r\nSharedFiles01=common.dll\r\n"
+                                          "RegistryFiles01=acme.reg\r\nHelpFiles01=acme.hlp\r\n"
+                                          "ServiceBaseFiles01=acme.txt\r\nMRIDirectory=MRI2924\r\n"
+                                          "UninstallProgram=Y\r\n");
+    fs::copy_file(Bin("plugprog.exe"), PluginDir() / "uninst.exe");
+    const std::string dir = "C:\\\\Program Files\\\\Vantix\\\\Plugins\\\\ACME.TOOLS";
+    WriteFile(root_ / "drive_c" / "acme-setup.reg",
+              std::string("REGEDIT4\r\n") + "[HKEY_LOCAL_MACHINE\\Software\\Acme\\Tool]\r\n\"v\"=\"1\"\r\n" +
+                  "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help]\r\n\"acme.hlp\"=\"x\"\r\n" +
+                  "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n" +
+                  "\"C:\\\\Program Files\\\\Vantix\\\\Shared\\\\common.dll\"=dword:00000002\r\n" + "[" + kPluginsKey +
+                  "\\ACME.TOOLS]\r\n\"Installed\"=dword:00000001\r\n\"InstallPath\"=\"" + dir + "\"\r\n" + "[" +
+                  kPluginsKey + "\\ACME.TOOLS\\Programs\\UninstallProgram]\r\n\"Program\"=\"uninst.exe\"\r\n" +
+                  "\"Path\"=\"" + dir + "\"\r\n\"Wait\"=dword:00000001\r\n");
+    ASSERT_EQ(RunBin("regedit", {"/S", "C:\\acme-setup.reg"}), 0) << Output();
+  }
+  bool KeyExists(const std::string& key) { return RunBin("reg", {"query", key}) == 0; }
+  bool ValueExists(const std::string& key, const std::string& name) {
+    return RunBin("reg", {"query", key, "/v", name}) == 0;
+  }
+};
+
+TEST_F(RemoveTest, RemoveUninstallsThePluginFromTheListItsInstallKept) {
+  LayDown();
+  ASSERT_TRUE(KeyExists(std::string(kPluginsKey) + "\\ACME.TOOLS"));
+  ASSERT_FALSE(fs::exists(install_ / "Plugin.ini"));
+
+  EXPECT_EQ(RunTool({"/REMOVE=ACME.TOOLS"}), 0);
+
+  const std::string log = Log();
+  EXPECT_NE(log.find("ZELINPLG: Plugins to uninstall ACME.TOOLS\r\n"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(PluginDir())) << log;
+  EXPECT_FALSE(fs::exists(System() / "acme.dll"));
+  EXPECT_FALSE(fs::exists(install_ / "MRI2924" / "ACME.TOOLS"));
+  EXPECT_FALSE(KeyExists(std::string(kPluginsKey) + "\\ACME.TOOLS"));
+  EXPECT_FALSE(KeyExists("HKLM\\Software\\Acme\\Tool"));
+  EXPECT_FALSE(ValueExists("HKLM\\Software\\Microsoft\\Windows\\Help", "acme.hlp"));
+  // Another plug-in still counts the shared file.
+  EXPECT_TRUE(fs::exists(install_ / "Shared" / "common.dll"));
+  const std::string runs = ReadFile(root_ / "drive_c" / "plugprog.log");
+  EXPECT_NE(runs.find("uninst.exe\" /remove-it\r\n"), std::string::npos) << runs;
+}
+
+TEST_F(RemoveTest, APluginThatIsNotInstalledIsLeftAlone) {
+  LayDown();
+  ASSERT_EQ(RunBin("reg", {"add", std::string(kPluginsKey) + "\\ACME.TOOLS", "/v", "Installed", "/t", "REG_DWORD",
+                           "/d", "0", "/f"}),
+            0);
+  EXPECT_EQ(RunTool({"/REMOVE=ACME.TOOLS"}), 0);
+  EXPECT_TRUE(fs::exists(PluginDir() / "base.dll"));
+  EXPECT_TRUE(KeyExists(std::string(kPluginsKey) + "\\ACME.TOOLS"));
+  EXPECT_FALSE(fs::exists(root_ / "drive_c" / "plugprog.log"));
+}
+
+} // namespace

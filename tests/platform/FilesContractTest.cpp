@@ -1,6 +1,7 @@
 // The file services' contract, written against the Platform interface only and run for each back
 // end: path -> expected Windows code, as the tool's callers branch on them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "platform/Platform.h"
 #include "tests/platform/SearchNames.h"
+#include "platform/posix/MachineRoot.h"
 #include "platform/posix/PosixPlatform.h"
 #include "tests/common/TestMachine.h"
 
@@ -22,12 +24,19 @@ using Names = std::vector<std::wstring>;
 struct Machine {
   virtual ~Machine() = default;
   virtual Platform& Sys() = 0;
+  // Makes `name` a symbolic link to `target` (both Windows paths on the machine).
+  virtual void Link(const std::wstring& target, const std::wstring& name) = 0;
 };
 
 struct PosixMachine : Machine {
   zel::test::TempDir root;
   posix::PosixPlatform platform{root.Path()};
   Platform& Sys() override { return platform; }
+  void Link(const std::wstring& target, const std::wstring& name) override {
+    const std::string to = platform.root().Resolve(target).hostPath;
+    const std::string at = platform.root().Resolve(name).hostPath;
+    ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0) << at;
+  }
 };
 
 struct Backend {
@@ -339,6 +348,43 @@ TEST_P(FilesContract, OpenFileModes) {
   EXPECT_TRUE(bytes.empty());
   f.reset();
   EXPECT_EQ(Read(L"C:\\dir\\file.txt"), "");
+}
+
+// A caller that empties a tree must be able to tell a link from what it points to, and remove the
+// link without reaching its target.
+TEST_P(FilesContract, ALinkIsFoundAsALinkAndRemovedAsItself) {
+  machine_->Link(L"C:\\dir", L"C:\\dirlink");
+  machine_->Link(L"C:\\top.txt", L"C:\\filelink");
+  std::unique_ptr<FileSearch> search;
+  FindData data;
+  ASSERT_EQ(P().findFirst(L"C:\\*", search, data), 0u);
+  std::vector<FindData> entries{data};
+  while (search->Next(data) == 0) entries.push_back(data);
+  auto entry = [&](const std::wstring& name) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const FindData& d) { return d.fileName == name; });
+    return it == entries.end() ? FindData{} : *it;
+  };
+  EXPECT_TRUE(entry(L"dirlink").IsLink());
+  EXPECT_TRUE(entry(L"dirlink").IsDirectory());
+  EXPECT_TRUE(entry(L"filelink").IsLink());
+  EXPECT_FALSE(entry(L"filelink").IsDirectory());
+  EXPECT_FALSE(entry(L"dir").IsLink());
+  EXPECT_FALSE(entry(L"top.txt").IsLink());
+  ASSERT_EQ(P().findFirst(L"C:\\DirLink", search, data), 0u);
+  EXPECT_TRUE(data.IsLink() && data.IsDirectory());
+  ASSERT_EQ(P().findFirst(L"C:\\dir", search, data), 0u);
+  EXPECT_FALSE(data.IsLink());
+
+  EXPECT_EQ(P().deleteFile(L"C:\\dirlink"), 5u);
+  EXPECT_EQ(P().removeDirectory(L"C:\\filelink"), 267u);
+  EXPECT_EQ(P().removeDirectory(L"C:\\DIRLINK"), 0u) << "the link goes although its target is not empty";
+  EXPECT_EQ(P().deleteFile(L"C:\\filelink"), 0u);
+  EXPECT_EQ(Read(L"C:\\dir\\file.txt"), "hello");
+  EXPECT_EQ(Read(L"C:\\dir\\sub\\inner.txt"), "inner");
+  EXPECT_EQ(Read(L"C:\\top.txt"), "top");
+  std::uint32_t attributes = 0;
+  EXPECT_EQ(P().getFileAttributes(L"C:\\dirlink", attributes), 2u);
+  EXPECT_EQ(P().getFileAttributes(L"C:\\filelink", attributes), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Posix, FilesContract,
