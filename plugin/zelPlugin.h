@@ -482,9 +482,6 @@ public:
   // Empties the directory tree `directory` (the directory itself stays). A symbolic link is
   // removed as an entry, never followed; an empty path deletes nothing.
   void DeleteTreeFiles(const std::wstring& directory);
-  // The copy of the plug-in's catalogue section that the install keeps in its directory, for an
-  // uninstall whose catalogue has no section for it: <g_strInstallPath>\Plugins\<id>\PLUGIN.INI.
-  static constexpr const wchar_t* kKeptCatalogueName = L"PLUGIN.INI";
 
 private:
   // The file whose section m_strId lists what the install laid down: the catalogue when it has
