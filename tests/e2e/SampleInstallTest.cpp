@@ -27,9 +27,6 @@ TEST_F(SampleInstallTest, LedgerIsInstalledWithItsHelpUnpackedByTheJavaRuntime) 
   g_strLogFile = g_strInstallPath + L"\\instlog.txt";
   g_bMajorUpgrade = false;
 
-  // The sample lists setup\prepare.exe among its base files; the install makes no directory below the
-  // plug-in's own, so the one that file needs is there beforehand, as an earlier install leaves it.
-  fs::create_directories(install_ / "Plugins" / "NORVIK.LEDGER" / "setup");
   zelPlugin ledger(L"NORVIK.LEDGER", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER");
   ledger.ReadSetupIni();
   ASSERT_TRUE(ledger.Install()) << e2e::ReadFile(install_ / "instlog.txt");
