@@ -1,6 +1,8 @@
 // Installing a plug-in: its directory, SETUP.INI, the seven file sets, its registry files, the
 // record and the programs around them. A failed file copy does not stop the install at once: every
-// copy is tried, and the failure decides only whether the record is written.
+// copy is tried, and the failure decides only whether the record is written. The catalogue lies in
+// the install path, where anyone with rights there can edit it between the read and the install,
+// so each entry is checked again before it becomes a path.
 #include <vector>
 
 #include "platform/FileFinder.h"
@@ -42,6 +44,7 @@ bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& 
   bool ok = true;
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, NumberedKey(set.section, n), entry, catalogue) > 0; ++n) {
+    if (!AcceptEntry(entry)) continue;
     const std::wstring destination = set.directory + L"\\" + entry;
     const bool copied = CopyLogged(m_strSourceDir + L"\\" + entry, destination);
     if (!copied) ok = false;
@@ -58,6 +61,7 @@ bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t*
   bool ok = true;
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, NumberedKey(section, n), entry, catalogue) > 0; ++n) {
+    if (!AcceptEntry(entry)) continue;
     for (const zelPlugInMRI& language : m_MRIList) {
       const std::wstring& name = language.GetDirName();
       const std::wstring directory = g_strInstallPath + L"\\" + name + L"\\" + m_strId;
@@ -124,6 +128,7 @@ void zelPlugin::InstallJavaFiles(const std::wstring& catalogue) const {
     const std::wstring& name = language.GetDirName();
     const std::wstring section = L"Java " + name;
     for (int n = 1; ReadIniValue(m_strId, NumberedKey(section, n), entry, catalogue) > 0; ++n) {
+      if (!AcceptEntry(entry)) continue;
       (void)CopyLogged(m_strSourceDir + L"\\" + name + L"\\" + entry, m_strInstallPath + L"\\" + entry);
     }
   }

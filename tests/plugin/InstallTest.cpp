@@ -316,6 +316,21 @@ TEST_F(InstallTest, EntriesAreNumberedWithTwoDigitsAndEndAtAGap) {
   EXPECT_FALSE(Exists(kPluginDir + L"\\b12.dll"));
 }
 
+// The catalogue can be edited between the read and the install: what it lists is checked again.
+TEST_F(InstallTest, CatalogueEntriesThatLeadOutAreNotCopied) {
+  auto plugin = Rich();
+  const std::wstring catalogue = kInstallPath + L"\\Plugin.ini";
+  WriteBytes(SourceDir(kId) + L"\\..\\evil.dll", "x");
+  for (const wchar_t* key : {L"BaseFiles01", L"MRIFiles01", L"JavaMRI292401"}) {
+    ASSERT_TRUE(pf::Sys().writeProfileString(kId.c_str(), key, L"..\\evil.dll", catalogue));
+  }
+  plugin->Install();
+  EXPECT_FALSE(Exists(kInstallPath + L"\\Plugins\\evil.dll"));
+  EXPECT_FALSE(Exists(kInstallPath + L"\\MRI2924\\evil.dll"));
+  EXPECT_EQ(LogCount("ZELINPLG: Plugin " + Utf8(kId) + ": ..\\evil.dll leads out of its directory and is ignored"), 3u)
+      << LogText();
+}
+
 TEST_F(InstallTest, ARegistryFileThatCannotBeCopiedIsStillAppliedFromAnOlderCopy) {
   struct Case {
     const char* name;
