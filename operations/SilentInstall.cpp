@@ -132,7 +132,10 @@ std::wstring CzelPluginInstallWizard::LocateSilentPlugin(const std::wstring& id,
   if (fromProductData) return directory;
   directory = FindInTree(drive, kUserFirst, kUserSecond, id, rc);
   if (!directory.empty()) return directory;
-  if (rc != pf::err::kFileNotFound && rc != pf::err::kPathNotFound) {
+  // A missing directory, or a share that does not exist (a UNC source), is plainly not there;
+  // anything else means the tree could not be looked into.
+  if (rc != pf::err::kFileNotFound && rc != pf::err::kPathNotFound && rc != pf::err::kBadNetPath &&
+      rc != pf::err::kBadNetName) {
     Log(L"Plugin directory %s cannot be searched, rc= %d", PluginDirectory(drive, kUserFirst, id), rc);
   }
   Log(L"Plugin %s not found in not in the Source Directory", id);
