@@ -128,6 +128,13 @@ TEST_F(SilentInstallTest, AListThatNamesNothingIsReportedByTheDriver) {
   g_strSilentIni = L"C:\\nowhere";
   CzelPluginInstallWizard missing(MODE_SILENT, nullptr);
   EXPECT_EQ(SilentLog(), (Lines{"No plugins found on C:\\nowhere to install/uninstall"}));
+
+  // Without a list the run does nothing at all (start-up has already said why).
+  ClearLog();
+  g_strSilentIni.clear();
+  CzelPluginInstallWizard none(MODE_SILENT, nullptr);
+  EXPECT_TRUE(LogMessages().empty()) << LogText();
+  EXPECT_TRUE(none.GetPages().empty());
 }
 
 TEST_F(SilentInstallTest, ProductDataWinsOverUserData) {
@@ -141,7 +148,6 @@ TEST_F(SilentInstallTest, EachTreeIsSearchedInItsTwoPlaces) {
   // Only in user data while the product-data tree exists (that search answers "not found").
   PublishCopy(kUser, "USERONLY", "user first");
   PublishCopy(kProd, "OTHER", "product first");
-  // A source laid out without the VUDEDUR level is found in its second places.
   Run("USERONLY=YES\r\nOTHER=YES\r\n");
   EXPECT_NE(InstalledSetup(L"USERONLY").find("Description=user first"), std::string::npos) << LogText();
   EXPECT_NE(InstalledSetup(L"OTHER").find("Description=product first"), std::string::npos) << LogText();
