@@ -100,12 +100,10 @@ void CzelPluginInstallWizard::ScreenPlugins(ScanProgress& progress) {
   }
 }
 
-// NOT YET BUILT: the silent install of the silent list. Until it exists the run says so instead
-// of pretending that the list named nothing to do.
 void CzelPluginInstallWizard::RunSilent() {
+  // Start-up has already refused a run without a list.
   if (g_strSilentIni.empty()) return;
-  Log(L"The silent install is not available in this build; nothing was installed or uninstalled from %s",
-      g_strSilentIni);
+  if (!SilentInstall()) Log(L"No plugins found on %s to install/uninstall", g_strSilentIni);
 }
 
 // NOT YET BUILT: the major and the minor upgrade. Until they exist the run says so.

@@ -8,6 +8,7 @@
 // Start-up uses it as:
 //   CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, CzelPluginStatus::Create);
 //   wizard.DoModal();            // not for MODE_SILENT
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
   bool FindPlugins();
   // Signs on to the host and connects its share (share mode). False when that failed.
   bool MapHostShare();
+  // Installs the YES lines and uninstalls the NO lines of section "Plugins" of
+  // g_strSilentIni\ZELSILENTPLG.INI, each with a plug-in object of its own; everything is
+  // reported in the log only. False when the section is missing or empty.
+  bool SilentInstall();
 
   const PluginCollection& Plugins() const { return m_plugins; }
   PluginCollection& Plugins() { return m_plugins; }
@@ -85,6 +90,15 @@ private:
   // False, with a log line, for a directory name that is not one plain name.
   bool IsUsableName(const std::wstring& name) const;
   void AddScannedPlugin(const std::wstring& name, const std::wstring& directory);
+
+  // The silent install's steps (SilentInstall.cpp). `budget` is the free space left for the
+  // plug-ins still to be installed.
+  void SilentLine(const std::wstring& line, std::uint64_t& budget);
+  void SilentUninstall(const std::wstring& id);
+  void SilentInstallOne(const std::wstring& id, std::uint64_t& budget);
+  // The plug-in's directory in the product-data tree, else in the user-data tree; empty, with a
+  // log line, when neither has it. `fromProductData` tells which tree it came from.
+  std::wstring LocateSilentPlugin(const std::wstring& id, bool& fromProductData);
 
   PluginCollection m_plugins;
   std::wstring m_strTitle;

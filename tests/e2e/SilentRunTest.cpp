@@ -1,0 +1,80 @@
+// The silent run of the real program on the sample machine: the list in C:\cfg installs and
+// uninstalls plug-ins without a window, and a later run's NO line removes what an earlier one laid
+// down, without a scan in between.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "MachineFixture.h"
+
+namespace {
+
+using e2e::MachineTest;
+namespace fs = std::filesystem;
+
+const std::string kPluginsKey =
+    "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden Stratos\\Plugins\\";
+
+class SilentRunTest : public MachineTest {
+protected:
+  void SetUp() override { MakeMachine(true); }
+  int RunSilent(const std::string& lines) {
+    e2e::WriteFile(root_ / "drive_c" / "cfg" / "ZELSILENTPLG.INI", "[Plugins]\r\n" + lines);
+    return RunTool({"/CALLER=WI", "/SILENT", "/SRCDIR=D:\\", "/ZELSILENTPLG=C:\\cfg"});
+  }
+  bool Logged(const std::string& message) const {
+    const auto lines = e2e::LogMessages(Log());
+    return std::find(lines.begin(), lines.end(), "ZELINPLG: " + message) != lines.end();
+  }
+  bool HasRecord(const std::string& id) { return RunBin("reg", {"query", kPluginsKey + id}) == 0; }
+  fs::path PluginDir(const std::string& id) const { return install_ / "Plugins" / id; }
+};
+
+TEST_F(SilentRunTest, TheListInstallsAndUninstallsWithoutAWindow) {
+  ASSERT_EQ(RunSilent("NORVIK.LEDGER=YES\r\nNORVIK.NOTES=yes\r\nNORVIK.ARCHIVE=YES\r\n"
+                      "NORVIK.NOSUCH=YES\r\nNORVIK.TELEMETRY=NO\r\nNORVIK.ATLAS=maybe\r\n"),
+            0);
+
+  const std::string log = Log();
+  for (const char* line : {"Plug-in NORVIK.LEDGER was installed successfully",
+                           "Plug-in NORVIK.NOTES was installed successfully",
+                           "Plug-in NORVIK.ARCHIVE cannot be installed because it has dependencies, check "
+                           "dependency.txt file in C:\\Program Files\\Vantix",
+                           "Plugin NORVIK.NOSUCH not found in not in the Source Directory",
+                           "Plugins to uninstall NORVIK.TELEMETRY",
+                           "Incorrect value in ZELSILENTPLG.INI in this line NORVIK.ATLAS=maybe"}) {
+    EXPECT_TRUE(Logged(line)) << line << "\n" << log;
+  }
+  EXPECT_TRUE(fs::exists(PluginDir("NORVIK.LEDGER") / "ledger.dll"));
+  EXPECT_TRUE(fs::exists(PluginDir("NORVIK.NOTES") / "notes.dll"));
+  EXPECT_FALSE(fs::exists(PluginDir("NORVIK.ARCHIVE")));
+  EXPECT_TRUE(HasRecord("NORVIK.LEDGER"));
+  EXPECT_TRUE(HasRecord("NORVIK.NOTES"));
+  EXPECT_FALSE(HasRecord("NORVIK.ARCHIVE"));
+  // No page, no box, no progress window.
+  EXPECT_EQ(Transcript().find("wizard"), std::string::npos) << Transcript();
+  EXPECT_EQ(Transcript().find("messagebox"), std::string::npos) << Transcript();
+  EXPECT_EQ(Transcript().find("progress"), std::string::npos) << Transcript();
+}
+
+TEST_F(SilentRunTest, ANoLineRemovesWhatAnEarlierRunInstalled) {
+  ASSERT_EQ(RunSilent("NORVIK.NOTES=YES\r\n"), 0);
+  ASSERT_TRUE(HasRecord("NORVIK.NOTES")) << Log();
+  // The next run has no catalogue: the plug-in's own kept list says what to remove.
+  fs::remove(install_ / "Plugin.ini");
+  fs::remove(install_ / "instlog.txt");
+
+  ASSERT_EQ(RunSilent("NORVIK.NOTES=NO\r\n"), 0);
+  EXPECT_TRUE(Logged("Plugins to uninstall NORVIK.NOTES")) << Log();
+  EXPECT_EQ(Log().find("Getting values from"), std::string::npos) << "no plug-in is read: " << Log();
+  EXPECT_FALSE(HasRecord("NORVIK.NOTES"));
+  EXPECT_FALSE(fs::exists(PluginDir("NORVIK.NOTES"))) << Log();
+}
+
+TEST_F(SilentRunTest, AnEmptyListIsReported) {
+  ASSERT_EQ(RunSilent(""), 0);
+  // Start-up hands the switch value on upper-cased.
+  EXPECT_TRUE(Logged("No plugins found on C:\\CFG to install/uninstall")) << Log();
+}
+
+} // namespace
