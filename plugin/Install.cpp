@@ -108,7 +108,7 @@ bool zelPlugin::Install() {
   }
   if (!InstallLanguageSet(catalogue, L"MRI Files")) ok = false;
   if (!InstallLanguageSet(catalogue, L"Help Files")) ok = false;
-  KeepCatalogueSection(catalogue);
+  KeepCatalogueSection(catalogue, KeptSection::kReplace);
 
   if (m_bEclipseHelp && !m_strEclipseZipFile.empty()) InstallEclipseHelp();
   if (m_bUsesJava) InstallJavaFiles(catalogue);
@@ -135,8 +135,9 @@ void zelPlugin::InstallJavaFiles(const std::wstring& catalogue) const {
 }
 
 // An uninstall run without a scan has no catalogue of its own: it reads the plug-in's file lists
-// from this copy, as they were when the plug-in was installed.
-void zelPlugin::KeepCatalogueSection(const std::wstring& catalogue) const {
+// from this copy, as they were when the plug-in was installed (kReplace) and as later service
+// updates added to them (kAdd).
+void zelPlugin::KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const {
   const std::wstring kept = m_strInstallPath + L"\\" + kKeptCatalogueName;
   std::vector<wchar_t> buffer(32767);
   std::uint32_t length = 0;
@@ -148,7 +149,7 @@ void zelPlugin::KeepCatalogueSection(const std::wstring& catalogue) const {
     buffer.resize(buffer.size() * 2);
   }
   // Lists of an earlier install of the plug-in must not outlive it.
-  (void)pf::Sys().writeProfileString(m_strId.c_str(), nullptr, nullptr, kept);
+  if (mode == KeptSection::kReplace) (void)pf::Sys().writeProfileString(m_strId.c_str(), nullptr, nullptr, kept);
   for (std::size_t at = 0; at < length;) {
     const std::wstring line(buffer.data() + at);
     at += line.size() + 1;

@@ -65,6 +65,9 @@ bool zelPlugin::ServiceUpdate() {
   if (!OffersNewerFixLevel(descriptor)) return false;
   const std::wstring catalogue = zel::plugin::CataloguePath();
   (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
+  // The uninstall of a plug-in that no scan finds reads its lists from the copy the install kept:
+  // without the service entries there, the files an update lays down would outlive it.
+  KeepCatalogueSection(catalogue, KeptSection::kAdd);
   const std::wstring directories[] = {pluginDir, SystemDirectory(), g_strInstallPath + L"\\Shared"};
   bool registryFailed = false;
   for (const ServiceSet& set : kServiceSets) {

@@ -363,7 +363,8 @@ private:
   void InstallEclipseHelp();
   void InstallJavaFiles(const std::wstring& catalogue) const;
   // Copies the plug-in's catalogue section into <m_strInstallPath>\PLUGIN.INI.
-  void KeepCatalogueSection(const std::wstring& catalogue) const;
+  enum class KeptSection { kReplace, kAdd };
+  void KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const;
   // Whether the archive at `path` may be unpacked: no entry may lead out of the directory it is
   // unpacked in, nor be a link. A refusal is logged.
   bool IsArchiveContained(const std::wstring& path) const;

@@ -187,6 +187,29 @@ TEST_F(ServiceUpdateTest, AFullUpdateLaysDownTheServiceSetsReplacesTheKeysAndRec
   EXPECT_EQ(LogCount("ZELINPLG: "), std::size(lines)) << LogText();
 }
 
+// An uninstall that no scan precedes reads the lists the install kept: the update adds its own, so
+// the files it laid down go with the plug-in.
+TEST_F(ServiceUpdateTest, TheKeptListsGainTheServiceEntriesSoAnUninstallRemovesThem) {
+  LayInstalledPlugin(1);
+  const std::wstring kept = kPluginDir + L"\\" + zelPlugin::kKeptCatalogueName;
+  WriteBytes(kept, "[VENDOR.TOOL]\r\nBaseFiles01=tool.dll\r\n");
+  LaySource(kFullSetup);
+  {
+    zelPlugin plugin(kId, kSource);
+    ASSERT_TRUE(plugin.ServiceUpdate()) << LogText();
+  }
+  const std::string lists = ReadBytes(kept);
+  EXPECT_NE(lists.find("BaseFiles01=tool.dll\r\n"), std::string::npos) << lists;
+  EXPECT_NE(lists.find("ServiceBaseFiles02=tool.jar\r\n"), std::string::npos) << lists;
+
+  fs::remove(Host(kInstallPath + L"\\Plugin.ini"));
+  zelPlugin plugin(kId, L"uninstall");
+  ASSERT_TRUE(plugin.Uninstall()) << LogText();
+  EXPECT_FALSE(Exists(kPluginDir + L"\\tool.jar"));
+  EXPECT_FALSE(Exists(kSharedDir + L"\\vtshare.dll"));
+  EXPECT_FALSE(Exists(kPluginDir));
+}
+
 TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
   struct Case {
     const char* name;
