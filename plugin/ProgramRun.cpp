@@ -55,7 +55,11 @@ bool zelPlugin::RunProgram(const std::wstring& catalogue, const std::wstring& de
 
   const std::wstring path = ProgramDirectory(section) + L"\\" + program;
   Log(L"Program %s is going to be executed, Wait= %s, CheckRC= %s", path, wait, checkRC);
-  const bool waitForEnd = !EqualsNoCase(wait, L"N");
+  return StartProgram(path, cmdLine, !EqualsNoCase(wait, L"N"), check);
+}
+
+bool zelPlugin::StartProgram(const std::wstring& path, const std::wstring& cmdLine, bool waitForEnd,
+                             bool check) const {
   ShellProcess process;
   if (waitForEnd) process.StartAndWait(path, cmdLine);
   else process.Start(path, cmdLine);

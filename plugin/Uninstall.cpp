@@ -10,7 +10,6 @@
 #include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
 #include "plugin/SharedFiles.h"
-#include "plugin/ShellProcess.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
@@ -133,19 +132,7 @@ bool zelPlugin::RunRecordedUninstallProgram() {
   const std::wstring path = m_strUninstallPath + L"\\" + m_strUninstallProgram;
   Log(L"Program %s recorded in the registry is going to be executed, Wait= %d, CheckRC= %d", path,
       waitForEnd ? 1 : 0, check ? 1 : 0);
-  ShellProcess process;
-  if (waitForEnd) process.StartAndWait(path, m_strUninstallCmdLine);
-  else process.Start(path, m_strUninstallCmdLine);
-
-  const std::uint32_t rc = process.GetResult();
-  if (rc != pf::err::kSuccess) {
-    Log(L"Execution failed for %s rc = %d", path, rc);
-    if (check) return false;
-  } else if (waitForEnd && !AcceptExitCode(process, path, check)) {
-    return false;
-  }
-  Log(L"Execution of program %s, successful rc= %d", path, rc);
-  return true;
+  return StartProgram(path, m_strUninstallCmdLine, waitForEnd, check);
 }
 
 std::vector<std::wstring> zelPlugin::RecordedLanguages(const std::wstring& catalogue) const {

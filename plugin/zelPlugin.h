@@ -276,6 +276,9 @@ private:
   // Whether the program that ended in `process` (waited for) may count as successful; logs its
   // exit code when it is known.
   bool AcceptExitCode(const ShellProcess& process, const std::wstring& path, bool check) const;
+  // Starts the program at `path` (waiting for it when asked) and logs the outcome; false only when
+  // `check` is set and the start failed or the waited-for program ended with an error.
+  bool StartProgram(const std::wstring& path, const std::wstring& cmdLine, bool waitForEnd, bool check) const;
 
   // ==== registry record of the installed plug-in (Record.cpp, RecordTexts.cpp, RecordChecks.cpp) ====
   // One key per installed plug-in, HKLM\<CinReg::kPluginRoot>\<m_strId>: what the install laid
