@@ -57,6 +57,36 @@ TEST_F(SilentRunTest, TheListInstallsAndUninstallsWithoutAWindow) {
   EXPECT_EQ(Transcript().find("progress"), std::string::npos) << Transcript();
 }
 
+// The richest sample, installed for real and then removed by /REMOVE in a run with no scan: nothing
+// of it is left, files, directories, help value, registry keys of its file, use counts or record.
+TEST_F(SilentRunTest, RemoveAfterARealInstallLeavesNothingOfThePlugin) {
+  ASSERT_EQ(RunSilent("NORVIK.LEDGER=YES\r\n"), 0);
+  ASSERT_TRUE(Logged("Plug-in NORVIK.LEDGER was installed successfully")) << Log();
+  ASSERT_EQ(RunBin("reg", {"query", "HKLM\\Software\\Norvik\\Ledger Views"}), 0);
+  ASSERT_EQ(RunBin("reg", {"query", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", "/v",
+                           "C:\\Windows\\System32\\ledgsys.dll"}),
+            0);
+  ASSERT_EQ(RunBin("reg", {"query", "HKLM\\Software\\Microsoft\\Windows\\Help", "/v", "ledger.hlp"}), 0);
+  fs::remove(install_ / "Plugin.ini");
+
+  ASSERT_EQ(RunTool({"/CALLER=WI", "/REMOVE=NORVIK.LEDGER"}), 0);
+  EXPECT_FALSE(fs::exists(PluginDir("NORVIK.LEDGER"))) << Log();
+  EXPECT_FALSE(fs::exists(install_ / "MRI2924" / "NORVIK.LEDGER"));
+  const fs::path system = root_ / "drive_c" / "Windows" / "System32";
+  for (const char* file : {"ledgsys.dll", "ledgcore.dll"}) EXPECT_FALSE(fs::exists(system / file)) << file;
+  EXPECT_FALSE(fs::exists(install_ / "Shared" / "ledgshr.dll"));
+  EXPECT_FALSE(HasRecord("NORVIK.LEDGER"));
+  EXPECT_NE(RunBin("reg", {"query", "HKLM\\Software\\Norvik\\Ledger Views"}), 0);
+  EXPECT_NE(RunBin("reg", {"query", "HKLM\\Software\\Microsoft\\Windows\\Help", "/v", "ledger.hlp"}), 0);
+  for (const char* shared : {"C:\\Windows\\System32\\ledgsys.dll", "C:\\Windows\\System32\\ledgcore.dll",
+                             "C:\\Program Files\\Vantix\\Shared\\ledgshr.dll"}) {
+    EXPECT_NE(RunBin("reg", {"query", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", "/v",
+                             shared}),
+              0)
+        << "the use count of " << shared << " is gone";
+  }
+}
+
 TEST_F(SilentRunTest, ANoLineRemovesWhatAnEarlierRunInstalled) {
   ASSERT_EQ(RunSilent("NORVIK.NOTES=YES\r\n"), 0);
   ASSERT_TRUE(HasRecord("NORVIK.NOTES")) << Log();
