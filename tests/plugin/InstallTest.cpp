@@ -127,17 +127,6 @@ protected:
     fs::permissions(Host(kInstallPath + L"\\JRE\\bin\\javaw.exe"), fs::perms::owner_exec, fs::perm_options::add);
   }
 
-  Lines Messages() const {
-    Lines messages;
-    const std::string log = LogText();
-    const std::string marker = "ZELINPLG: ";
-    for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at)) {
-      at += marker.size();
-      const std::size_t end = log.find("\r\n", at);
-      messages.push_back(log.substr(at, end - at));
-    }
-    return messages;
-  }
   // Whether `expected` appear in the log in this order (other lines may come between).
   ::testing::AssertionResult LoggedInOrder(const Lines& expected) const {
     const Lines messages = Messages();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,31 @@ protected:
     std::size_t count = 0;
     for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
     return count;
+  }
+  // The log's messages, without the time and the component.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> messages;
+    const std::string log = LogText();
+    const std::string marker = "ZELINPLG: ";
+    for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at)) {
+      at += marker.size();
+      const std::size_t end = log.find("\r\n", at);
+      messages.push_back(log.substr(at, end - at));
+    }
+    return messages;
+  }
+  // A REG_SZ value as text without its terminating NULs, or nothing when the key or value is missing.
+  static std::optional<std::wstring> StringValue(pf::RegKey hive, const std::wstring& key, const std::wstring& name) {
+    pf::RegKey opened = 0;
+    if (pf::Sys().regOpenKey(hive, key, pf::kKeyRead, opened) != 0) return std::nullopt;
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    const bool found = pf::Sys().regQueryValue(opened, name, type, data) == 0;
+    EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
+    if (!found) return std::nullopt;
+    std::wstring text = zel::text::FromUtf16Le(data.data(), data.size());
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return text;
   }
 
   // --- plug-ins ---

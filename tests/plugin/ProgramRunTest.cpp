@@ -52,18 +52,6 @@ public:
 
 class ProgramRunTest : public PluginTest {
 protected:
-  // The log's messages, without the time and the component.
-  Lines Messages() const {
-    Lines messages;
-    const std::string log = LogText();
-    const std::string marker = "ZELINPLG: ";
-    for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at)) {
-      at += marker.size();
-      const std::size_t end = log.find("\r\n", at);
-      messages.push_back(log.substr(at, end - at));
-    }
-    return messages;
-  }
   std::unique_ptr<zelPlugin> Plugin(const std::string& setupIni) {
     auto plugin = MakePlugin(kId, setupIni);
     plugin->SetInstallPath(kPluginDir);

@@ -28,18 +28,6 @@ protected:
     plugin_->SetInstallPath(kPluginDir);
   }
 
-  static std::optional<std::wstring> StringValue(pf::RegKey hive, const std::wstring& key, const std::wstring& name) {
-    pf::RegKey opened = 0;
-    if (pf::Sys().regOpenKey(hive, key, pf::kKeyRead, opened) != 0) return std::nullopt;
-    std::uint32_t type = 0;
-    std::vector<std::uint8_t> data;
-    const bool found = pf::Sys().regQueryValue(opened, name, type, data) == 0;
-    EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
-    if (!found) return std::nullopt;
-    std::wstring text = zel::text::FromUtf16Le(data.data(), data.size());
-    while (!text.empty() && text.back() == L'\0') text.pop_back();
-    return text;
-  }
   static bool KeyExists(pf::RegKey hive, const std::wstring& key) {
     pf::RegKey opened = 0;
     if (pf::Sys().regOpenKey(hive, key, pf::kKeyRead, opened) != 0) return false;

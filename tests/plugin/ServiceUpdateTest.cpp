@@ -98,16 +98,7 @@ protected:
   }
 
   static std::optional<std::wstring> Value(const std::wstring& key, const std::wstring& name) {
-    pf::RegKey opened = 0;
-    if (pf::Sys().regOpenKey(pf::kHkeyLocalMachine, key, pf::kKeyRead, opened) != 0) return std::nullopt;
-    std::uint32_t type = 0;
-    std::vector<std::uint8_t> data;
-    const bool found = pf::Sys().regQueryValue(opened, name, type, data) == 0;
-    EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
-    if (!found) return std::nullopt;
-    std::wstring text = zel::text::FromUtf16Le(data.data(), data.size());
-    while (!text.empty() && text.back() == L'\0') text.pop_back();
-    return text;
+    return StringValue(pf::kHkeyLocalMachine, key, name);
   }
   static bool KeyExists(const std::wstring& key) {
     CinReg opened(key, pf::kKeyRead, pf::kHkeyLocalMachine);
