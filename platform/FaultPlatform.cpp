@@ -119,6 +119,17 @@ ErrorCode FaultPlatform::loadLibrary(const std::wstring& path, LibraryHandle& li
   return ProxyPlatform::loadLibrary(path, library);
 }
 
+ErrorCode FaultPlatform::addConnection(const std::wstring& remoteName, const std::wstring& user,
+                                       const std::optional<std::wstring>& password, std::uint32_t flags) {
+  if (ErrorCode e = Check(L"addConnection", remoteName)) return e;
+  return ProxyPlatform::addConnection(remoteName, user, password, flags);
+}
+
+ErrorCode FaultPlatform::cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) {
+  if (ErrorCode e = Check(L"cancelConnection", name)) return e;
+  return ProxyPlatform::cancelConnection(name, flags, force);
+}
+
 ErrorCode FaultPlatform::wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
                                              std::string& bytes, bool* usedDefault) {
   if (ErrorCode e = Check(L"wideCharToMultiByte", std::wstring(text))) {

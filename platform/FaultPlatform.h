@@ -15,6 +15,7 @@
 //
 // Operations with a path: findFirst, copyFile, deleteFile, createDirectory, removeDirectory,
 // getFileAttributes, getDiskFreeSpace, openFile, createProcess, shellExecute, loadLibrary.
+// The network calls addConnection and cancelConnection match the pattern against the remote name.
 // The conversions match the pattern against the text: wideCharToMultiByte the wide text,
 // multiByteToWideChar the bytes with each byte taken as the character of the same value.
 // Every other call passes through unchanged.
@@ -73,6 +74,9 @@ public:
                                 bool* usedDefault) override;
   [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
                                 std::wstring& text) override;
+  [[nodiscard]] ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user,
+                                        const std::optional<std::wstring>& password, std::uint32_t flags) override;
+  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) override;
 
 private:
   struct ActiveRule {

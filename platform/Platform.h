@@ -8,6 +8,7 @@
 // ProxyPlatform that changes single calls.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -230,6 +231,31 @@ public:
   [[nodiscard]] virtual ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
                                         std::wstring& text) = 0;
   virtual LocalTime localTime() = 0;
+
+  // --- network connections (no local device is ever redirected) ---
+  // WNetAddConnection3W without a local name: signs on to the share `remoteName`
+  // ("\\SERVER\SHARE") as `user` (empty: the default credentials) with `password` (none: the
+  // default credentials' password). A share that requires sign-on refuses file access with 5
+  // until a connection to it exists; a connection lasts, for every process of the machine, until
+  // it is cancelled. Connecting again to a share already connected under the same user answers 0.
+  // `flags` (CONNECT_*) are accepted and have no effect.
+  // Errors: 1222 the machine has no network; 67 not a "\\SERVER\SHARE" name or the share is
+  // unknown; 53 the server is unknown; 1326 the user is unknown to the server (or the default
+  // credentials are refused); 86 the password is wrong; 65 the user may not use the share;
+  // 1219 the server is connected under another user.
+  [[nodiscard]] virtual ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user,
+                                  const std::optional<std::wstring>& password, std::uint32_t flags) = 0;
+  // WNetCancelConnection2W on a remote name. `flags` and `force` are accepted: no file is ever
+  // held open through a connection, so there is nothing to force. Errors: 1222 the machine has no
+  // network; 2250 not connected.
+  [[nodiscard]] virtual ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) = 0;
+  // The remote names connected, with their users (WNetOpenEnum / WNetEnumResourceW on connected
+  // resources), in the order they were made. Errors: 1222 no network.
+  struct Connection {
+    std::wstring remoteName;
+    std::wstring user;
+  };
+  [[nodiscard]] virtual ErrorCode listConnections(std::vector<Connection>& connections) = 0;
 };
 
 // The instance every layer calls: the current override, else DefaultPlatform().

@@ -132,6 +132,16 @@ public:
     return inner_.localTime();
   }
 
+  [[nodiscard]] ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user, const std::optional<std::wstring>& password, std::uint32_t flags) override {
+    return inner_.addConnection(remoteName, user, password, flags);
+  }
+  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) override {
+    return inner_.cancelConnection(name, flags, force);
+  }
+  [[nodiscard]] ErrorCode listConnections(std::vector<Connection>& connections) override {
+    return inner_.listConnections(connections);
+  }
+
 private:
   Platform& inner_;
 };

@@ -14,6 +14,7 @@
 #include "platform/Wildcard.h"
 #include "platform/posix/ErrnoMap.h"
 #include "platform/posix/HostAttributes.h"
+#include "platform/posix/NetworkStore.h"
 
 namespace zel::platform::posix {
 namespace {
@@ -149,17 +150,31 @@ ErrorCode MachineRoot::MapRoot(const WinPath& path, std::string& hostDir) const 
     hostDir = DriveDirectory(path.drive);
     return hostDir.empty() ? err::kPathNotFound : err::kSuccess;
   }
-  if (!IsValidName(path.server, false) || !IsValidName(path.share, false)) return err::kInvalidName;
+  std::string serverName, shareName;
+  if (ErrorCode e = FindShare(path.server, path.share, serverName, shareName)) return e;
+  // A share that requires sign-on is closed until some process of the machine connected to it.
+  const std::string serverDir = hostRoot_ + "/unc/" + serverName;
+  if (network::RequiresSignOn(network::ReadAccounts(serverDir), shareName) &&
+      !network::IsConnected(hostRoot_, serverName, shareName))
+    return err::kAccessDenied;
+  hostDir = serverDir + "/" + shareName;
+  return err::kSuccess;
+}
+
+ErrorCode MachineRoot::FindShare(const std::wstring& serverName, const std::wstring& shareName,
+                                 std::string& serverHost, std::string& shareHost) const {
+  if (!IsValidName(serverName, false) || !IsValidName(shareName, false)) return err::kInvalidName;
   // "." and ".." (and names that only differ from them by trailing dots and blanks) would step
   // out of unc/ or into it; no server or share is called that.
-  if (StripTrailingDotsAndBlanks(path.server).empty()) return err::kBadNetPath;
-  if (StripTrailingDotsAndBlanks(path.share).empty()) return err::kBadNetName;
+  if (StripTrailingDotsAndBlanks(serverName).empty()) return err::kBadNetPath;
+  if (StripTrailingDotsAndBlanks(shareName).empty()) return err::kBadNetName;
   const std::string unc = hostRoot_ + "/unc";
   Entry server, share;
-  if (Lookup(unc, path.server, server) != err::kSuccess || !server.isDirectory) return err::kBadNetPath;
-  const std::string serverDir = unc + "/" + server.hostName;
-  if (Lookup(serverDir, path.share, share) != err::kSuccess || !share.isDirectory) return err::kBadNetName;
-  hostDir = serverDir + "/" + share.hostName;
+  if (Lookup(unc, serverName, server) != err::kSuccess || !server.isDirectory) return err::kBadNetPath;
+  if (Lookup(unc + "/" + server.hostName, shareName, share) != err::kSuccess || !share.isDirectory)
+    return err::kBadNetName;
+  serverHost = server.hostName;
+  shareHost = share.hostName;
   return err::kSuccess;
 }
 

@@ -42,7 +42,8 @@ public:
     // is too long; 53 / 67 when the UNC server / share is unknown; 123 for an invalid name
     // (NUL or control characters, ':' '"' '|', an over-long component, a wildcard before the last
     // component); 161 when the path cannot be made absolute (a UNC name without its share, such as
-    // "\\Server"). 5 when a directory on the way cannot be searched, or (kConfined) when the name
+    // "\\Server"). 5 when the share requires sign-on and is not connected, when a directory on
+    // the way cannot be searched, or (kConfined) when the name
     // is or passes through a symbolic link that leads off the machine.
     ErrorCode error = 0;
     std::string hostPath;    // host path of the whole name (last component as found, or as given
@@ -84,6 +85,11 @@ public:
   // The emulated current directory (a Windows path). It starts as the Windows name of the host
   // working directory when that lies inside the root, else "C:\".
   const std::wstring& CurrentDirectory() const { return currentDirectory_; }
+
+  // The directory names in unc/ of a server and one of its shares, found without regard to case.
+  // Errors: 53 unknown server, 67 unknown share, 123 an invalid name. Sign-on is not checked.
+  [[nodiscard]] ErrorCode FindShare(const std::wstring& serverName, const std::wstring& shareName,
+                                    std::string& serverHost, std::string& shareHost) const;
 
 private:
   [[nodiscard]] ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;

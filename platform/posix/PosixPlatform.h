@@ -88,6 +88,11 @@ public:
   [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
                                 std::wstring& text) override;
   LocalTime localTime() override;
+  // PosixNetwork.cpp
+  [[nodiscard]] ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user,
+                                        const std::optional<std::wstring>& password, std::uint32_t flags) override;
+  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) override;
+  [[nodiscard]] ErrorCode listConnections(std::vector<Connection>& connections) override;
 
   // Where a bare program or library name is looked for, in order: the system directory, then the
   // Windows directory. A name without any '.' gets `defaultExtension` (".exe", ".dll").

@@ -17,7 +17,7 @@ struct Unit {
 const std::vector<std::string> kProduct = {
     "app/", "wizard/", "operations/", "plugin/", "support/", "framework/", "framework/qt/",
     "framework/headless/", "platform/", "platform/posix/", "client/", "tools/regfile/", "tools/reg/",
-    "tools/regedit/", "resources/"};
+    "tools/regedit/", "tools/net/", "resources/"};
 
 std::vector<std::string> Plus(std::vector<std::string> list, const std::string& more) {
   list.push_back(more);
@@ -46,6 +46,8 @@ const std::vector<Unit>& Units() {
       {"tools/regfile/", {"platform/"}},
       {"tools/reg/", {"tools/regfile/", "platform/"}},
       {"tools/regedit/", {"tools/regfile/", "platform/"}},
+      // The machine builder's account helper in net writes the POSIX machine root's accounts.
+      {"tools/net/", {"platform/", "platform/posix/NetworkStore.h", "platform/posix/PosixPlatform.h"}},
       {"resources/", {"framework/", "platform/"}},
       {"tests/common/", kProduct},
       {"tests/", Plus(kProduct, "tests/common/")},

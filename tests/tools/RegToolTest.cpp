@@ -20,18 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 using test::ReadHostFile;
 using test::WriteHostFile;
 
@@ -42,18 +30,7 @@ protected:
 
   // Runs ZEL_BIN_DIR/program with `args` in `work`, `input` on standard input.
   Result Run(const std::string& program, const std::vector<std::string>& args, const std::string& input = "") {
-    fs::path dir(work.Path());
-    WriteHostFile(dir / "stdin.txt", input);
-    std::string command = "cd " + Quote(work.Path()) + " && ZELINPLG_ROOT=" + Quote(root.Path()) + " " +
-                          Quote(std::string(ZEL_BIN_DIR) + "/" + program);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " <stdin.txt >stdout.txt 2>stderr.txt";
-    int status = std::system(command.c_str());
-    Result r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadHostFile(dir / "stdout.txt");
-    r.err = ReadHostFile(dir / "stderr.txt");
-    return r;
+    return RunTool(root, work, program, args, input);
   }
   Result Reg(const std::vector<std::string>& args, const std::string& input = "") { return Run("reg", args, input); }
   Result Regedit(const std::vector<std::string>& args) { return Run("regedit", args); }

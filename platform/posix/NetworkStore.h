@@ -1,0 +1,52 @@
+#pragma once
+// The emulated network's state, kept in the machine root so that every process of the machine
+// shares it:
+//   unc/SERVER/.accounts  the server's accounts, one a line: USER <tab> HASH <tab> SHARE,SHARE...
+//                         HASH is a salted password hash (libsodium's crypto_pwhash_str); a share
+//                         named by some account requires sign-on. A server without the file
+//                         requires none. The file is not a directory, so it is no share.
+//   connections           one connection a line: SERVER <tab> SHARE <tab> USER, the server and
+//                         share as their directories are named in unc/
+// Both files are replaced atomically (written beside, then renamed), so a reader never sees half.
+#include <string>
+#include <vector>
+
+namespace zel::platform::posix {
+
+struct NetworkAccount {
+  std::string user;
+  std::string hash;
+  std::vector<std::string> shares;
+};
+
+struct NetworkLink {
+  std::string server;
+  std::string share;
+  std::string user;
+};
+
+namespace network {
+
+// The accounts of the server directory `serverDir`; empty when it has none (or none readable).
+std::vector<NetworkAccount> ReadAccounts(const std::string& serverDir);
+// Whether an account names `share` (compared without regard to case).
+bool RequiresSignOn(const std::vector<NetworkAccount>& accounts, const std::string& share);
+// The account called `user` (without regard to case), or null.
+const NetworkAccount* FindAccount(const std::vector<NetworkAccount>& accounts, const std::string& user);
+// Whether the account may use `share` (without regard to case).
+bool AllowsShare(const NetworkAccount& account, const std::string& share);
+// Checks `password` against the account's hash.
+bool PasswordMatches(const NetworkAccount& account, const std::string& password);
+// Adds the account `user` to the server directory, or replaces it, storing only a hash of the
+// password. False when a name holds a tab, a newline or (a share) a comma, or hashing or writing
+// failed.
+bool SetAccount(const std::string& serverDir, const std::string& user, const std::string& password,
+                const std::vector<std::string>& shares);
+
+std::vector<NetworkLink> ReadConnections(const std::string& hostRoot);
+bool WriteConnections(const std::string& hostRoot, const std::vector<NetworkLink>& links);
+// Whether share `share` of server `server` (directory names in unc/) is connected.
+bool IsConnected(const std::string& hostRoot, const std::string& server, const std::string& share);
+
+} // namespace network
+} // namespace zel::platform::posix

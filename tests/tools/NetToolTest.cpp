@@ -1,0 +1,105 @@
+// The net program as a shell runs it: connecting to a sign-on share of the machine with a user and
+// password, the messages and exit codes of Windows' net use, the listing and /delete, and that the
+// password given on the command line is neither shown nor kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/tools/RegTestSupport.h"
+
+namespace zel::regtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "Net-Tool-Pw9";
+constexpr const char* kDone = "The command completed successfully.\n\n";
+
+class NetTool : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(fs::path(root.Path()) / "unc/SYSTEM1/DATA");
+    fs::create_directories(fs::path(root.Path()) / "unc/SYSTEM1/PUBLIC");
+    const Result added = Net({"--set-account", "SYSTEM1", "TARNUSER", "DATA"}, std::string(kPassword) + "\n");
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+  }
+  Result Net(const std::vector<std::string>& args, const std::string& input = "") {
+    return RunTool(root, work, "net", args, input);
+  }
+  std::string AllStoredBytes() const {
+    std::string all;
+    for (const auto& entry : fs::recursive_directory_iterator(root.Path()))
+      if (entry.is_regular_file()) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), {});
+      }
+    return all;
+  }
+
+  TempDir root;
+  TempDir work;
+};
+
+TEST_F(NetTool, ConnectListAndDelete) {
+  Result r = Net({"use"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "There are no entries in the list.\n\n");
+
+  r = Net({"use", "\\\\SYSTEM1\\DATA", kPassword, "/user:TARNUSER"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, kDone);
+  EXPECT_EQ(r.out.find(kPassword), std::string::npos);
+
+  r = Net({"USE"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("OK                     \\\\SYSTEM1\\DATA            TARNUSER\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(kDone), std::string::npos);
+
+  r = Net({"use", "\\\\SYSTEM1\\DATA", "/delete"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "\\\\SYSTEM1\\DATA was deleted successfully.\n\n");
+  EXPECT_EQ(Net({"use"}).out, "There are no entries in the list.\n\n");
+  EXPECT_EQ(AllStoredBytes().find(kPassword), std::string::npos);
+}
+
+TEST_F(NetTool, ErrorsAreSystemErrorsWithExitCode2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"use", "\\\\SYSTEM1\\DATA", "wrong", "/user:TARNUSER"},
+       "System error 86 has occurred.\n\nThe specified network password is not correct.\n\n"},
+      {{"use", "\\\\SYSTEM1\\DATA", kPassword, "/user:NOBODY"},
+       "System error 1326 has occurred.\n\nThe user name or password is incorrect.\n\n"},
+      {{"use", "\\\\NOSUCH\\DATA"}, "System error 53 has occurred.\n\nThe network path was not found.\n\n"},
+      {{"use", "\\\\SYSTEM1\\DATA", "/delete"},
+       "System error 2250 has occurred.\n\nThis network connection does not exist.\n\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Net(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args[1];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find(kPassword), std::string::npos);
+    EXPECT_EQ(r.err.find(kPassword), std::string::npos);
+  }
+}
+
+TEST_F(NetTool, AStarAsksForThePasswordAndBadSyntaxExits1) {
+  Result r = Net({"use", "\\\\SYSTEM1\\DATA", "*", "/USER:tarnuser"}, std::string(kPassword) + "\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find(kPassword), std::string::npos);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"view"}, {"use", "\\\\SYSTEM1\\DATA", "/bogus"}, {"use", "\\\\SYSTEM1\\DATA", "a", "b"}}) {
+    r = Net(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("The syntax of this command is:"), std::string::npos);
+  }
+}
+
+} // namespace
+} // namespace zel::regtest
