@@ -1,9 +1,11 @@
 #include "platform/posix/NetworkStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sodium.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -110,6 +112,7 @@ bool SetAccount(const std::string& serverDir, const std::string& user, const std
   if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
     return false;
+  const StoreLock lock(serverDir + kAccountsFile + ".lock");
   std::string rows;
   for (const NetworkAccount& account : ReadAccounts(serverDir)) {
     if (SameName(account.user, user)) continue;
@@ -121,6 +124,16 @@ bool SetAccount(const std::string& serverDir, const std::string& user, const std
   for (const std::string& share : shares) list += (list.empty() ? "" : ",") + share;
   rows += user + '\t' + hash + '\t' + list + '\n';
   return ReplaceFile(serverDir + kAccountsFile, rows);
+}
+
+StoreLock::StoreLock(const std::string& lockFile)
+    : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+  while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+StoreLock::~StoreLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::vector<NetworkLink> ReadConnections(const std::string& hostRoot) {

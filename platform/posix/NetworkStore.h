@@ -7,6 +7,8 @@
 //                         requires none. The file is not a directory, so it is no share.
 //   connections           one connection a line: SERVER <tab> SHARE <tab> USER, the server and
 //                         share as their directories are named in unc/
+//   connections.lock, unc/SERVER/.accounts.lock
+//                         held while the file is read and replaced
 // Both files are replaced atomically (written beside, then renamed), so a reader never sees half.
 #include <string>
 #include <vector>
@@ -42,6 +44,20 @@ bool PasswordMatches(const NetworkAccount& account, const std::string& password)
 // failed.
 bool SetAccount(const std::string& serverDir, const std::string& user, const std::string& password,
                 const std::vector<std::string>& shares);
+
+// Holds an flock on `lockFile` (made when missing) for its lifetime, so that two processes
+// changing the connections or a server's accounts do not lose each other's change. Where the file
+// cannot be made (a read-only root) the change goes ahead unlocked, and its write fails.
+class StoreLock {
+public:
+  explicit StoreLock(const std::string& lockFile);
+  ~StoreLock();
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+  int fd_ = -1;
+};
 
 std::vector<NetworkLink> ReadConnections(const std::string& hostRoot);
 bool WriteConnections(const std::string& hostRoot, const std::vector<NetworkLink>& links);

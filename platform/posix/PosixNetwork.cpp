@@ -26,6 +26,14 @@ bool SplitRemoteName(const std::wstring& remoteName, std::wstring& server, std::
   return true;
 }
 
+// A user name is written into the connections file: a control character could forge a row there,
+// and no server knows such a name.
+bool IsUserName(const std::wstring& user) {
+  for (wchar_t c : user)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 bool SameUser(const std::string& a, const std::string& b) {
   return text::EqualsNoCase(text::FromUtf8(a), text::FromUtf8(b));
 }
@@ -60,7 +68,9 @@ ErrorCode PosixPlatform::addConnection(const std::wstring& remoteName, const std
   std::string serverHost, shareHost;
   if (ErrorCode e = root().FindShare(server, share, serverHost, shareHost))
     return e == err::kInvalidName ? err::kBadNetName : e;
+  if (!IsUserName(user)) return err::kLogonFailure;
   std::string userName = text::ToUtf8(user);
+  const network::StoreLock lock(hostRoot + "/connections.lock");
   std::vector<NetworkLink> links = network::ReadConnections(hostRoot);
   bool sessionHeld = false;
   for (const NetworkLink& link : links) {
@@ -87,6 +97,7 @@ ErrorCode PosixPlatform::cancelConnection(const std::wstring& name, std::uint32_
   std::string serverHost, shareHost;
   if (!SplitRemoteName(name, server, share) || root().FindShare(server, share, serverHost, shareHost))
     return err::kNotConnected;
+  const network::StoreLock lock(hostRoot + "/connections.lock");
   std::vector<NetworkLink> links = network::ReadConnections(hostRoot);
   const auto before = links.size();
   std::erase_if(links, [&](const NetworkLink& l) { return l.server == serverHost && l.share == shareHost; });

@@ -117,6 +117,7 @@ TEST_P(NetworkContract, AddAndCancelCodes) {
       {true, L"\\\\SYSTEM1\\DATA\\sub", L"TARNUSER", tarn, err::kBadNetName},
       {true, L"C:\\", L"TARNUSER", tarn, err::kBadNetName},
       {true, L"\\\\SYSTEM1\\DATA", L"NOBODY", tarn, err::kLogonFailure},
+      {true, L"\\\\OPEN\\PUB", L"X\tY\nOPEN\tPUB\tZ", std::nullopt, err::kLogonFailure},
       {true, L"\\\\SYSTEM1\\DATA", L"", std::nullopt, err::kLogonFailure},
       {true, L"\\\\SYSTEM1\\DATA", L"TARNUSER", L"wrong", err::kInvalidPassword},
       {true, L"\\\\SYSTEM1\\DATA", L"TARNUSER", std::nullopt, err::kInvalidPassword},

@@ -19,6 +19,17 @@ namespace fs = std::filesystem;
 constexpr const char* kPassword = "Net-Tool-Pw9";
 constexpr const char* kDone = "The command completed successfully.\n\n";
 
+// Every byte kept in the machine root, for the search of a clear password.
+std::string AllStoredBytes(const TempDir& root) {
+  std::string all;
+  for (const auto& entry : fs::recursive_directory_iterator(root.Path()))
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      all.append(std::istreambuf_iterator<char>(in), {});
+    }
+  return all;
+}
+
 class NetTool : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -30,16 +41,6 @@ protected:
   Result Net(const std::vector<std::string>& args, const std::string& input = "") {
     return RunTool(root, work, "net", args, input);
   }
-  std::string AllStoredBytes() const {
-    std::string all;
-    for (const auto& entry : fs::recursive_directory_iterator(root.Path()))
-      if (entry.is_regular_file()) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        all.append(std::istreambuf_iterator<char>(in), {});
-      }
-    return all;
-  }
-
   TempDir root;
   TempDir work;
 };
@@ -63,7 +64,7 @@ TEST_F(NetTool, ConnectListAndDelete) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "\\\\SYSTEM1\\DATA was deleted successfully.\n\n");
   EXPECT_EQ(Net({"use"}).out, "There are no entries in the list.\n\n");
-  EXPECT_EQ(AllStoredBytes().find(kPassword), std::string::npos);
+  EXPECT_EQ(AllStoredBytes(root).find(kPassword), std::string::npos);
 }
 
 TEST_F(NetTool, ErrorsAreSystemErrorsWithExitCode2) {
@@ -99,6 +100,25 @@ TEST_F(NetTool, AStarAsksForThePasswordAndBadSyntaxExits1) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("The syntax of this command is:"), std::string::npos);
   }
+}
+
+// make-machine gives the accounts; the sample server's SECURE share opens to TARNUSER with the
+// documented default password, the sample plug-ins' share stays open, and no password is stored.
+TEST(MakeMachineAccounts, AccountsAreHashedAndOpenTheirShares) {
+  TempDir root, work;
+  const std::string own = "Own-Pw-7731";
+  Result r = RunTool(root, work, "make-machine", {root.Path(), "--samples", "--account", "FS1", "ALICE", own, "DOCS,HOME"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(RunTool(root, work, "net", {"use", "\\\\SYSTEM1\\SECURE"}).exitCode, 2);
+  r = RunTool(root, work, "net", {"use", "\\\\SYSTEM1\\SECURE", "Tarn-Sample-1", "/user:TARNUSER"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  r = RunTool(root, work, "net", {"use", "\\\\FS1\\HOME", own, "/user:alice"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_directory(fs::path(root.Path()) / "unc/FS1/DOCS"));
+  const std::string stored = AllStoredBytes(root);
+  EXPECT_NE(stored.find("ALICE"), std::string::npos);
+  EXPECT_EQ(stored.find(own), std::string::npos);
+  EXPECT_EQ(stored.find("Tarn-Sample-1"), std::string::npos);
 }
 
 } // namespace
