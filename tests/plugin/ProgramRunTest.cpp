@@ -1,10 +1,12 @@
-// RunProgram and ExecuteAndWait: which program is started, whether the tool waits for it, what
-// the result is and what the log says; over a platform that records the process calls, and with
-// the stand-in plugprog.exe really run on the machine.
+// ShellProcess, RunProgram and ExecuteAndWait: which program is started, whether the tool waits
+// for it, what the result is and what the log says; over a platform that records the process
+// calls, and with the stand-in plugprog.exe really run on the machine.
 #include <gmock/gmock.h>
 
 #include "platform/ProxyPlatform.h"
 #include "tests/plugin/PluginFixture.h"
+
+#include "plugin/ShellProcess.h"
 
 namespace plugin_test {
 namespace {
@@ -83,6 +85,43 @@ std::string Going(const std::string& wait, const std::string& check) {
 }
 const std::string kSuccess = "Execution of program " + kProgram + ", successful rc= 0";
 std::string Ended(int code) { return "Program " + kProgram + " ended with exit code " + std::to_string(code); }
+
+TEST_F(ProgramRunTest, AShellProcessStartsOpensAndClosesTheHandleItKept) {
+  struct Case {
+    const char* name;
+    bool wait;
+    pf::ErrorCode startResult;
+    std::vector<std::wstring> expected;
+    bool exitKnown;
+  };
+  const Case cases[] = {
+      {"start", false, 0, {L"start C:\\P\\a.exe|-x|", L"close 77"}, false},
+      {"start and wait", true, 0, {L"start C:\\P\\a.exe|-x|", L"wait 77", L"close 77"}, true},
+      // Nothing was started, so there is neither a wait nor a handle to close.
+      {"missing program", true, pf::err::kFileNotFound, {L"start C:\\P\\a.exe|-x|"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessCalls platform(Posix());
+    platform.startResult = c.startResult;
+    platform.exitCode = 3;
+    pf::PlatformOverride use(platform);
+    bool exitKnown = false;
+    {
+      ShellProcess process;
+      if (c.wait) process.StartAndWait(L"C:\\P\\a.exe", L"-x");
+      else process.Start(L"C:\\P\\a.exe", L"-x");
+      EXPECT_EQ(process.GetResult(), c.startResult);
+      std::uint32_t code = 0;
+      exitKnown = process.GetExitCode(code);
+      if (exitKnown) {
+        EXPECT_EQ(code, 3u);
+      }
+    }
+    EXPECT_EQ(platform.calls, c.expected);
+    EXPECT_EQ(exitKnown, c.exitKnown);
+  }
+}
 
 TEST_F(ProgramRunTest, StartsWaitsAndJudgesAsTheSectionSays) {
   const RunCase cases[] = {
