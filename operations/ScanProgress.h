@@ -1,9 +1,11 @@
 #pragma once
-// The progress window the wizard shows while it scans the source and reads every plug-in's
-// descriptor. The window itself belongs to the layer above; the wizard only steps it, once per
-// plug-in, and closes it by destroying it.
+// The progress windows of the operations: the one the wizard shows while it scans the source and
+// reads every plug-in's descriptor, and the one shown while plug-ins are installed or upgraded. The
+// windows themselves belong to the layer above; the operations only step them, once per plug-in,
+// and close them by destroying them.
 #include <functional>
 #include <memory>
+#include <string>
 
 class ScanProgress {
 public:
@@ -16,3 +18,13 @@ public:
 
 // Opens a progress window. An empty factory means the run shows none.
 using ScanProgressFactory = std::function<std::unique_ptr<ScanProgress>()>;
+
+// The progress window shown while plug-ins are installed, removed or upgraded: the bar of the
+// scan's window and a line naming the plug-in being worked on.
+class InstallProgress : public ScanProgress {
+public:
+  virtual void SetText(const std::wstring& text) = 0;
+};
+
+// Opens an install progress window. An empty factory means the run shows none.
+using InstallProgressFactory = std::function<std::unique_ptr<InstallProgress>()>;
