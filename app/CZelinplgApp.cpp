@@ -166,9 +166,11 @@ void CZelinplgApp::UninstallOne(const CCmdLine& cmdLine) {
 
 void CZelinplgApp::RemoveProduct() {
   m_operations.RemoveAllPlugins();
-  {
+  // Removing every plug-in deleted the plug-in root when no record was left; an all-access open
+  // would create it again, empty, as if the removed product still kept records.
+  if (CinReg(CinReg::kPluginRoot, kKeyRead, kHkeyLocalMachine).GetStatus() == zel::platform::err::kSuccess) {
     // No part of the tool creates a "Plugins" subkey below the plug-in root, so this removes
-    // nothing; it is kept because the client's own setup may rely on the root being there.
+    // nothing; it is kept because the client's own setup may rely on it.
     CinReg root(kHkeyLocalMachine, kKeyAllAccess, nullptr);
     root.DeleteTree(L"Plugins");
   }

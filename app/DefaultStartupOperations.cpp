@@ -1,8 +1,7 @@
-// The operations start-up reaches in this build. Removing and repairing every plug-in arrive with
-// the operations that drive them; until then a run that asks for them says so in the log instead
-// of pretending to have done the work.
+// The operations start-up reaches in this build.
 #include "app/StartupOperations.h"
 #include "operations/CzelPluginInstallWizard.h"
+#include "operations/RemoveRepair.h"
 #include "plugin/zelPlugin.h"
 #include "support/Clogger.h"
 #include "wizard/CzelPluginStatus.h"
@@ -16,12 +15,8 @@ public:
     zelPlugin plugin(name, L"uninstall");
     if (plugin.IsInstalled()) plugin.Uninstall();
   }
-  void RemoveAllPlugins() override {
-    Log(L"Removing all plug-ins is not available in this version of the tool");
-  }
-  void RepairPlugins() override {
-    Log(L"Repairing plug-ins is not available in this version of the tool");
-  }
+  void RemoveAllPlugins() override { zel::operations::RemoveAllPlugins(*this); }
+  void RepairPlugins() override { zel::operations::RepairPlugins(*this); }
   void RunWizard(WizardMode mode, bool showModal) override {
     CzelPluginInstallWizard wizard(mode, nullptr, CzelPluginStatus::Create);
     if (showModal) wizard.DoModal();

@@ -1,0 +1,91 @@
+// Repairing the installed plug-ins: each is installed again from the source it came from (or its
+// directory on the run's source drive), and removed when that source's copy can no longer be
+// installed on this client.
+#include <string>
+
+#include "framework/Framework.h"
+#include "operations/RecordedPlugins.h"
+#include "operations/RemoveRepair.h"
+#include "platform/Platform.h"
+#include "plugin/zelPlugin.h"
+#include "support/CinReg.h"
+#include "support/Clogger.h"
+
+namespace pf = zel::platform;
+using zel::fw::resources::LoadString;
+
+namespace zel::operations {
+namespace {
+
+constexpr std::uint32_t IDS_WIZARD_TITLE = 4025;
+constexpr std::uint32_t IDS_NOT_REINSTALLED = 4065;
+
+// The text of the failure box. The name is put in as text: a name is never a format.
+std::wstring NotReinstalledText(const std::wstring& name) {
+  std::wstring text = LoadString(IDS_NOT_REINSTALLED);
+  for (std::size_t at = text.find(L"%s"); at != std::wstring::npos; at = text.find(L"%s", at + name.size()))
+    text.replace(at, 2, name);
+  return text;
+}
+
+// The recorded source, else the plug-in's directory on the source drive; empty (and logged) when
+// there is neither.
+std::wstring FindRepairSource(const std::wstring& name, const Clogger& log) {
+  std::wstring source = ReadInstallSource(name);
+  if (!source.empty()) return source;
+  source = FindOnSourceDrive(name);
+  if (source.empty())
+    log.Log(L"Plug-in %s cannot be repair, the plugin was not found in the Source Directory", name);
+  return source;
+}
+
+// A source whose SETUP.INI cannot be read (a drive that is gone, a share that is not connected)
+// says nothing about the plug-in: read as it is, it would block the plug-in and have it removed.
+// The copy on the source drive may stand in for it; empty when neither can be read.
+std::wstring ReadableSource(const std::wstring& name, const std::wstring& source) {
+  if (IsSourceReadable(source)) return source;
+  const std::wstring fallback = FindOnSourceDrive(name);
+  return IsSourceReadable(fallback) ? fallback : std::wstring();
+}
+
+void Reinstall(zelPlugin& plugin, const std::wstring& name, const Clogger& log) {
+  plugin.ReadSetupIni();
+  if (plugin.IsBlocked()) {
+    (void)plugin.Uninstall(); // its own lines say how it went
+    return;
+  }
+  if (plugin.Install()) return;
+  zel::fw::MessageBox(zel::fw::kDesktop, NotReinstalledText(name), LoadString(IDS_WIZARD_TITLE),
+                      zel::fw::Buttons::kOk);
+  log.Log(L"Plugin %s was not re-installed, see previous messages", name);
+}
+
+void RepairRecorded(const std::wstring& name, const Clogger& log) {
+  const std::wstring recorded = FindRepairSource(name, log);
+  if (recorded.empty()) return;
+  const std::wstring source = ReadableSource(name, recorded);
+  zelPlugin plugin(name, source.empty() ? recorded : source);
+  log.Log(L"Plug-in to Repair %s", name);
+  // A plug-in that is recorded but not installed is left alone.
+  if (!plugin.IsInstalled()) return;
+  if (source.empty()) {
+    log.Log(L"Plug-in %s was not repaired: the SETUP.INI of its source %s cannot be read and it was not "
+            L"found in the Source Directory; the installed plug-in is left as it is",
+            name, recorded);
+    return;
+  }
+  if (source != recorded)
+    log.Log(L"Plug-in %s: the SETUP.INI of its source %s cannot be read; it is repaired from %s", name,
+            recorded, source);
+  Reinstall(plugin, name, log);
+}
+
+} // namespace
+
+void RepairPlugins(const Clogger& log) {
+  CinReg root(pf::kHkeyLocalMachine, pf::kKeyAllAccess, nullptr);
+  // One snapshot: an uninstall on the way deletes a subkey without skipping the one after it.
+  for (const std::wstring& name : ListRecordedPlugins(root, log)) RepairRecorded(name, log);
+}
+
+} // namespace zel::operations
