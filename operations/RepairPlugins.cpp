@@ -1,6 +1,7 @@
 // Repairing the installed plug-ins: each is installed again from the source it came from (or its
 // directory on the run's source drive), and removed when that source's copy can no longer be
 // installed on this client.
+#include <cstdint>
 #include <string>
 
 #include "framework/Framework.h"

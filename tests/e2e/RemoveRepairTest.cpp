@@ -154,6 +154,20 @@ TEST_F(RemoveRepairTest, RemoveAllEndsWhenAnUninstallFails) {
   EXPECT_TRUE(Logged("Unable to delete C:\\Program Files\\Vantix\\Plugins directory ")) << Log();
 }
 
+// With nothing recorded nothing is uninstalled and the root goes. The directory was never made, so
+// its removal fails and says so, as every failed removal of it does.
+TEST_F(RemoveRepairTest, RemoveAllWithAnEmptyRootDeletesTheRoot) {
+  ASSERT_TRUE(HasKey(kRoot));
+  ASSERT_EQ(RunTool({"/REMOVEPROD"}), 0);
+  EXPECT_TRUE(Starting("Plugins to uninstall").empty()) << Log();
+  EXPECT_FALSE(HasKey(kRoot));
+  EXPECT_TRUE(HasKey("HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+                     "Halden Stratos"));
+  EXPECT_EQ(Starting("Unable to delete"),
+            std::vector<std::string>{"Unable to delete C:\\Program Files\\Vantix\\Plugins directory "})
+      << Log();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Repair
 
