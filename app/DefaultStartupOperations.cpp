@@ -6,6 +6,7 @@
 #include "plugin/zelPlugin.h"
 #include "support/Clogger.h"
 #include "wizard/CzelPluginStatus.h"
+#include "wizard/CzelPluginStatusInstall.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ public:
     Log(L"Repairing plug-ins is not available in this version of the tool");
   }
   void RunWizard(WizardMode mode, bool showModal) override {
-    CzelPluginInstallWizard wizard(mode, nullptr, CzelPluginStatus::Create);
+    CzelPluginInstallWizard wizard(mode, nullptr, CzelPluginStatus::Create, CzelPluginStatusInstall::Create);
     if (showModal) wizard.DoModal();
   }
 };
