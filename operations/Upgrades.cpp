@@ -2,7 +2,10 @@
 // plug-in whose source now holds a newer version, the minor upgrade then applies the service
 // updates. Both work from the sources the records name, never from the run's command line, except
 // that a source that cannot be read is looked for on the drive of the run's source when it has one.
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/Framework.h"
 #include "operations/CzelPluginInstallWizard.h"

@@ -16,6 +16,11 @@ using Lines = std::vector<std::string>;
 const std::string kPluginsKey =
     "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden Stratos\\Plugins\\";
 const std::string kNoPlugins = "No plugins found to Upgrade (MajorUpgrade)";
+// NORVIK.LEDGER's upgrade programs as C:\plugprog.log records their ends.
+const std::string kPreUpgradeRan =
+    "end exit=0 cmd=\"D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER\\setup\\prepare.exe\" /preupgrade";
+const std::string kPostUpgradeRan =
+    "end exit=0 cmd=\"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER\\ledgpost.exe\" /postupgrade";
 
 // The lines of `text` split at `separator`, without an empty last one.
 Lines SplitLines(const std::string& text, const std::string& separator) {
@@ -163,9 +168,9 @@ TEST_P(UpgradeCallerTest, ANewerPluginIsReinstalledAndEveryPluginGetsItsServiceU
 
   // LEDGER ran its upgrade programs, not its install programs.
   const Lines runs = ProgramRuns();
-  EXPECT_TRUE(Has(runs, "end exit=0 cmd=\"D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER\\setup\\prepare.exe\" /preupgrade"))
+  EXPECT_TRUE(Has(runs, kPreUpgradeRan))
       << e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
-  EXPECT_TRUE(Has(runs, "end exit=0 cmd=\"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER\\ledgpost.exe\" /postupgrade"));
+  EXPECT_TRUE(Has(runs, kPostUpgradeRan));
   EXPECT_EQ(runs.size(), 4u) << "two programs, a start and an end line each";
 
   EXPECT_EQ(RecordValue("NORVIK.LEDGER", "CurrentVersion"), "0x4");
@@ -228,7 +233,7 @@ TEST_F(UpgradeRunTest, ANewerCopyWithAnUnmetDependencyIsUninstalledAndTheNextPlu
   EXPECT_FALSE(fs::exists(Installed("NORVIK.COUNSEL"))) << Log();
   EXPECT_TRUE(HasRecord("NORVIK.NOTES"));
   EXPECT_EQ(RecordValue("NORVIK.LEDGER", "CurrentVersion"), "0x4");
-  EXPECT_TRUE(Has(ProgramRuns(), "end exit=0 cmd=\"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER\\ledgpost.exe\" /postupgrade"))
+  EXPECT_TRUE(Has(ProgramRuns(), kPostUpgradeRan))
       << e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
   // The minor upgrade leaves the uninstalled plug-in out.
   const Lines texts = TranscriptLines("  text: ");
