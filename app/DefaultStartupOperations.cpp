@@ -5,6 +5,7 @@
 #include "plugin/zelPlugin.h"
 #include "support/Clogger.h"
 #include "wizard/CzelPluginStatus.h"
+#include "wizard/CzelPluginStatusInstall.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ public:
   void RemoveAllPlugins() override { zel::operations::RemoveAllPlugins(*this); }
   void RepairPlugins() override { zel::operations::RepairPlugins(*this); }
   void RunWizard(WizardMode mode, bool showModal) override {
-    CzelPluginInstallWizard wizard(mode, nullptr, CzelPluginStatus::Create);
+    CzelPluginInstallWizard wizard(mode, nullptr, CzelPluginStatus::Create, CzelPluginStatusInstall::Create);
     if (showModal) wizard.DoModal();
   }
 };

@@ -33,9 +33,10 @@ const wchar_t* WizardPageName(WizardPage page) {
 }
 
 CzelPluginInstallWizard::CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent,
-                                                 const ScanProgressFactory& progress)
+                                                 const ScanProgressFactory& progress,
+                                                 const InstallProgressFactory& installProgress)
     : m_strTitle(zel::fw::resources::LoadString(IDS_WIZARD_TITLE)), m_nMode(mode),
-      m_pParent(parent) {
+      m_pParent(parent), m_installProgress(installProgress) {
   switch (mode) {
   case MODE_DEPENDENCIES:
     AddPage(WizardPage::kDependencies);
@@ -106,7 +107,7 @@ void CzelPluginInstallWizard::RunSilent() {
   if (!SilentInstall()) Log(L"No plugins found on %s to install/uninstall", g_strSilentIni);
 }
 
-// NOT YET BUILT: the major and the minor upgrade. Until they exist the run says so.
 void CzelPluginInstallWizard::RunUpgrades() {
-  Log(L"The plug-in upgrades are not available in this build; no plug-in was upgraded");
+  MajorUpgrade();
+  MinorUpgrade();
 }

@@ -6,9 +6,11 @@
 // pages themselves are built by the wizard layer from GetPages().
 //
 // Start-up uses it as:
-//   CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, CzelPluginStatus::Create);
+//   CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, CzelPluginStatus::Create,
+//                                  CzelPluginStatusInstall::Create);
 //   wizard.DoModal();            // not for MODE_SILENT
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,11 @@ class CzelPluginInstallWizard : public Clogger {
 public:
   // Performs the work of `mode` (see the class comment). `parent` is the owner window of the sheet;
   // start-up passes null. The install modes show a window made by `progress` while they scan and
-  // read the plug-ins; without one they show none.
+  // read the plug-ins; without one they show none. The upgrades likewise show a window made by
+  // `installProgress`.
   CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent,
-                          const ScanProgressFactory& progress = nullptr);
+                          const ScanProgressFactory& progress = nullptr,
+                          const InstallProgressFactory& installProgress = nullptr);
   ~CzelPluginInstallWizard();
   CzelPluginInstallWizard(const CzelPluginInstallWizard&) = delete;
   CzelPluginInstallWizard& operator=(const CzelPluginInstallWizard&) = delete;
@@ -56,6 +60,12 @@ public:
   // g_strSilentIni\ZELSILENTPLG.INI, each with a plug-in object of its own; everything is
   // reported in the log only. False when the section is missing or empty.
   bool SilentInstall();
+  // Reinstalls every recorded plug-in whose source offers a newer version than the installed one,
+  // from the source its record names; each recorded plug-in joins the collection. A plug-in whose
+  // newer version is blocked is uninstalled; one whose source cannot be read is left as it is.
+  void MajorUpgrade();
+  // Brings every installed plug-in of the collection to the fix level its source offers.
+  void MinorUpgrade();
 
   const PluginCollection& Plugins() const { return m_plugins; }
   PluginCollection& Plugins() { return m_plugins; }
@@ -91,6 +101,14 @@ private:
   bool IsUsableName(const std::wstring& name) const;
   void AddScannedPlugin(const std::wstring& name, const std::wstring& directory);
 
+  // The upgrades' steps (Upgrades.cpp).
+  std::unique_ptr<InstallProgress> OpenInstallProgress() const;
+  void MajorUpgradeOne(const std::wstring& name, InstallProgress& progress);
+  // The directory the plug-in `name` is upgraded from: its recorded source when that can be read,
+  // else its directory on the drive of g_strSrcDir; `readable` tells whether the result can be read.
+  std::wstring UpgradeSource(const std::wstring& name, bool& readable) const;
+  void Reinstall(zelPlugin& plugin);
+
   // The silent install's steps (SilentInstall.cpp). `budget` is the free space left for the
   // plug-ins still to be installed.
   void SilentLine(const std::wstring& line, std::uint64_t& budget);
@@ -106,4 +124,9 @@ private:
   int m_nBlocked = 0;
   zel::fw::Window* m_pParent;
   std::vector<WizardPage> m_pages;
+  InstallProgressFactory m_installProgress;
+  // Installed plug-ins the major upgrade left as they are because their source could not be read:
+  // the minor upgrade leaves them alone too, rather than lay a source's service files over a copy
+  // that was never compared with it.
+  std::set<const zelPlugin*> m_sourceUnreadable;
 };

@@ -1,0 +1,133 @@
+// The upgrades after a new release of the client: the major upgrade reinstalls every recorded
+// plug-in whose source now holds a newer version, the minor upgrade then applies the service
+// updates. Both work from the sources the records name, never from the run's command line, except
+// that a source that cannot be read is looked for on the drive of the run's source when it has one.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Framework.h"
+#include "operations/CzelPluginInstallWizard.h"
+#include "operations/RecordedPlugins.h"
+#include "plugin/zelPlugin.h"
+#include "support/CinReg.h"
+#include "support/Globals.h"
+
+namespace {
+
+constexpr std::uint32_t kAllAccess = 0xF003F;
+constexpr std::uint32_t IDS_NOT_INSTALLED = 4065;
+constexpr std::uint32_t IDS_UPGRADING = 4110;
+
+// Stands in for the progress window when the caller asked for none.
+class NoInstallProgress : public InstallProgress {
+public:
+  void SetRange(int, int) override {}
+  void SetStep(int) override {}
+  void StepIt() override {}
+  void SetText(const std::wstring&) override {}
+};
+
+// String `id` with every "%s" replaced by `name` as plain text: a name is never a format.
+std::wstring LoadWithName(std::uint32_t id, const std::wstring& name) {
+  std::wstring text = zel::fw::resources::LoadString(id);
+  const std::wstring placeholder = L"%s";
+  for (std::size_t at = text.find(placeholder); at != std::wstring::npos;
+       at = text.find(placeholder, at + name.size())) {
+    text.replace(at, placeholder.size(), name);
+  }
+  return text;
+}
+
+// One plug-in worked on: the bar is full after the first, as both upgrades set it up.
+void ShowWorkingOn(InstallProgress& progress, const std::wstring& name) {
+  progress.SetText(LoadWithName(IDS_UPGRADING, name));
+  progress.StepIt();
+}
+
+} // namespace
+
+std::unique_ptr<InstallProgress> CzelPluginInstallWizard::OpenInstallProgress() const {
+  std::unique_ptr<InstallProgress> window = m_installProgress ? m_installProgress() : nullptr;
+  if (!window) window = std::make_unique<NoInstallProgress>();
+  window->SetRange(0, 1);
+  window->SetStep(1);
+  return window;
+}
+
+void CzelPluginInstallWizard::MajorUpgrade() {
+  CinReg root(zel::platform::kHkeyLocalMachine, kAllAccess, nullptr);
+  const std::unique_ptr<InstallProgress> progress = OpenInstallProgress();
+  // Taken whole before the first plug-in is worked on: an uninstall that deletes a record then
+  // neither skips nor repeats the plug-ins recorded after it.
+  const std::vector<std::wstring> names = zel::operations::ListRecordedPlugins(root, *this);
+  for (const std::wstring& name : names) MajorUpgradeOne(name, *progress);
+  if (names.empty()) Log(L"No plugins found to Upgrade (MajorUpgrade)");
+}
+
+std::wstring CzelPluginInstallWizard::UpgradeSource(const std::wstring& name, bool& readable) const {
+  const std::wstring recorded = zel::operations::ReadInstallSource(name);
+  readable = zel::operations::IsSourceReadable(recorded);
+  if (readable || g_strSrcDir.empty()) return recorded;
+  const std::wstring found = zel::operations::FindOnSourceDrive(name);
+  if (found.empty() || !zel::operations::IsSourceReadable(found)) return recorded;
+  Log(L"The source %s of plug-in %s cannot be read; the plug-in is taken from %s", recorded, name, found);
+  readable = true;
+  return found;
+}
+
+void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallProgress& progress) {
+  bool readable = false;
+  const std::wstring source = UpgradeSource(name, readable);
+  zelPlugin* plugin = m_plugins.GetAt(m_plugins.Add(std::make_unique<zelPlugin>(name, source)));
+  Log(L"Updating plug-in %s from %s", name, source);
+  // A recorded plug-in that is not installed is only passed on; the minor upgrade skips it too.
+  if (!plugin->IsInstalled()) return;
+  if (!readable) {
+    // An old drive or a share that is not connected says nothing about the plug-in: read as a
+    // plug-in without a descriptor it would be judged blocked and removed.
+    Log(L"The source %s of plug-in %s cannot be read; the installed plug-in is left as it is", source, name);
+    m_sourceUnreadable.insert(plugin);
+    return;
+  }
+  plugin->ReadSetupIni();
+  if (!plugin->IsNewerThanInstalled()) {
+    Log(L"Plugin %s is up to date, no MajorUpgrade Needed", name);
+    return;
+  }
+  ShowWorkingOn(progress, name);
+  // From here on every install of the run runs the upgrade programs of its plug-in.
+  g_bMajorUpgrade = true;
+  if (plugin->IsBlocked()) {
+    Log(L"New dependencies found in the migration of %s plugin will be uninstalled", name);
+    plugin->Uninstall();
+    return;
+  }
+  Reinstall(*plugin);
+}
+
+void CzelPluginInstallWizard::Reinstall(zelPlugin& plugin) {
+  if (plugin.Install()) return;
+  // The wizard has no window yet, so the box stands alone.
+  zel::fw::MessageBox(zel::fw::kDesktop, LoadWithName(IDS_NOT_INSTALLED, plugin.GetId()), m_strTitle,
+                      zel::fw::Buttons::kOk);
+  Log(L"Plugin %s was not re-installed, see previous messages", plugin.GetId());
+}
+
+void CzelPluginInstallWizard::MinorUpgrade() {
+  // Held open for the length of the updates, as the major upgrade holds it.
+  CinReg root(zel::platform::kHkeyLocalMachine, kAllAccess, nullptr);
+  const std::unique_ptr<InstallProgress> progress = OpenInstallProgress();
+  for (int i = 0; i < GetPluginCount(); ++i) {
+    zelPlugin* plugin = GetPlugin(i);
+    if (!plugin->IsInstalled()) continue;
+    if (m_sourceUnreadable.count(plugin) != 0) {
+      Log(L"Plugin %s is not updated, its source %s could not be read", plugin->GetId(),
+          plugin->GetSourceDir());
+      continue;
+    }
+    ShowWorkingOn(*progress, plugin->GetId());
+    (void)plugin->ServiceUpdate();
+  }
+}

@@ -1,0 +1,15 @@
+#include "wizard/CzelPluginStatusInstall.h"
+
+CzelPluginStatusInstall::CzelPluginStatusInstall(zel::fw::Window* parent)
+    : m_ctrlProgress(IDD, IDC_PROGRESS, IDC_TEXT, parent) {
+  m_ctrlProgress.CenterWindow();
+}
+
+std::unique_ptr<InstallProgress> CzelPluginStatusInstall::Create() {
+  return std::make_unique<CzelPluginStatusInstall>(zel::fw::kDesktop);
+}
+
+void CzelPluginStatusInstall::SetText(const std::wstring& text) {
+  m_strText = text;
+  m_ctrlProgress.SetText(m_strText);
+}
