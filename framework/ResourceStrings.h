@@ -17,5 +17,7 @@ void FreeLibrary(std::uintptr_t library);
 
 // String `id` of the current module; empty when there is no module or no such string.
 std::wstring LoadString(std::uint32_t id);
+// String `id` with every "%s" replaced by `name` as plain text: a plug-in name is never a format.
+std::wstring LoadStringWithName(std::uint32_t id, const std::wstring& name);
 
 } // namespace zel::fw::resources

@@ -1,6 +1,7 @@
 #include "framework/Framework.h"
 #include "framework/ResourceTable.h"
 #include "platform/Platform.h"
+#include "platform/Text.h"
 
 // The resource module of the process: the library that strings and dialog templates come from.
 namespace zel::fw::resources {
@@ -35,6 +36,10 @@ std::wstring LoadString(std::uint32_t id) {
   const ZelResourceTable* table = detail::ResourceTableOf(CurrentModule());
   if (table && !detail::FindString(*table, id, text)) text.clear();
   return text;
+}
+
+std::wstring LoadStringWithName(std::uint32_t id, const std::wstring& name) {
+  return text::ReplaceAll(LoadString(id), L"%s", name);
 }
 
 bool LoadDialog(std::uint32_t id, DialogTemplate& dialog) {

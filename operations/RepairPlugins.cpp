@@ -14,20 +14,13 @@
 
 namespace pf = zel::platform;
 using zel::fw::resources::LoadString;
+using zel::fw::resources::LoadStringWithName;
 
 namespace zel::operations {
 namespace {
 
 constexpr std::uint32_t IDS_WIZARD_TITLE = 4025;
 constexpr std::uint32_t IDS_NOT_REINSTALLED = 4065;
-
-// The text of the failure box. The name is put in as text: a name is never a format.
-std::wstring NotReinstalledText(const std::wstring& name) {
-  std::wstring text = LoadString(IDS_NOT_REINSTALLED);
-  for (std::size_t at = text.find(L"%s"); at != std::wstring::npos; at = text.find(L"%s", at + name.size()))
-    text.replace(at, 2, name);
-  return text;
-}
 
 // The recorded source, else the plug-in's directory on the source drive; empty (and logged) when
 // there is neither.
@@ -56,7 +49,7 @@ void Reinstall(zelPlugin& plugin, const std::wstring& name, const Clogger& log) 
     return;
   }
   if (plugin.Install()) return;
-  zel::fw::MessageBox(zel::fw::kDesktop, NotReinstalledText(name), LoadString(IDS_WIZARD_TITLE),
+  zel::fw::MessageBox(zel::fw::kDesktop, LoadStringWithName(IDS_NOT_REINSTALLED, name), LoadString(IDS_WIZARD_TITLE),
                       zel::fw::Buttons::kOk);
   log.Log(L"Plugin %s was not re-installed, see previous messages", name);
 }

@@ -29,20 +29,9 @@ public:
   void SetText(const std::wstring&) override {}
 };
 
-// String `id` with every "%s" replaced by `name` as plain text: a name is never a format.
-std::wstring LoadWithName(std::uint32_t id, const std::wstring& name) {
-  std::wstring text = zel::fw::resources::LoadString(id);
-  const std::wstring placeholder = L"%s";
-  for (std::size_t at = text.find(placeholder); at != std::wstring::npos;
-       at = text.find(placeholder, at + name.size())) {
-    text.replace(at, placeholder.size(), name);
-  }
-  return text;
-}
-
 // One plug-in worked on: the bar is full after the first, as both upgrades set it up.
 void ShowWorkingOn(InstallProgress& progress, const std::wstring& name) {
-  progress.SetText(LoadWithName(IDS_UPGRADING, name));
+  progress.SetText(zel::fw::resources::LoadStringWithName(IDS_UPGRADING, name));
   progress.StepIt();
 }
 
@@ -110,7 +99,7 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
 void CzelPluginInstallWizard::Reinstall(zelPlugin& plugin) {
   if (plugin.Install()) return;
   // The wizard has no window yet, so the box stands alone.
-  zel::fw::MessageBox(zel::fw::kDesktop, LoadWithName(IDS_NOT_INSTALLED, plugin.GetId()), m_strTitle,
+  zel::fw::MessageBox(zel::fw::kDesktop, zel::fw::resources::LoadStringWithName(IDS_NOT_INSTALLED, plugin.GetId()), m_strTitle,
                       zel::fw::Buttons::kOk);
   Log(L"Plugin %s was not re-installed, see previous messages", plugin.GetId());
 }

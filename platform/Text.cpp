@@ -184,4 +184,15 @@ std::wstring OneLine(std::wstring_view text) {
   return out;
 }
 
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to) {
+  std::wstring out;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(from); at != std::wstring_view::npos; at = text.find(from, start)) {
+    out.append(text.substr(start, at - start)).append(to);
+    start = at + from.size();
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
 } // namespace zel::text

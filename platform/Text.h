@@ -46,6 +46,10 @@ int ToInt(std::wstring_view s);
 // escaped form cannot be turned back into the text in every case, and is not meant to be.
 std::wstring OneLine(std::wstring_view text);
 
+// `text` with every occurrence of `from` (not empty) replaced by `to`, left to right; what is put in
+// is never searched again.
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to);
+
 struct NoCaseLess {
   bool operator()(const std::wstring& a, const std::wstring& b) const { return CompareNoCase(a, b) < 0; }
 };

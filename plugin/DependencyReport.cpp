@@ -1,7 +1,6 @@
 // dependency.txt: the report of the plug-ins that cannot be installed, and the lines of each kind.
 #include <memory>
 
-#include "platform/Text.h"
 #include "framework/ResourceStrings.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
@@ -40,15 +39,6 @@ std::wstring LoadRefusalText(std::uint32_t id) {
   if (!text.empty()) return text;
   for (const FallbackText& fallback : kDescriptorRefusals) {
     if (fallback.id == id) return fallback.text;
-  }
-  return text;
-}
-
-// Every "%s" of `text` replaced by `value`, as plain text.
-std::wstring ReplaceAll(std::wstring text, const std::wstring& pattern, const std::wstring& value) {
-  for (std::size_t at = text.find(pattern); at != std::wstring::npos;
-       at = text.find(pattern, at + value.size())) {
-    text.replace(at, pattern.size(), value);
   }
   return text;
 }
@@ -97,12 +87,12 @@ void zelPlugin::ReportMissingPart(const std::wstring& displayText) {
 
 void zelPlugin::ReportReleaseRefusal() const {
   std::wstring line =
-      LoadString(kReportHeading) + ReplaceAll(LoadString(kReleaseRefusal), L"%s", ReportedId());
+      LoadString(kReportHeading) + zel::fw::resources::LoadStringWithName(kReleaseRefusal, ReportedId());
   WriteDependencyLine(line);
 }
 
 void zelPlugin::ReportDescriptorRefusal(std::uint32_t textId) const {
-  std::wstring line = LoadString(kReportHeading) + ReplaceAll(LoadRefusalText(textId), L"%s", ReportedId());
+  std::wstring line = LoadString(kReportHeading) + zel::text::ReplaceAll(LoadRefusalText(textId), L"%s", ReportedId());
   WriteDependencyLine(line);
 }
 

@@ -14,17 +14,6 @@ constexpr std::wstring_view kSystemMacro = L"%WINSYSDIR%";
 // The test for the system-directory macro has always been this shorter text.
 constexpr std::wstring_view kSystemMacroTest = L"%WINSYSDIR";
 
-std::wstring ReplaceAll(std::wstring_view line, std::wstring_view from, std::wstring_view to) {
-  std::wstring out;
-  std::size_t start = 0;
-  for (std::size_t at = line.find(from); at != std::wstring_view::npos; at = line.find(from, start)) {
-    out.append(line.substr(start, at - start)).append(to);
-    start = at + from.size();
-  }
-  out.append(line.substr(start));
-  return out;
-}
-
 // The file's characters: UTF-16 code units; the ANSI characters when the code page gives the bytes
 // back unchanged; else the bytes. Sets the form where it is not UTF-16.
 std::wstring Units(const std::vector<std::uint8_t>& bytes, RegistryFileText& file) {
@@ -111,9 +100,9 @@ void FillInMacros(RegistryFileText& file, const std::wstring& installPath, const
     const bool vantix = line.find(kVantixMacro) != std::wstring::npos;
     const bool system = line.find(kSystemMacroTest) != std::wstring::npos;
     if (!vantix && !system) continue;
-    if (vantix) line = ReplaceAll(line, kVantixMacro, installPath);
-    if (system) line = ReplaceAll(line, kSystemMacro, systemDirectory);
-    line = ReplaceAll(line, L"\\", L"\\\\");
+    if (vantix) line = zel::text::ReplaceAll(line, kVantixMacro, installPath);
+    if (system) line = zel::text::ReplaceAll(line, kSystemMacro, systemDirectory);
+    line = zel::text::ReplaceAll(line, L"\\", L"\\\\");
   }
 }
 

@@ -25,5 +25,19 @@ TEST(Utf8, OnlyTheShortestFormWithinUnicodeDecodes) {
   for (const Case& c : cases) EXPECT_EQ(FromUtf8(c.bytes), c.expected) << c.bytes;
 }
 
+TEST(ReplaceAll, WhatIsPutInIsNeverSearchedAgain) {
+  struct Case {
+    std::wstring text, from, to, expected;
+  };
+  const Case cases[] = {
+      {L"Plug-in %s failed", L"%s", L"A%sB", L"Plug-in A%sB failed"}, // a name that looks like a format
+      {L"%s and %s", L"%s", L"x", L"x and x"},
+      {L"C:\\a\\b", L"\\\\", L"\\\\\\\\", L"C:\\a\\b"},               // no match
+      {L"C:\\a", L"\\", L"\\\\", L"C:\\\\a"},                          // the replacement holds the pattern
+      {L"", L"%s", L"x", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplaceAll(c.text, c.from, c.to), c.expected) << c.text;
+}
+
 } // namespace
 } // namespace zel::text
