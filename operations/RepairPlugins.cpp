@@ -49,8 +49,8 @@ void Reinstall(zelPlugin& plugin, const std::wstring& name, const Clogger& log) 
     return;
   }
   if (plugin.Install()) return;
-  zel::fw::MessageBox(zel::fw::kDesktop, LoadStringWithName(IDS_NOT_REINSTALLED, name), LoadString(IDS_WIZARD_TITLE),
-                      zel::fw::Buttons::kOk);
+  zel::fw::MessageBox(zel::fw::kDesktop, LoadStringWithName(IDS_NOT_REINSTALLED, name),
+                      LoadString(IDS_WIZARD_TITLE), zel::fw::Buttons::kOk);
   log.Log(L"Plugin %s was not re-installed, see previous messages", name);
 }
 

@@ -99,8 +99,9 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
 void CzelPluginInstallWizard::Reinstall(zelPlugin& plugin) {
   if (plugin.Install()) return;
   // The wizard has no window yet, so the box stands alone.
-  zel::fw::MessageBox(zel::fw::kDesktop, zel::fw::resources::LoadStringWithName(IDS_NOT_INSTALLED, plugin.GetId()), m_strTitle,
-                      zel::fw::Buttons::kOk);
+  zel::fw::MessageBox(zel::fw::kDesktop,
+                      zel::fw::resources::LoadStringWithName(IDS_NOT_INSTALLED, plugin.GetId()),
+                      m_strTitle, zel::fw::Buttons::kOk);
   Log(L"Plugin %s was not re-installed, see previous messages", plugin.GetId());
 }
 
