@@ -21,6 +21,16 @@ public:
   void StepIt() override {}
 };
 
+// Stands in for the install progress window when the caller asked for none.
+class NoInstallProgress : public InstallProgress {
+public:
+  void SetRange(int, int) override {}
+  void SetStep(int) override {}
+  void StepIt() override {}
+  void SetText(const std::wstring&) override {}
+  zel::fw::Window* AsOwner() override { return nullptr; }
+};
+
 } // namespace
 
 const wchar_t* WizardPageName(WizardPage page) {
@@ -64,6 +74,15 @@ int CzelPluginInstallWizard::DoModal() {
   for (WizardPage page : m_pages) names.emplace_back(WizardPageName(page));
   zel::fw::RecordWizardPages(m_strTitle, names);
   return IDCANCEL;
+}
+
+std::unique_ptr<InstallProgress> CzelPluginInstallWizard::OpenInstallProgress(zel::fw::Window* owner,
+                                                                             int count) const {
+  std::unique_ptr<InstallProgress> window = m_installProgress ? m_installProgress(owner) : nullptr;
+  if (!window) window = std::make_unique<NoInstallProgress>();
+  window->SetRange(0, count);
+  window->SetStep(1);
+  return window;
 }
 
 void CzelPluginInstallWizard::RunInstall(const ScanProgressFactory& progress) {

@@ -16,6 +16,7 @@
 
 #include "operations/PluginCollection.h"
 #include "operations/ScanProgress.h"
+#include "operations/Selection.h"
 #include "operations/WizardMode.h"
 #include "support/Clogger.h"
 
@@ -37,8 +38,8 @@ class CzelPluginInstallWizard : public Clogger {
 public:
   // Performs the work of `mode` (see the class comment). `parent` is the owner window of the sheet;
   // start-up passes null. The install modes show a window made by `progress` while they scan and
-  // read the plug-ins; without one they show none. The upgrades likewise show a window made by
-  // `installProgress`.
+  // read the plug-ins; without one they show none. The upgrades and the install of the selection
+  // likewise show a window made by `installProgress`.
   CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent,
                           const ScanProgressFactory& progress = nullptr,
                           const InstallProgressFactory& installProgress = nullptr);
@@ -66,6 +67,23 @@ public:
   void MajorUpgrade();
   // Brings every installed plug-in of the collection to the fix level its source offers.
   void MinorUpgrade();
+
+  // Makes the PC match the user's selection: installs the checked plug-ins that are missing (during
+  // a major upgrade also reinstalls the checked ones that were on the PC before it), uninstalls the
+  // unchecked ones that are installed. First writes "ProcessJreg" for the client and asks, with a
+  // Retry/Cancel box owned by `owner` (the sheet; null: the desktop), until the install drive has
+  // RequiredSpace(selection) bytes free; Cancel ends it with nothing installed or removed. A
+  // plug-in offered twice (once per source tree) is acted on once: see ActingEntries. Each
+  // outcome is logged; the selection page moves on in every case.
+  void InstallSelected(const Selection& selection, zel::fw::Window* owner);
+  // The bytes the selection needs on the install drive: the sum of GetRequiredSpace of the checked
+  // plug-ins that are not installed, each identifier counted once (whatever was checked before, so
+  // a running total kept while the user checks and unchecks cannot stand in for it).
+  std::uint64_t RequiredSpace(const Selection& selection) const;
+  // For every entry of `selection`, whether it is the one that decides for its identifier (names
+  // compared without regard to case): the first checked entry of that identifier, else its first
+  // entry. Every other entry of the identifier is passed over.
+  std::vector<bool> ActingEntries(const Selection& selection) const;
 
   const PluginCollection& Plugins() const { return m_plugins; }
   PluginCollection& Plugins() { return m_plugins; }
@@ -101,8 +119,25 @@ private:
   bool IsUsableName(const std::wstring& name) const;
   void AddScannedPlugin(const std::wstring& name, const std::wstring& directory);
 
+  // An install progress window owned by `owner`, its bar set to 0..count in steps of 1; a stand-in
+  // that shows nothing when the wizard was given no factory.
+  std::unique_ptr<InstallProgress> OpenInstallProgress(zel::fw::Window* owner, int count) const;
+
+  // The install of the selection's steps (InstallSelected.cpp).
+  void WriteProcessJreg() const;
+  // False when the user cancelled the question about the space.
+  bool ConfirmSpace(std::uint64_t required, zel::fw::Window* owner) const;
+  void RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress) const;
+  void UpgradeChecked(zelPlugin& plugin, InstallProgress& progress, zel::fw::Window* owner) const;
+  void InstallChecked(zelPlugin& plugin, InstallProgress& progress, zel::fw::Window* owner) const;
+  // Reads the descriptor of `plugin` again when the collection holds a twin of it (the same
+  // identifier from the other source tree), whose read may have replaced its catalogue section.
+  void ReclaimCatalogue(zelPlugin& plugin) const;
+  // Installs; on failure shows the "could not be installed" box owned by the progress window (or
+  // by `owner` when there is none). True on success.
+  bool InstallOrReport(zelPlugin& plugin, InstallProgress& progress, zel::fw::Window* owner) const;
+
   // The upgrades' steps (Upgrades.cpp).
-  std::unique_ptr<InstallProgress> OpenInstallProgress() const;
   void MajorUpgradeOne(const std::wstring& name, InstallProgress& progress);
   // The directory the plug-in `name` is upgraded from: its recorded source when that can be read,
   // else its directory on the drive of g_strSrcDir; `readable` tells whether the result can be read.

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace zel::fw {
+class Window;
+}
+
 class ScanProgress {
 public:
   virtual ~ScanProgress() = default;
@@ -24,7 +28,11 @@ using ScanProgressFactory = std::function<std::unique_ptr<ScanProgress>()>;
 class InstallProgress : public ScanProgress {
 public:
   virtual void SetText(const std::wstring& text) = 0;
+  // The window as the owner of a message box about the plug-in being worked on; null when there
+  // is no window to own one.
+  virtual zel::fw::Window* AsOwner() = 0;
 };
 
-// Opens an install progress window. An empty factory means the run shows none.
-using InstallProgressFactory = std::function<std::unique_ptr<InstallProgress>()>;
+// Opens an install progress window owned by `owner` (null: the desktop). An empty factory means
+// the run shows none.
+using InstallProgressFactory = std::function<std::unique_ptr<InstallProgress>(zel::fw::Window* owner)>;

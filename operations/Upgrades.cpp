@@ -20,15 +20,6 @@ constexpr std::uint32_t kAllAccess = 0xF003F;
 constexpr std::uint32_t IDS_NOT_INSTALLED = 4065;
 constexpr std::uint32_t IDS_UPGRADING = 4110;
 
-// Stands in for the progress window when the caller asked for none.
-class NoInstallProgress : public InstallProgress {
-public:
-  void SetRange(int, int) override {}
-  void SetStep(int) override {}
-  void StepIt() override {}
-  void SetText(const std::wstring&) override {}
-};
-
 // One plug-in worked on: the bar is full after the first, as both upgrades set it up.
 void ShowWorkingOn(InstallProgress& progress, const std::wstring& name) {
   progress.SetText(zel::fw::resources::LoadStringWithName(IDS_UPGRADING, name));
@@ -37,17 +28,10 @@ void ShowWorkingOn(InstallProgress& progress, const std::wstring& name) {
 
 } // namespace
 
-std::unique_ptr<InstallProgress> CzelPluginInstallWizard::OpenInstallProgress() const {
-  std::unique_ptr<InstallProgress> window = m_installProgress ? m_installProgress() : nullptr;
-  if (!window) window = std::make_unique<NoInstallProgress>();
-  window->SetRange(0, 1);
-  window->SetStep(1);
-  return window;
-}
-
 void CzelPluginInstallWizard::MajorUpgrade() {
   CinReg root(zel::platform::kHkeyLocalMachine, kAllAccess, nullptr);
-  const std::unique_ptr<InstallProgress> progress = OpenInstallProgress();
+  // The wizard has no window yet: the progress window stands alone.
+  const std::unique_ptr<InstallProgress> progress = OpenInstallProgress(zel::fw::kDesktop, 1);
   // Taken whole before the first plug-in is worked on: an uninstall that deletes a record then
   // neither skips nor repeats the plug-ins recorded after it.
   const std::vector<std::wstring> names = zel::operations::ListRecordedPlugins(root, *this);
@@ -108,7 +92,7 @@ void CzelPluginInstallWizard::Reinstall(zelPlugin& plugin) {
 void CzelPluginInstallWizard::MinorUpgrade() {
   // Held open for the length of the updates, as the major upgrade holds it.
   CinReg root(zel::platform::kHkeyLocalMachine, kAllAccess, nullptr);
-  const std::unique_ptr<InstallProgress> progress = OpenInstallProgress();
+  const std::unique_ptr<InstallProgress> progress = OpenInstallProgress(zel::fw::kDesktop, 1);
   for (int i = 0; i < GetPluginCount(); ++i) {
     zelPlugin* plugin = GetPlugin(i);
     if (!plugin->IsInstalled()) continue;

@@ -10,4 +10,12 @@ extern std::wstring g_strSrcDir;        // the run's source ("/SRCDIR" or "/SHAR
 extern std::wstring g_strSilentIni;     // directory of the silent list ("/ZELSILENTPLG" value)
 extern bool g_bMajorUpgrade;            // a major upgrade is running
 extern bool g_bLaunchUnnav;             // start zelunnav.exe at exit
-extern std::uint32_t g_dwRequiredSpace; // bytes needed by the checked plug-ins
+// Bytes needed by the checked plug-ins that are not installed. 64 bits and never below 0: the
+// selection page keeps it as a running total, and the install of the selection replaces it with the
+// sum of the final check states before it compares it with the free space.
+extern std::uint64_t g_dwRequiredSpace;
+
+// The selection page's bookkeeping of one check change: adds `bytes` to g_dwRequiredSpace for an
+// entry that is now checked, takes them away for one that is now unchecked, stopping at 0 (an entry
+// that started checked was never added).
+void ChangeRequiredSpace(std::uint64_t bytes, bool checked);

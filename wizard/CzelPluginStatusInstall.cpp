@@ -5,8 +5,8 @@ CzelPluginStatusInstall::CzelPluginStatusInstall(zel::fw::Window* parent)
   m_ctrlProgress.CenterWindow();
 }
 
-std::unique_ptr<InstallProgress> CzelPluginStatusInstall::Create() {
-  return std::make_unique<CzelPluginStatusInstall>(zel::fw::kDesktop);
+std::unique_ptr<InstallProgress> CzelPluginStatusInstall::Create(zel::fw::Window* parent) {
+  return std::make_unique<CzelPluginStatusInstall>(parent);
 }
 
 void CzelPluginStatusInstall::SetText(const std::wstring& text) {

@@ -19,14 +19,16 @@ public:
   // Opens the window, centred, owned by `parent`.
   explicit CzelPluginStatusInstall(zel::fw::Window* parent = zel::fw::kDesktop);
 
-  // The install progress window of a run whose wizard has no window yet: it stands alone on the
-  // desktop (an InstallProgressFactory).
-  static std::unique_ptr<InstallProgress> Create();
+  // An InstallProgressFactory: the window owned by `parent` (null: it stands alone on the
+  // desktop, as in a run whose wizard has no window yet).
+  static std::unique_ptr<InstallProgress> Create(zel::fw::Window* parent);
 
   void SetRange(int low, int high) override { m_ctrlProgress.SetRange(low, high); }
   void SetStep(int step) override { m_ctrlProgress.SetStep(step); }
   void StepIt() override { m_ctrlProgress.StepIt(); }
   void SetText(const std::wstring& text) override;
+  // A window that could not be created owns nothing.
+  zel::fw::Window* AsOwner() override { return IsCreated() ? m_ctrlProgress.AsWindow() : nullptr; }
   const std::wstring& GetText() const { return m_strText; }
   bool IsCreated() const { return m_ctrlProgress.IsCreated(); }
 

@@ -1,0 +1,167 @@
+// The install of the user's selection: when the selection page is left, the PC is made to match its
+// check list. Checked plug-ins that are missing are installed (during a major upgrade those that
+// were on the PC before it are reinstalled as well), unchecked ones that are installed are removed.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Framework.h"
+#include "operations/CzelPluginInstallWizard.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+#include "plugin/zelPlugin.h"
+#include "support/CinReg.h"
+#include "support/Globals.h"
+
+namespace pf = zel::platform;
+
+namespace {
+
+constexpr wchar_t kInstallKey[] = L"Software\\Norvik\\Vantix\\CurrentVersion\\Install";
+constexpr wchar_t kProcessJreg[] = L"ProcessJreg";
+constexpr std::uint32_t IDS_INSTALLING = 4062;
+constexpr std::uint32_t IDS_UNINSTALLING = 4063;
+constexpr std::uint32_t IDS_NO_SPACE = 4064;
+constexpr std::uint32_t IDS_NOT_INSTALLED = 4065;
+
+} // namespace
+
+std::vector<bool> CzelPluginInstallWizard::ActingEntries(const Selection& selection) const {
+  // The entry that decides for each identifier, by position in the selection.
+  std::map<std::wstring, std::size_t, zel::text::NoCaseLess> deciding;
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    const std::wstring& id = GetPlugin(selection[i].item)->GetId();
+    const auto [at, added] = deciding.emplace(id, i);
+    // A checked twin takes over from an unchecked one seen before it: a plug-in the user wants is
+    // never removed because its other copy was left unchecked.
+    if (!added && selection[i].checked && !selection[at->second].checked) at->second = i;
+  }
+  std::vector<bool> acting(selection.size(), false);
+  for (const auto& entry : deciding) acting[entry.second] = true;
+  return acting;
+}
+
+std::uint64_t CzelPluginInstallWizard::RequiredSpace(const Selection& selection) const {
+  const std::vector<bool> acting = ActingEntries(selection);
+  std::uint64_t required = 0;
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    if (!acting[i] || !selection[i].checked) continue;
+    zelPlugin* plugin = GetPlugin(selection[i].item);
+    if (!plugin->IsInstalled()) required += plugin->GetRequiredSpace();
+  }
+  return required;
+}
+
+void CzelPluginInstallWizard::InstallSelected(const Selection& selection, zel::fw::Window* owner) {
+  // Taken from the final check states before anything is written: a selection that names no
+  // plug-in of the collection stops here.
+  const std::uint64_t required = RequiredSpace(selection);
+  g_dwRequiredSpace = required;
+  WriteProcessJreg();
+  if (!ConfirmSpace(required, owner)) return;
+
+  const std::vector<bool> acting = ActingEntries(selection);
+  const std::unique_ptr<InstallProgress> progress =
+      OpenInstallProgress(owner, static_cast<int>(selection.size()));
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    progress->StepIt();
+    zelPlugin& plugin = *GetPlugin(selection[i].item);
+    if (!acting[i]) {
+      Log(L"Plugin %s is offered twice; the entry from %s is passed over", plugin.GetId(),
+          plugin.GetSourceDir());
+    } else if (!selection[i].checked) {
+      RemoveUnchecked(plugin, *progress);
+    } else if (g_bMajorUpgrade) {
+      UpgradeChecked(plugin, *progress, owner);
+    } else {
+      InstallChecked(plugin, *progress, owner);
+    }
+  }
+}
+
+void CzelPluginInstallWizard::WriteProcessJreg() const {
+  // Left for the client product's own setup; nothing here reads it back.
+  CinReg install(kInstallKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
+  install.WriteDword(kProcessJreg, 1);
+}
+
+bool CzelPluginInstallWizard::ConfirmSpace(std::uint64_t required, zel::fw::Window* owner) const {
+  for (;;) {
+    std::uint64_t free = 0;
+    if (const pf::ErrorCode rc = pf::Sys().getDiskFreeSpace(g_strInstallPath, free); rc != 0) {
+      // Without a figure the user is not held back: each install reports its own failure.
+      Log(L"The free space on %s cannot be determined, rc= %d; the selected plug-ins are installed without a space check",
+          g_strInstallPath, rc);
+      return true;
+    }
+    if (free >= required) return true;
+    const zel::fw::Answer answer = zel::fw::MessageBox(owner, zel::fw::resources::LoadString(IDS_NO_SPACE),
+                                                       m_strTitle, zel::fw::Buttons::kRetryCancel);
+    if (answer != zel::fw::Answer::kRetry) return false;
+  }
+}
+
+void CzelPluginInstallWizard::RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress) const {
+  if (!plugin.IsInstalled()) return;
+  progress.SetText(zel::fw::resources::LoadStringWithName(IDS_UNINSTALLING, plugin.GetId()));
+  if (!plugin.Uninstall()) Log(L"Unable to uninstall plugin %s", plugin.GetId());
+}
+
+void CzelPluginInstallWizard::UpgradeChecked(zelPlugin& plugin, InstallProgress& progress,
+                                             zel::fw::Window* owner) const {
+  // A listed plug-in is reinstalled from the source recorded for it before the upgrade.
+  const bool listed = plugin.ReadPreviousSource();
+  if (!listed && plugin.IsInstalled()) return;
+  ReclaimCatalogue(plugin);
+  if (plugin.IsBlocked()) {
+    Log(L"The plugin %s has dependencies that cannot be met and will not be upgraded", plugin.GetId());
+    return;
+  }
+  Log(L"Installing: %s", plugin.GetId());
+  progress.SetText(zel::fw::resources::LoadStringWithName(IDS_INSTALLING, plugin.GetId()));
+  if (!InstallOrReport(plugin, progress, owner)) {
+    Log(L"Plugin %s was not upgraded, see previous messages", plugin.GetId());
+  }
+}
+
+void CzelPluginInstallWizard::InstallChecked(zelPlugin& plugin, InstallProgress& progress,
+                                             zel::fw::Window* owner) const {
+  if (plugin.IsInstalled()) {
+    Log(L"Plugin %s already installed on PC", plugin.GetId());
+    return;
+  }
+  ReclaimCatalogue(plugin);
+  Log(L"Installing: %s", plugin.GetId());
+  progress.SetText(zel::fw::resources::LoadStringWithName(IDS_INSTALLING, plugin.GetId()));
+  if (plugin.IsBlocked()) {
+    Log(L"The plugin %s has dependencies that cannot be met and will not be installed", plugin.GetId());
+    return;
+  }
+  if (!InstallOrReport(plugin, progress, owner)) {
+    Log(L"Plugin %s was not installed, see previous messages", plugin.GetId());
+  }
+}
+
+void CzelPluginInstallWizard::ReclaimCatalogue(zelPlugin& plugin) const {
+  // Twins share the catalogue section of their identifier, and the one read last holds it: read
+  // this one again so that its install copies the files of its own descriptor.
+  for (int i = 0; i < GetPluginCount(); ++i) {
+    const zelPlugin* other = GetPlugin(i);
+    if (other == &plugin || !zel::text::EqualsNoCase(other->GetId(), plugin.GetId())) continue;
+    Log(L"Plugin %s is offered from two directories; its descriptor is read again from %s",
+        plugin.GetId(), plugin.GetSourceDir());
+    plugin.ReadSetupIni();
+    return;
+  }
+}
+
+bool CzelPluginInstallWizard::InstallOrReport(zelPlugin& plugin, InstallProgress& progress,
+                                              zel::fw::Window* owner) const {
+  if (plugin.Install()) return true;
+  zel::fw::Window* boxOwner = progress.AsOwner() ? progress.AsOwner() : owner;
+  zel::fw::MessageBox(boxOwner, zel::fw::resources::LoadStringWithName(IDS_NOT_INSTALLED, plugin.GetId()),
+                      m_strTitle, zel::fw::Buttons::kOk);
+  return false;
+}
