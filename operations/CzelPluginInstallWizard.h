@@ -74,7 +74,8 @@ public:
   // Retry/Cancel box owned by `owner` (the sheet; null: the desktop), until the install drive has
   // RequiredSpace(selection) bytes free; Cancel ends it with nothing installed or removed. A
   // plug-in offered twice (once per source tree) is acted on once: see ActingEntries. Each
-  // outcome is logged; the selection page moves on in every case.
+  // outcome is logged; the selection page moves on in every case. An item outside the collection
+  // is a programming error: std::invalid_argument, thrown before anything is written.
   void InstallSelected(const Selection& selection, zel::fw::Window* owner);
   // The bytes the selection needs on the install drive: the sum of GetRequiredSpace of the checked
   // plug-ins that are not installed, each identifier counted once (whatever was checked before, so
