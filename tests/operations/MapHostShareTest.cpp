@@ -202,6 +202,18 @@ TEST_F(MapHostShareTest, WithoutTheLibraryOrItsProcedure) {
   EXPECT_TRUE(recorder_.attempts.empty());
 }
 
+// The loaded library calls the same platform as the tool: a fault set here reaches its
+// conversion of the user ID, and its dialog asks again.
+TEST_F(MapHostShareTest, FaultsReachTheLoadedLibrary) {
+  recorder_.AddRule({L"wideCharToMultiByte", L"BADUSER", 0, 87});
+  EXPECT_TRUE(Map(std::string("signon BADUSER x\nsignon TARNUSER ") + kPassword + "\n"));
+  EXPECT_NE(Transcript().find("  reason: The user ID must be at most 9 characters of code page 1252.\n"),
+            std::string::npos)
+      << Transcript();
+  ASSERT_EQ(recorder_.attempts.size(), 1u);
+  EXPECT_EQ(recorder_.attempts[0].user, L"TARNUSER");
+}
+
 // A procedure that leaves no terminator: the user ID is its 10 bytes, never more.
 TEST_F(MapHostShareTest, BuffersWithoutATerminatorAreReadWithinTheirSize) {
   recorder_.replaceProcedure = true;
