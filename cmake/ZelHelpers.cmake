@@ -1,14 +1,20 @@
-# Every layer is one static library made of the .cpp files of its folder, so that adding a file
-# needs no edit of a shared list.
+# Every layer is one library made of the .cpp files of its folder, so that adding a file needs no
+# edit of a shared list. A layer is static unless SHARED is given: a layer that keeps process-wide
+# state (the current platform, the framework's back end and resource module) is shared, so that a
+# library loaded at run time uses the same instance as the program that loads it.
 function(zel_layer name)
-  cmake_parse_arguments(Z "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(Z "SHARED" "" "DIRS;LIBS" ${ARGN})
   set(srcs)
   foreach(d ${Z_DIRS})
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${s})
   endforeach()
   if(srcs)
-    add_library(${name} STATIC ${srcs})
+    if(Z_SHARED)
+      add_library(${name} SHARED ${srcs})
+    else()
+      add_library(${name} STATIC ${srcs})
+    endif()
     target_link_libraries(${name} PUBLIC ${Z_LIBS})
   else()
     add_library(${name} INTERFACE)

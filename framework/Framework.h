@@ -4,6 +4,7 @@
 // The wizard's property sheet joins it later. Back ends: headless (response file + transcript)
 // and qt; the choice is made once per process, at the first window (CurrentBackend below;
 // docs/framework.md describes the response file and the transcript).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,36 @@ Answer MessageBox(Window* owner, const std::wstring& text, const std::wstring& t
                   Buttons buttons);
 
 // ---------------------------------------------------------------------------------------------
+// The credential prompt: a modal dialog that asks for a user ID and a password to sign on to a
+// system, as the platform's own credential dialog does.
+struct CredentialPrompt {
+  std::wstring systemName;         // the system signed on to, shown in the dialog
+  std::wstring user;               // the user ID the dialog starts with (an earlier entry)
+  bool useDefaultPassword = false; // the starting state of the default-password check box
+  std::wstring reason;             // why the dialog asks again; empty the first time
+  std::size_t maxLength = 0;       // the most characters the edits take (0: no limit); a hint
+                                   // for a dialog with edits, so the caller still checks
+};
+
+// What the user entered. The password is wiped from memory when the object goes; it is never
+// written anywhere (a transcript shows it masked).
+struct Credentials {
+  Credentials() = default;
+  ~Credentials();
+  Credentials(const Credentials&) = delete;
+  Credentials& operator=(const Credentials&) = delete;
+
+  std::wstring user;
+  std::wstring password;           // empty when useDefaultPassword is set
+  bool useDefaultPassword = false; // sign on with the default password of `user`
+};
+
+// Shows the dialog owned by `owner` and waits. True with the entries when the user chose OK;
+// false when the dialog was cancelled, or could not be shown or answered (no display and no
+// response file, or no response line for it: reported on standard error, as for a message box).
+bool PromptForCredentials(Window* owner, const CredentialPrompt& prompt, Credentials& answer);
+
+// ---------------------------------------------------------------------------------------------
 // Resource module: where strings and dialog templates come from (the resource library once it is
 // loaded and made current).
 namespace resources {
@@ -37,6 +68,13 @@ namespace resources {
 // Dialog template `id` of the current module; false when there is no module or no such dialog.
 bool LoadDialog(std::uint32_t id, DialogTemplate& dialog);
 } // namespace resources
+
+// ---------------------------------------------------------------------------------------------
+// Libraries of code that the application loads at run time (a client product's library), as the
+// framework's LoadLibrary and FreeLibrary. `path` is a Windows path. 0 when it cannot be loaded,
+// with the platform's error code in `error` when given.
+std::uintptr_t LoadLibrary(const std::wstring& path, std::uint32_t* error = nullptr);
+void FreeLibrary(std::uintptr_t library);
 
 // ---------------------------------------------------------------------------------------------
 // A modeless dialog with a progress bar and, optionally, a text line, created from a dialog

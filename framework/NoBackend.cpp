@@ -36,6 +36,12 @@ public:
     return answer;
   }
 
+  bool PromptForCredentials(Window*, const CredentialPrompt& prompt, Credentials&) override {
+    ReportError(L"cannot show the sign-on dialog for " + prompt.systemName + L": " + kHowTo +
+                L"; cancelling it");
+    return false;
+  }
+
   std::unique_ptr<ProgressWindow::Impl> CreateProgress(const ProgressRequest& request) override {
     ReportError(L"cannot show dialog " + std::to_wstring(request.templateId) + L": " + kHowTo);
     return std::make_unique<RefusedProgress>(request.templateId);

@@ -3,6 +3,21 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 
+namespace zel::fw {
+
+std::uintptr_t LoadLibrary(const std::wstring& path, std::uint32_t* error) {
+  platform::LibraryHandle library = 0;
+  const platform::ErrorCode code = platform::Sys().loadLibrary(path, library);
+  if (error) *error = code;
+  return code == platform::err::kSuccess ? library : 0;
+}
+
+void FreeLibrary(std::uintptr_t library) {
+  if (library != 0) platform::Sys().freeLibrary(library);
+}
+
+} // namespace zel::fw
+
 // The resource module of the process: the library that strings and dialog templates come from.
 namespace zel::fw::resources {
 namespace {
@@ -14,11 +29,7 @@ std::uintptr_t& CurrentModule() {
 
 } // namespace
 
-std::uintptr_t LoadLibrary(const std::wstring& path) {
-  platform::LibraryHandle library = 0;
-  if (platform::Sys().loadLibrary(path, library) != platform::err::kSuccess) return 0;
-  return library;
-}
+std::uintptr_t LoadLibrary(const std::wstring& path) { return fw::LoadLibrary(path); }
 
 void SetCurrent(std::uintptr_t library) { CurrentModule() = library; }
 
@@ -28,7 +39,7 @@ void FreeLibrary(std::uintptr_t library) {
   if (library == 0) return;
   // A freed module must not stay the source of strings: its table would be gone.
   if (CurrentModule() == library) CurrentModule() = 0;
-  platform::Sys().freeLibrary(library);
+  fw::FreeLibrary(library);
 }
 
 std::wstring LoadString(std::uint32_t id) {

@@ -54,6 +54,8 @@ ZEL_ERROR(kRegistryIoFailed, 1016, "ERROR_REGISTRY_IO_FAILED", L"An I/O operatio
 ZEL_ERROR(kBadDatabase, 1017, "ERROR_BADDB", L"The configuration registry database is corrupt.", L"bad database", L"the registry database cannot be used", L"")
 ZEL_ERROR(kKeyDeleted, 1018, "ERROR_KEY_DELETED", L"Illegal operation attempted on a registry key that has been marked for deletion.", L"key deleted", L"the key was deleted meanwhile", L"")
 ZEL_ERROR(kNoUnicodeTranslation, 1113, "ERROR_NO_UNICODE_TRANSLATION", L"No mapping for the Unicode character exists in the target multi-byte code page.", L"no translation for a character", L"", L"")
+ZEL_ERROR(kNoNetOrBadPath, 1203, "ERROR_NO_NET_OR_BAD_PATH", L"The network path was either typed incorrectly, does not exist, or the network provider is not currently available. Please try retyping the path or contact your network administrator.", L"no network or bad path", L"", L"")
+ZEL_ERROR(kExtendedError, 1208, "ERROR_EXTENDED_ERROR", L"An extended error has occurred.", L"extended error", L"", L"")
 ZEL_ERROR(kSessionCredentialConflict, 1219, "ERROR_SESSION_CREDENTIAL_CONFLICT", L"Multiple connections to a server or shared resource by the same user, using more than one user name, are not allowed. Disconnect all previous connections to the server or shared resource and try again.", L"connected under another user", L"", L"")
 ZEL_ERROR(kNoNetwork, 1222, "ERROR_NO_NETWORK", L"The network is not present or not started.", L"no network", L"", L"")
 ZEL_ERROR(kUserMappedFile, 1224, "ERROR_USER_MAPPED_FILE", L"The requested operation cannot be performed on a file with a user-mapped section open.", L"file is mapped", L"", L"")

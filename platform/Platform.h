@@ -235,14 +235,16 @@ public:
   // --- network connections (no local device is ever redirected) ---
   // WNetAddConnection3W without a local name: signs on to the share `remoteName`
   // ("\\SERVER\SHARE") as `user` (empty: the default credentials) with `password` (none: the
-  // default credentials' password). A share that requires sign-on refuses file access with 5
+  // default password of `user`, which a server accepts only where it trusts this machine's logon
+  // session of that user). A share that requires sign-on refuses file access with 5
   // until a connection to it exists; a connection lasts, for every process of the machine, until
   // it is cancelled. Connecting again to a share already connected under the same user answers 0.
   // `flags` (CONNECT_*) are accepted and have no effect.
   // Errors: 1222 the machine has no network; 67 not a "\\SERVER\SHARE" name or the share is
   // unknown; 53 the server is unknown; 1326 the user is unknown to the server (or the default
   // credentials are refused); 86 the password is wrong; 65 the user may not use the share;
-  // 1219 the server is connected under another user.
+  // 1219 the server is connected under another user. `password` none where the logon session is not
+  // trusted is a wrong password (86).
   [[nodiscard]] virtual ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user,
                                   const std::optional<std::wstring>& password, std::uint32_t flags) = 0;
   // WNetCancelConnection2W on a remote name. `flags` and `force` are accepted: no file is ever

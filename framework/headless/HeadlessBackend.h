@@ -16,6 +16,8 @@ public:
 
   Answer ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& title,
                         Buttons buttons) override;
+  bool PromptForCredentials(Window* owner, const CredentialPrompt& prompt,
+                            Credentials& answer) override; // HeadlessSignon.cpp
   std::unique_ptr<ProgressWindow::Impl> CreateProgress(
       const detail::ProgressRequest& request) override;
   void ApplicationStarted() override;

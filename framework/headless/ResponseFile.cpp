@@ -24,6 +24,17 @@ std::wstring Lower(std::wstring_view s) {
   return out;
 }
 
+// A signon line holds a password: reports show the line with the password masked.
+std::wstring ReportedText(const std::wstring& kind, std::wstring_view line, const std::wstring& rest) {
+  if (kind != L"signon") return std::wstring(line);
+  std::wstring user, password;
+  SplitFirstWord(rest, user, password);
+  std::wstring shown = std::wstring(line.substr(0, line.size() - rest.size())) + user;
+  if (text::EqualsNoCase(password, L"/default")) shown += L" " + password;
+  else if (!password.empty()) shown += L" ********";
+  return shown;
+}
+
 } // namespace
 
 void SplitFirstWord(std::wstring_view text, std::wstring& word, std::wstring& rest) {
@@ -58,9 +69,9 @@ void ResponseFile::Parse(std::string_view utf8) {
     if (line.empty() || line.front() == L'#') continue;
     Entry entry;
     entry.line = number;
-    entry.text.assign(line);
     SplitFirstWord(line, entry.kind, entry.rest);
     entry.kind = Lower(entry.kind);
+    entry.text = ReportedText(entry.kind, line, entry.rest);
     entries_.push_back(std::move(entry));
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The answers of a headless run: a UTF-8 text file of lines "<kind> <rest>", read once at start.
-// Blank lines and lines starting with "#" are skipped. Each kind ("messagebox", later the wizard's
-// kinds) is answered from its own lines in file order; a line is used at most once.
+// Blank lines and lines starting with "#" are skipped. Each kind ("messagebox", "signon", later the
+// wizard's kinds) is answered from its own lines in file order; a line is used at most once.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +14,7 @@ public:
     int line = 0;      // 1-based line number in the file
     std::wstring kind; // lower-cased first word
     std::wstring rest; // the remainder of the line, trimmed
-    std::wstring text; // the whole line, trimmed (for reports)
+    std::wstring text; // the whole line, trimmed (for reports; a signon password is masked)
     bool used = false;
   };
 

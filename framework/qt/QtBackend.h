@@ -12,6 +12,10 @@ namespace zel::fw::qt {
 Answer ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& title,
                       Buttons buttons);
 
+// The modal sign-on dialog owned by `parent` (QtSignon.cpp): the system's name, a user ID edit, a
+// masked password edit, a default-password check box, OK and Cancel. True when OK was chosen.
+bool PromptForCredentials(QWidget* parent, const CredentialPrompt& prompt, Credentials& answer);
+
 // A modeless progress window built from the request's template (QtProgress.cpp).
 std::unique_ptr<ProgressWindow::Impl> MakeProgress(const detail::ProgressRequest& request);
 

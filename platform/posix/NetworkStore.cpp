@@ -5,6 +5,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* kAccountsFile = "/.accounts";
 constexpr const char* kConnectionsFile = "/connections";
+constexpr const char* kTrustsLogon = "logon";
 
 bool SameName(const std::string& a, const std::string& b) {
   return text::EqualsNoCase(text::FromUtf8(a), text::FromUtf8(b));
@@ -31,15 +33,24 @@ std::vector<std::string> Split(const std::string& line, char separator) {
   return parts;
 }
 
-std::vector<std::vector<std::string>> ReadRows(const std::string& file, std::size_t columns) {
+// The rows of `file` with `columns` to `most` columns; others are no rows.
+std::vector<std::vector<std::string>> ReadRows(const std::string& file, std::size_t columns,
+                                               std::size_t most = 0) {
   std::vector<std::vector<std::string>> rows;
   std::ifstream in(file, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     std::vector<std::string> row = Split(line, '\t');
-    if (row.size() == columns) rows.push_back(std::move(row));
+    if (row.size() >= columns && row.size() <= std::max(columns, most)) rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::string AccountRow(const std::string& user, const std::string& hash,
+                       const std::vector<std::string>& shares, bool trustsLogon) {
+  std::string list;
+  for (const std::string& share : shares) list += (list.empty() ? "" : ",") + share;
+  return user + '\t' + hash + '\t' + list + (trustsLogon ? std::string("\t") + kTrustsLogon : "") + '\n';
 }
 
 bool WriteFully(int fd, const std::string& bytes) {
@@ -74,8 +85,8 @@ bool HoldsSeparator(const std::string& name, bool commaToo) {
 
 std::vector<NetworkAccount> ReadAccounts(const std::string& serverDir) {
   std::vector<NetworkAccount> accounts;
-  for (auto& row : ReadRows(serverDir + kAccountsFile, 3))
-    accounts.push_back({row[0], row[1], Split(row[2], ',')});
+  for (auto& row : ReadRows(serverDir + kAccountsFile, 3, 4))
+    accounts.push_back({row[0], row[1], Split(row[2], ','), row.size() == 4 && row[3] == kTrustsLogon});
   return accounts;
 }
 
@@ -103,7 +114,7 @@ bool PasswordMatches(const NetworkAccount& account, const std::string& password)
 }
 
 bool SetAccount(const std::string& serverDir, const std::string& user, const std::string& password,
-                const std::vector<std::string>& shares) {
+                const std::vector<std::string>& shares, bool trustsLogon) {
   if (user.empty() || HoldsSeparator(user, false)) return false;
   for (const std::string& share : shares)
     if (share.empty() || HoldsSeparator(share, true)) return false;
@@ -116,13 +127,9 @@ bool SetAccount(const std::string& serverDir, const std::string& user, const std
   std::string rows;
   for (const NetworkAccount& account : ReadAccounts(serverDir)) {
     if (SameName(account.user, user)) continue;
-    std::string list;
-    for (const std::string& share : account.shares) list += (list.empty() ? "" : ",") + share;
-    rows += account.user + '\t' + account.hash + '\t' + list + '\n';
+    rows += AccountRow(account.user, account.hash, account.shares, account.trustsLogon);
   }
-  std::string list;
-  for (const std::string& share : shares) list += (list.empty() ? "" : ",") + share;
-  rows += user + '\t' + hash + '\t' + list + '\n';
+  rows += AccountRow(user, hash, shares, trustsLogon);
   return ReplaceFile(serverDir + kAccountsFile, rows);
 }
 

@@ -2,9 +2,12 @@
 // The emulated network's state, kept in the machine root so that every process of the machine
 // shares it:
 //   unc/SERVER/.accounts  the server's accounts, one a line: USER <tab> HASH <tab> SHARE,SHARE...
-//                         HASH is a salted password hash (libsodium's crypto_pwhash_str); a share
-//                         named by some account requires sign-on. A server without the file
-//                         requires none. The file is not a directory, so it is no share.
+//                         [<tab> logon]. HASH is a salted password hash (libsodium's
+//                         crypto_pwhash_str); a share named by some account requires sign-on.
+//                         "logon" marks an account of this machine's logon user whose session the
+//                         server trusts: a connection as USER without a password signs on. A
+//                         server without the file requires none. The file is not a directory, so
+//                         it is no share.
 //   connections           one connection a line: SERVER <tab> SHARE <tab> USER, the server and
 //                         share as their directories are named in unc/
 //   connections.lock, unc/SERVER/.accounts.lock
@@ -19,6 +22,7 @@ struct NetworkAccount {
   std::string user;
   std::string hash;
   std::vector<std::string> shares;
+  bool trustsLogon = false;
 };
 
 struct NetworkLink {
@@ -40,10 +44,10 @@ bool AllowsShare(const NetworkAccount& account, const std::string& share);
 // Checks `password` against the account's hash.
 bool PasswordMatches(const NetworkAccount& account, const std::string& password);
 // Adds the account `user` to the server directory, or replaces it, storing only a hash of the
-// password. False when a name holds a tab, a newline or (a share) a comma, or hashing or writing
-// failed.
+// password; `trustsLogon` marks it as the machine's logon user trusted without a password. False
+// when a name holds a tab, a newline or (a share) a comma, or hashing or writing failed.
 bool SetAccount(const std::string& serverDir, const std::string& user, const std::string& password,
-                const std::vector<std::string>& shares);
+                const std::vector<std::string>& shares, bool trustsLogon = false);
 
 // Holds an flock on `lockFile` (made when missing) for its lifetime, so that two processes
 // changing the connections or a server's accounts do not lose each other's change. Where the file

@@ -40,7 +40,8 @@ bool SameUser(const std::string& a, const std::string& b) {
 
 // Checks the credentials against the server's accounts; `user` becomes the account's own
 // spelling. A server without accounts lets everyone in. Within a session the server already holds
-// (`sessionHeld`), the password was checked when it began.
+// (`sessionHeld`), the password was checked when it began. No password means the default password
+// of `user`: only an account of the machine's logon user that the server trusts takes it.
 ErrorCode SignOn(const std::string& serverDir, const std::string& share, std::string& user,
                  const std::optional<std::wstring>& password, bool sessionHeld) {
   const std::vector<NetworkAccount> accounts = network::ReadAccounts(serverDir);
@@ -50,7 +51,9 @@ ErrorCode SignOn(const std::string& serverDir, const std::string& share, std::st
   if (user.empty()) return required ? err::kLogonFailure : err::kSuccess;
   const NetworkAccount* account = network::FindAccount(accounts, user);
   if (account == nullptr) return err::kLogonFailure;
-  if (!sessionHeld && !network::PasswordMatches(*account, text::ToUtf8(password.value_or(L""))))
+  const bool trustedLogon = !password.has_value() && account->trustsLogon;
+  if (!sessionHeld && !trustedLogon &&
+      !network::PasswordMatches(*account, text::ToUtf8(password.value_or(L""))))
     return err::kInvalidPassword;
   if (required && !network::AllowsShare(*account, share)) return err::kNetworkAccessDenied;
   user = account->user;

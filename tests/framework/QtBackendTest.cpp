@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -43,6 +47,21 @@ void WhenMessageBoxShown(std::function<void(QMessageBox&)> act) {
     timer->deleteLater();
     if (box) act(*box);
     else ADD_FAILURE() << "no message box was shown";
+  });
+  timer->start(10);
+}
+
+// Calls `act` with the sign-on dialog as soon as it is shown modally (act must close it).
+void WhenSignonShown(std::function<void(QDialog&)> act) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if ((!dialog || dialog->objectName() != "signon") && ++*tries < 500) return;
+    timer->stop();
+    timer->deleteLater();
+    if (dialog) act(*dialog);
+    else ADD_FAILURE() << "no sign-on dialog was shown";
   });
   timer->start(10);
 }
@@ -157,6 +176,61 @@ TEST_F(QtBackendTest, TheStatusWindowHasABarAndNoTextLine) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->value(), 2);
   EXPECT_EQ(bar->maximum(), 2);
+}
+
+// The sign-on dialog: the system's name and the reason shown, the user ID given, a masked
+// password edit that the default-password box disables, and OK or Cancel.
+TEST_F(QtBackendTest, TheSignonDialogAsksForUserAndMaskedPassword) {
+  CredentialPrompt prompt;
+  prompt.systemName = L"\\\\SYSTEM1";
+  prompt.user = L"TARNUSER";
+  prompt.reason = L"The password must be at most 9 characters.";
+  prompt.maxLength = 9;
+  QString system, reason, user;
+  bool masked = false, reasonVisible = false;
+  int maxLength = 0;
+  WhenSignonShown([&](QDialog& dialog) {
+    system = dialog.findChild<QLabel*>("signon-system")->text();
+    auto* reasonLabel = dialog.findChild<QLabel*>("signon-reason");
+    reason = reasonLabel->text();
+    reasonVisible = reasonLabel->isVisible();
+    auto* userEdit = dialog.findChild<QLineEdit*>("signon-user");
+    user = userEdit->text();
+    maxLength = userEdit->maxLength();
+    auto* password = dialog.findChild<QLineEdit*>("signon-password");
+    masked = password->echoMode() == QLineEdit::Password;
+    userEdit->setText("BOSS");
+    password->setText("Boss-Pw");
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Credentials answer;
+  ASSERT_TRUE(PromptForCredentials(kDesktop, prompt, answer));
+  EXPECT_EQ(system, "Sign on to \\\\SYSTEM1");
+  EXPECT_EQ(reason, "The password must be at most 9 characters.");
+  EXPECT_TRUE(reasonVisible);
+  EXPECT_EQ(user, "TARNUSER");
+  EXPECT_EQ(maxLength, 9);
+  EXPECT_TRUE(masked);
+  EXPECT_EQ(answer.user, L"BOSS");
+  EXPECT_EQ(answer.password, L"Boss-Pw");
+  EXPECT_FALSE(answer.useDefaultPassword);
+
+  bool passwordEnabled = true;
+  WhenSignonShown([&](QDialog& dialog) {
+    dialog.findChild<QLineEdit*>("signon-password")->setText("typed");
+    dialog.findChild<QCheckBox*>("signon-default")->setChecked(true);
+    passwordEnabled = dialog.findChild<QLineEdit*>("signon-password")->isEnabled();
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  ASSERT_TRUE(PromptForCredentials(kDesktop, prompt, answer));
+  EXPECT_FALSE(passwordEnabled);
+  EXPECT_TRUE(answer.useDefaultPassword);
+  EXPECT_EQ(answer.password, L"");
+
+  WhenSignonShown([](QDialog& dialog) {
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  });
+  EXPECT_FALSE(PromptForCredentials(kDesktop, prompt, answer));
 }
 
 } // namespace

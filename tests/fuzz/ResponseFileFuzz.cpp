@@ -4,7 +4,8 @@
 //    text and rest are trimmed, its line number is the 1-based number of its line;
 //  - each kind hands out its own entries in file order, each once, and then none is unused;
 //  - Windows line ends and a byte-order mark change nothing;
-//  - a message-box answer that is read spells back the same way.
+//  - a message-box answer that is read spells back the same way;
+//  - the text of a signon line shows its password masked.
 //
 // Input: the file's bytes.
 #include <algorithm>
@@ -58,7 +59,15 @@ void CheckEntry(const Seen& e, int previousLine, int lines) {
   ZEL_FUZZ_CHECK(!e.text.empty() && e.text.front() != L'#', what + ": a blank or comment line became an entry");
   ZEL_FUZZ_CHECK(Trimmed(e.text) && Trimmed(e.rest) && !e.kind.empty(), what + ": not trimmed");
   ZEL_FUZZ_CHECK(e.kind == Lower(e.kind) && e.kind.find_first_of(L" \t") == std::wstring::npos, what);
-  ZEL_FUZZ_CHECK(Lower(e.text).starts_with(e.kind) && e.text.ends_with(e.rest), what + ": kind and rest not from the text");
+  ZEL_FUZZ_CHECK(Lower(e.text).starts_with(e.kind), what + ": kind not from the text");
+  if (e.kind == L"signon") {
+    std::wstring user, password;
+    zel::fw::headless::SplitFirstWord(e.rest, user, password);
+    const bool secret = !password.empty() && Lower(password) != L"/default";
+    ZEL_FUZZ_CHECK(e.text.ends_with(secret ? user + L" ********" : e.rest), what + ": password not masked");
+  } else {
+    ZEL_FUZZ_CHECK(e.text.ends_with(e.rest), what + ": rest not from the text");
+  }
   if (e.kind == L"messagebox") {
     std::wstring word, fragment;
     zel::fw::headless::SplitFirstWord(e.rest, word, fragment);

@@ -42,7 +42,8 @@ const std::vector<Unit>& Units() {
       {"operations/", {"plugin/", "support/", "framework/", "platform/"}},
       {"wizard/", {"operations/", "plugin/", "support/", "framework/", "platform/"}},
       {"app/", {"wizard/", "operations/", "plugin/", "support/", "framework/", "platform/"}},
-      {"client/", {"platform/"}},
+      // The sign-on library shows its dialog through the framework of the program that loads it.
+      {"client/", {"framework/Framework.h", "platform/"}},
       {"tools/regfile/", {"platform/"}},
       {"tools/reg/", {"tools/regfile/", "platform/"}},
       {"tools/regedit/", {"tools/regfile/", "platform/"}},

@@ -37,6 +37,7 @@ TEST(IncludeRules, RefusesWrongWayArrowsAndHostHeadersOutsideTheirBackEnd) {
       {"tests/e2e/E2eTest.cpp", "MachineFixture.h", false, true},
       {"tests/plugin/X.cpp", "tests/common/TestMachine.h", false, true},
       {"tests/plugin/X.cpp", "platform/posix/PosixPlatform.h", false, true},
+      {"client/zelunpla/Signon.cpp", "framework/Framework.h", false, true},
       // Upward and sideways arrows.
       {"plugin/Dependencies.cpp", "operations/CzelPluginOperations.h", false, false},
       {"plugin/Dependencies.cpp", "framework/Framework.h", false, false},
@@ -51,6 +52,8 @@ TEST(IncludeRules, RefusesWrongWayArrowsAndHostHeadersOutsideTheirBackEnd) {
       {"platform/Platform.cpp", "platform/posix/PosixPlatform.h", false, false},
       {"app/main.cpp", "platform/posix/PosixPlatform.h", false, false},
       {"client/zelunnav/main.cpp", "platform/posix/PosixPlatform.h", false, false},
+      {"client/zelunpla/Signon.cpp", "framework/Backend.h", false, false},
+      {"client/zelunpla/Signon.cpp", "operations/CzelPluginInstallWizard.h", false, false},
       {"wizard/X.cpp", "framework/qt/QtBackend.h", false, false},
       // Host and toolkit headers.
       {"platform/posix/IconvCodePage.cpp", "iconv.h", true, true},

@@ -33,8 +33,9 @@ struct Machine {
   // A second process of the same machine.
   virtual std::unique_ptr<Platform> LaterProcess() = 0;
   virtual void AddShare(const std::string& server, const std::string& share) = 0;
+  // `trustsLogon`: the account of the machine's logon user, whose session the server trusts.
   virtual void AddAccount(const std::string& server, const std::string& user, const std::string& password,
-                          const std::vector<std::string>& shares) = 0;
+                          const std::vector<std::string>& shares, bool trustsLogon = false) = 0;
   virtual void PutFile(const std::string& server, const std::string& share, const std::string& name) = 0;
   // Every byte the machine keeps, for the search of a clear password.
   virtual std::string AllStoredBytes() = 0;
@@ -50,8 +51,8 @@ struct PosixMachine : Machine {
     fs::create_directories(ServerDir(server) + "/" + share);
   }
   void AddAccount(const std::string& server, const std::string& user, const std::string& password,
-                  const std::vector<std::string>& shares) override {
-    ASSERT_TRUE(posix::network::SetAccount(ServerDir(server), user, password, shares));
+                  const std::vector<std::string>& shares, bool trustsLogon) override {
+    ASSERT_TRUE(posix::network::SetAccount(ServerDir(server), user, password, shares, trustsLogon));
   }
   void PutFile(const std::string& server, const std::string& share, const std::string& name) override {
     std::ofstream(ServerDir(server) + "/" + share + "/" + name) << "data";
@@ -148,6 +149,38 @@ TEST_P(NetworkContract, AddAndCancelCodes) {
   EXPECT_EQ(connections[0].user, L"");
   EXPECT_EQ(connections[1].remoteName, L"\\\\SYSTEM1\\ADMIN");
   EXPECT_EQ(connections[1].user, L"BOSS");
+}
+
+// The default password (no password, a user given) signs on only the machine's logon user, and
+// only at a server that trusts its session; a password given is still checked.
+TEST_P(NetworkContract, TheDefaultPasswordSignsOnATrustedLogonUserOnly) {
+  constexpr const char* kLogonPassword = "Logon-Pw-77";
+  machine_->AddAccount("SYSTEM1", "LOGONUSER", kLogonPassword, {"DATA", "ADMIN"}, true);
+  machine_->AddShare("OTHER", "DATA");
+  machine_->AddAccount("OTHER", "LOGONUSER", kLogonPassword, {"DATA"});
+  struct Step {
+    const wchar_t* remote;
+    const wchar_t* user;
+    std::optional<std::wstring> password;
+    ErrorCode code;
+  };
+  const Step steps[] = {
+      {L"\\\\SYSTEM1\\DATA", L"TARNUSER", std::nullopt, err::kInvalidPassword},   // not trusted
+      {L"\\\\OTHER\\DATA", L"LOGONUSER", std::nullopt, err::kInvalidPassword},    // another server
+      {L"\\\\SYSTEM1\\DATA", L"", std::nullopt, err::kLogonFailure},              // no user
+      {L"\\\\SYSTEM1\\DATA", L"LOGONUSER", L"wrong", err::kInvalidPassword},      // a password is checked
+      {L"\\\\SYSTEM1\\DATA", L"logonuser", std::nullopt, err::kSuccess},
+      {L"\\\\SYSTEM1\\ADMIN", L"LOGONUSER", std::nullopt, err::kSuccess},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(Connect(P(), step.remote, step.user, step.password), step.code)
+        << text::ToUtf8(step.remote) << " as " << text::ToUtf8(step.user);
+  EXPECT_EQ(Attributes(P(), L"\\\\SYSTEM1\\DATA\\file.txt"), err::kSuccess);
+  std::vector<Platform::Connection> connections;
+  ASSERT_EQ(P().listConnections(connections), 0u);
+  ASSERT_EQ(connections.size(), 2u);
+  EXPECT_EQ(connections[0].user, L"LOGONUSER");
+  EXPECT_EQ(machine_->AllStoredBytes().find(kLogonPassword), std::string::npos);
 }
 
 TEST_P(NetworkContract, AMachineWithoutNetworkAnswers1222) {

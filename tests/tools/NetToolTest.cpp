@@ -90,6 +90,52 @@ TEST_F(NetTool, ErrorsAreSystemErrorsWithExitCode2) {
   }
 }
 
+// The other answers of a connection, each as net reports it; the session held by the first
+// connection makes the second user's attempt 1219.
+TEST_F(NetTool, SessionShareAndNetworkErrors) {
+  ASSERT_EQ(Net({"--set-account", "SYSTEM1", "BOSS", "ADMIN"}, std::string(kPassword) + "\n").exitCode, 0);
+  fs::create_directories(fs::path(root.Path()) / "unc/SYSTEM1/ADMIN");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"use", "\\\\SYSTEM1\\NOSUCH", kPassword, "/user:TARNUSER"}, 2,
+       "System error 67 has occurred.\n\nThe network name cannot be found.\n\n"},
+      {{"use", "\\\\SYSTEM1\\ADMIN", kPassword, "/user:TARNUSER"}, 2,
+       "System error 65 has occurred.\n\nNetwork access is denied.\n\n"},
+      {{"use", "\\\\SYSTEM1\\DATA", kPassword, "/user:TARNUSER"}, 0, ""},
+      {{"use", "\\\\SYSTEM1\\DATA", kPassword, "/user:TARNUSER"}, 0, ""}, // the same user again
+      {{"use", "\\\\SYSTEM1\\ADMIN", kPassword, "/user:BOSS"}, 2,
+       "System error 1219 has occurred.\n\n" +
+           zel::text::ToUtf8(std::wstring(zel::platform::ErrorMessage(1219))) + "\n\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Net(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1] << " " << c.args[3];
+    EXPECT_EQ(r.err, c.err);
+  }
+  fs::remove_all(fs::path(root.Path()) / "unc");
+  const Result r = Net({"use"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "System error 1222 has occurred.\n\nThe network is not present or not started.\n\n");
+}
+
+// An account of the machine's logon user that the server trusts: /user without a password signs
+// on; an account without that trust, or a wrong password, does not.
+TEST_F(NetTool, TheLogonUserSignsOnWithoutAPassword) {
+  ASSERT_EQ(Net({"--set-account", "SYSTEM1", "LOGONUSER", "DATA", "--trusts-logon"}, std::string(kPassword) + "\n")
+                .exitCode,
+            0);
+  EXPECT_EQ(Net({"use", "\\\\SYSTEM1\\DATA", "/user:TARNUSER"}).exitCode, 2);
+  EXPECT_EQ(Net({"use", "\\\\SYSTEM1\\DATA", "wrong", "/user:LOGONUSER"}).exitCode, 2);
+  Result r = Net({"use", "\\\\SYSTEM1\\DATA", "/user:LOGONUSER"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(Net({"use"}).out.find("LOGONUSER"), std::string::npos);
+  EXPECT_EQ(Net({"--set-account", "SYSTEM1", "X", "DATA", "--trust"}, "pw\n").exitCode, 1);
+}
+
 TEST_F(NetTool, AStarAsksForThePasswordAndBadSyntaxExits1) {
   Result r = Net({"use", "\\\\SYSTEM1\\DATA", "*", "/USER:tarnuser"}, std::string(kPassword) + "\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -107,8 +153,14 @@ TEST_F(NetTool, AStarAsksForThePasswordAndBadSyntaxExits1) {
 TEST(MakeMachineAccounts, AccountsAreHashedAndOpenTheirShares) {
   TempDir root, work;
   const std::string own = "Own-Pw-7731";
-  Result r = RunTool(root, work, "make-machine", {root.Path(), "--samples", "--account", "FS1", "ALICE", own, "DOCS,HOME"});
+  Result r = RunTool(root, work, "make-machine",
+                     {root.Path(), "--samples", "--account", "FS1", "ALICE", own, "DOCS,HOME", "--account", "FS2",
+                      "ALICE", own, "APPS", "--trusts-logon"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists(fs::path(root.Path()) / "drive_c/Windows/System32/zelunpla.dll"));
+  // FS2 trusts the logon user ALICE without a password; FS1 does not.
+  EXPECT_EQ(RunTool(root, work, "net", {"use", "\\\\FS2\\APPS", "/user:ALICE"}).exitCode, 0);
+  EXPECT_EQ(RunTool(root, work, "net", {"use", "\\\\FS1\\DOCS", "/user:ALICE"}).exitCode, 2);
   EXPECT_EQ(RunTool(root, work, "net", {"use", "\\\\SYSTEM1\\SECURE"}).exitCode, 2);
   r = RunTool(root, work, "net", {"use", "\\\\SYSTEM1\\SECURE", "Tarn-Sample-1", "/user:TARNUSER"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -119,6 +171,15 @@ TEST(MakeMachineAccounts, AccountsAreHashedAndOpenTheirShares) {
   EXPECT_NE(stored.find("ALICE"), std::string::npos);
   EXPECT_EQ(stored.find(own), std::string::npos);
   EXPECT_EQ(stored.find("Tarn-Sample-1"), std::string::npos);
+}
+
+TEST(MakeMachineAccounts, AMachineHasOneLogonUser) {
+  TempDir root, work;
+  const Result r = RunTool(root, work, "make-machine",
+                           {root.Path(), "--account", "FS1", "ALICE", "pw1", "A", "--trusts-logon", "--account",
+                            "FS2", "BOB", "pw2", "B", "--trusts-logon"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("one logon user per machine"), std::string::npos) << r.err;
 }
 
 } // namespace

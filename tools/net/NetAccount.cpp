@@ -30,8 +30,10 @@ std::vector<std::string> SplitShares(const std::string& list) {
 } // namespace
 
 int SetAccount(const std::vector<std::wstring>& args) {
-  if (args.size() != 4) {
-    std::cerr << "usage: net --set-account SERVER USER SHARE[,SHARE...] (password on standard input)\n";
+  const bool trustsLogon = args.size() == 5 && args[4] == L"--trusts-logon";
+  if (args.size() != 4 && !trustsLogon) {
+    std::cerr << "usage: net --set-account SERVER USER SHARE[,SHARE...] [--trusts-logon] (password on "
+                 "standard input)\n";
     return 1;
   }
   const std::string server = text::ToUtf8(args[1]);
@@ -44,7 +46,7 @@ int SetAccount(const std::vector<std::wstring>& args) {
   if (!password.empty() && password.back() == '\r') password.pop_back();
   const std::string serverDir = platform::posix::PosixPlatform::DefaultMachineRoot() + "/unc/" + server;
   if (!platform::posix::network::SetAccount(serverDir, text::ToUtf8(args[2]), password,
-                                            SplitShares(text::ToUtf8(args[3])))) {
+                                            SplitShares(text::ToUtf8(args[3])), trustsLogon)) {
     std::cerr << "net: the account could not be stored\n";
     return 1;
   }
