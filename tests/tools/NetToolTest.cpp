@@ -162,7 +162,7 @@ TEST(MakeMachineAccounts, AccountsAreHashedAndOpenTheirShares) {
   EXPECT_EQ(RunTool(root, work, "net", {"use", "\\\\FS2\\APPS", "/user:ALICE"}).exitCode, 0);
   EXPECT_EQ(RunTool(root, work, "net", {"use", "\\\\FS1\\DOCS", "/user:ALICE"}).exitCode, 2);
   EXPECT_EQ(RunTool(root, work, "net", {"use", "\\\\SYSTEM1\\SECURE"}).exitCode, 2);
-  r = RunTool(root, work, "net", {"use", "\\\\SYSTEM1\\SECURE", "Tarn-Sample-1", "/user:TARNUSER"});
+  r = RunTool(root, work, "net", {"use", "\\\\SYSTEM1\\SECURE", "Tarn-Smp1", "/user:TARNUSER"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   r = RunTool(root, work, "net", {"use", "\\\\FS1\\HOME", own, "/user:alice"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -170,7 +170,7 @@ TEST(MakeMachineAccounts, AccountsAreHashedAndOpenTheirShares) {
   const std::string stored = AllStoredBytes(root);
   EXPECT_NE(stored.find("ALICE"), std::string::npos);
   EXPECT_EQ(stored.find(own), std::string::npos);
-  EXPECT_EQ(stored.find("Tarn-Sample-1"), std::string::npos);
+  EXPECT_EQ(stored.find("Tarn-Smp1"), std::string::npos);
 }
 
 TEST(MakeMachineAccounts, AMachineHasOneLogonUser) {
