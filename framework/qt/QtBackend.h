@@ -12,6 +12,12 @@ namespace zel::fw::qt {
 Answer ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& title,
                       Buttons buttons);
 
+// Shows `sheet` modally (QtSheet.cpp); returns its result.
+int RunSheet(PropertySheet& sheet);
+
+// A small modeless window naming the help file and topic asked for (QtHelp.cpp).
+bool ShowHelp(QWidget* parent, const HelpRequest& request);
+
 // A modeless progress window built from the request's template (QtProgress.cpp).
 std::unique_ptr<ProgressWindow::Impl> MakeProgress(const detail::ProgressRequest& request);
 
