@@ -6,6 +6,8 @@
 #include <string>
 
 #include "framework/Framework.h"
+#include "framework/Help.h"
+#include "framework/PropertySheet.h"
 #include "framework/Window.h"
 
 namespace zel::fw::detail {
@@ -40,6 +42,11 @@ public:
     (void)initResult;
     (void)exitCode;
   }
+  // Shows `sheet` modally until a page finishes or cancels it; returns ID_WIZFINISH or IDCANCEL.
+  // The sheet has at least one page.
+  virtual int RunSheet(PropertySheet& sheet) = 0;
+  // Shows which help topic was asked for (Help.h); false when it cannot be shown.
+  virtual bool ShowHelp(Window* owner, const HelpRequest& request) = 0;
 };
 
 // The kind chosen from the environment: ZELINPLG_RESPONSES (non-empty) → headless; else

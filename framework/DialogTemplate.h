@@ -21,6 +21,7 @@ struct ControlTemplate {
   bool verticalScroll = false;
   bool horizontalScroll = false;
   bool sorted = false;
+  bool password = false; // an edit whose text is shown masked
 };
 
 struct DialogTemplate {

@@ -1,7 +1,7 @@
 #pragma once
 // The application framework the tool is written against: application start and exit, the resource
 // module (strings and dialog templates by number), message boxes and modeless progress windows.
-// The wizard's property sheet joins it later. Back ends: headless (response file + transcript)
+// The wizard's property sheet is in PropertySheet.h, help calls in Help.h. Back ends: headless (response file + transcript)
 // and qt; the choice is made once per process, at the first window (CurrentBackend below;
 // docs/framework.md describes the response file and the transcript).
 #include <cstddef>

@@ -46,6 +46,19 @@ public:
     ReportError(L"cannot show dialog " + std::to_wstring(request.templateId) + L": " + kHowTo);
     return std::make_unique<RefusedProgress>(request.templateId);
   }
+
+  // No page's code runs: the sheet is closed as cancelled before its window would be made.
+  int RunSheet(PropertySheet& sheet) override {
+    ReportError(L"cannot show the wizard \"" + sheet.GetTitle() + L"\": " + kHowTo +
+                L"; it is cancelled");
+    return IDCANCEL;
+  }
+
+  bool ShowHelp(Window*, const HelpRequest& request) override {
+    ReportError(L"cannot show help topic " + std::to_wstring(request.data) + L" of " + request.file +
+                L": " + kHowTo);
+    return false;
+  }
 };
 
 } // namespace

@@ -27,6 +27,7 @@ enum ZelControlFlag : std::uint32_t {
   kZelVScroll = 0x4,
   kZelHScroll = 0x8,
   kZelSorted = 0x10, // list entries are kept sorted instead of in the order added
+  kZelPassword = 0x20, // an edit control whose text is shown masked
 };
 // The id of a control that the code never addresses (a fixed label).
 inline constexpr std::uint32_t kZelNoControlId = 0xFFFFFFFFu;

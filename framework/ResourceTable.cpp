@@ -46,6 +46,7 @@ ControlTemplate ControlOf(const ZelResourceControl& c) {
   t.verticalScroll = (c.flags & kZelVScroll) != 0;
   t.horizontalScroll = (c.flags & kZelHScroll) != 0;
   t.sorted = (c.flags & kZelSorted) != 0;
+  t.password = (c.flags & kZelPassword) != 0;
   return t;
 }
 

@@ -69,6 +69,24 @@ std::unique_ptr<ProgressWindow::Impl> HeadlessBackend::CreateProgress(
   return MakeHeadlessProgress(transcript_, request);
 }
 
+int HeadlessBackend::RunSheet(PropertySheet& sheet) {
+  return RunHeadlessSheet(sheet, responses_, transcript_);
+}
+
+bool HeadlessBackend::ShowHelp(Window* owner, const HelpRequest& request) {
+  transcript_.Record(L"help");
+  transcript_.Field(L"owner", DescribeOwner(owner));
+  transcript_.Field(L"file", request.file);
+  if (!request.window.empty()) transcript_.Field(L"window", request.window);
+  if (request.command == HELP_CONTEXT) {
+    transcript_.Field(L"topic", std::to_wstring(request.data));
+  } else {
+    transcript_.Field(L"command", std::to_wstring(request.command));
+    transcript_.Field(L"data", std::to_wstring(request.data));
+  }
+  return true;
+}
+
 void HeadlessBackend::ApplicationStarted() { transcript_.Record(L"application start"); }
 
 void HeadlessBackend::ApplicationEnded(bool initResult, int exitCode) {

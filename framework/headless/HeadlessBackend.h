@@ -22,6 +22,8 @@ public:
       const detail::ProgressRequest& request) override;
   void ApplicationStarted() override;
   void ApplicationEnded(bool initResult, int exitCode) override;
+  int RunSheet(PropertySheet& sheet) override;
+  bool ShowHelp(Window* owner, const HelpRequest& request) override;
 
   ResponseFile& Responses() { return responses_; }
   Transcript& Record() { return transcript_; }
@@ -34,5 +36,9 @@ private:
 // A progress window that exists only in the transcript (HeadlessProgress.cpp).
 std::unique_ptr<ProgressWindow::Impl> MakeHeadlessProgress(Transcript& transcript,
                                                            const detail::ProgressRequest& request);
+
+// A wizard that exists only in the transcript, driven by the "wizard" lines of the response file
+// (HeadlessSheet.cpp). Returns the sheet's result.
+int RunHeadlessSheet(PropertySheet& sheet, ResponseFile& responses, Transcript& transcript);
 
 } // namespace zel::fw::headless

@@ -12,14 +12,25 @@
 namespace zel::fw::qt {
 namespace {
 
-// Dialog units: a quarter of the average character width across, an eighth of the line height down.
+// Dialog units as the platform converts them: the base width is the average width of the
+// letters A-Z and a-z rounded to a whole pixel, the base height the font's height; a horizontal
+// unit is a quarter of the base width, a vertical one an eighth of the base height, each product
+// rounded to the nearest pixel.
 struct Units {
-  double x, y;
+  int baseX, baseY;
+  int X(int units) const { return MulDiv(units, baseX, 4); }
+  int Y(int units) const { return MulDiv(units, baseY, 8); }
+  static int MulDiv(int value, int numerator, int denominator) {
+    const long long product = static_cast<long long>(value) * numerator;
+    return static_cast<int>((product + (product >= 0 ? denominator / 2 : -denominator / 2)) / denominator);
+  }
 };
 
 Units UnitsOf(const QWidget& window) {
   const QFontMetrics metrics(window.font());
-  return {metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
+  const int letters =
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return {(letters / 26 + 1) / 2, metrics.height()};
 }
 
 QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
@@ -34,6 +45,7 @@ QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
   }
   auto* edit = new QLineEdit(ToQString(c.text), parent);
   edit->setReadOnly(c.readOnly);
+  if (c.password) edit->setEchoMode(QLineEdit::Password);
   return edit;
 }
 
@@ -71,22 +83,33 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent) {
 
 QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
 
+QSize DialogSize(const QWidget& window, const DialogTemplate& dialog) {
+  const Units units = UnitsOf(window);
+  return {units.X(dialog.width), units.Y(dialog.height)};
+}
+
 std::map<std::uint32_t, QWidget*> BuildDialog(QWidget& window, const DialogTemplate& dialog) {
   const Units units = UnitsOf(window);
   window.setObjectName(QStringLiteral("dialog-%1").arg(dialog.id));
   window.setWindowTitle(ToQString(dialog.title));
-  window.setFixedSize(static_cast<int>(dialog.width * units.x), static_cast<int>(dialog.height * units.y));
+  window.setFixedSize(DialogSize(window, dialog));
   std::map<std::uint32_t, QWidget*> controls;
   for (const ControlTemplate& c : dialog.controls) {
     QWidget* widget = MakeControl(c, &window);
-    widget->setGeometry(static_cast<int>(c.x * units.x), static_cast<int>(c.y * units.y),
-                        static_cast<int>(c.width * units.x), static_cast<int>(c.height * units.y));
+    widget->setGeometry(units.X(c.x), units.Y(c.y), units.X(c.width), units.Y(c.height));
     if (c.id != kNoControlId) {
       widget->setObjectName(QStringLiteral("control-%1").arg(c.id));
       controls[c.id] = widget;
     }
   }
   return controls;
+}
+
+void MirrorChildren(QWidget& window) {
+  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect r = child->geometry();
+    child->move(window.width() - r.x() - r.width(), r.y());
+  }
 }
 
 void SetControlText(QWidget* control, const QString& text) {

@@ -24,6 +24,12 @@ public:
       const detail::ProgressRequest& request) override {
     return MakeProgress(request);
   }
+
+  int RunSheet(PropertySheet& sheet) override { return qt::RunSheet(sheet); }
+
+  bool ShowHelp(Window* owner, const HelpRequest& request) override {
+    return qt::ShowHelp(WidgetOf(owner), request);
+  }
 };
 
 } // namespace

@@ -16,6 +16,12 @@ Answer ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstr
 // masked password edit, a default-password check box, OK and Cancel. True when OK was chosen.
 bool PromptForCredentials(QWidget* parent, const CredentialPrompt& prompt, Credentials& answer);
 
+// Shows `sheet` modally (QtSheet.cpp); returns its result.
+int RunSheet(PropertySheet& sheet);
+
+// A small modeless window naming the help file and topic asked for (QtHelp.cpp).
+bool ShowHelp(QWidget* parent, const HelpRequest& request);
+
 // A modeless progress window built from the request's template (QtProgress.cpp).
 std::unique_ptr<ProgressWindow::Impl> MakeProgress(const detail::ProgressRequest& request);
 

@@ -24,6 +24,8 @@ public:
     window_ = new QWidget(WidgetOf(request.owner),
                           Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     const auto controls = BuildDialog(*window_, *request.dialog);
+    // On a desktop that runs right to left the template's positions count from the right edge.
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft) MirrorChildren(*window_);
     bar_ = qobject_cast<QProgressBar*>(controls.at(request.barId));
     if (request.textId != 0) text_ = controls.at(request.textId);
     Show();

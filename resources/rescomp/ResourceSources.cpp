@@ -131,7 +131,7 @@ std::uint32_t KindOf(const std::string& word) {
 std::uint32_t FlagOf(const std::string& word) {
   static const std::map<std::string, std::uint32_t> flags = {
       {"readonly", kZelReadOnly}, {"multiline", kZelMultiLine}, {"vscroll", kZelVScroll},
-      {"hscroll", kZelHScroll},   {"sorted", kZelSorted}};
+      {"hscroll", kZelHScroll},   {"sorted", kZelSorted},   {"password", kZelPassword}};
   const auto it = flags.find(word);
   if (it == flags.end()) throw Failure{"unknown control flag \"" + word + "\""};
   return it->second;

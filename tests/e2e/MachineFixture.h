@@ -66,9 +66,9 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::vector<st
 
 class MachineTest : public ::testing::Test {
 protected:
-  // Makes the machine; `samples` also publishes the sample plug-ins; `more` are further
-  // make-machine arguments (--account ...).
-  void MakeMachine(bool samples = false, const std::vector<std::string>& more = {}) {
+  // Makes the machine; `samples` also publishes the sample plug-ins; `options` go to make-machine
+  // as they are ("--language", "MRI2961").
+  void MakeMachine(bool samples = false, const std::vector<std::string>& options = {}) {
     root_ = fs::temp_directory_path() /
             ("e2e-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
@@ -76,7 +76,7 @@ protected:
     fs::remove_all(root_);
     std::vector<std::string> argv = {Bin("make-machine"), root_.string()};
     if (samples) argv.push_back("--samples");
-    argv.insert(argv.end(), more.begin(), more.end());
+    argv.insert(argv.end(), options.begin(), options.end());
     ASSERT_EQ(RunProgram(argv, {}, (fs::temp_directory_path() / "make-machine.out").string()), 0)
         << ReadFile(fs::temp_directory_path() / "make-machine.out");
     install_ = root_ / "drive_c" / "Program Files" / "Vantix";

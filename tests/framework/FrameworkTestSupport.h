@@ -13,6 +13,7 @@
 
 #include "framework/Backend.h"
 #include "framework/Framework.h"
+#include "platform/Text.h"
 #include "platform/posix/PosixPlatform.h"
 #include "tests/common/TestMachine.h"
 
@@ -80,16 +81,16 @@ public:
   ~FreshBackend() { detail::ResetBackendForTesting(); }
 };
 
-// A machine root holding the English resource library at C:\Vantix\MRI2924\ZELINRES.DLL, loaded
-// through the platform layer and made the current module for the object's lifetime.
+// A machine root holding a resource library of the build (default: the English one) at
+// C:\Vantix\<directory>\ZELINRES.DLL, loaded through the platform layer and made the current
+// module for the object's lifetime. `directory` is the library's directory below build/bin.
 class LoadedResources {
 public:
-  LoadedResources() {
-    const std::filesystem::path dir = std::filesystem::path(root_.Path()) / "drive_c" / "Vantix" / "MRI2924";
+  explicit LoadedResources(const std::string& directory = "MRI2924", const std::string& file = "ZELINRES.DLL") {
+    const std::filesystem::path dir = std::filesystem::path(root_.Path()) / "drive_c" / "Vantix" / directory;
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(std::filesystem::path(ZEL_BIN_DIR) / "MRI2924" / "ZELINRES.DLL",
-                               dir / "ZELINRES.DLL");
-    library_ = resources::LoadLibrary(L"C:\\Vantix\\MRI2924\\ZELINRES.DLL");
+    std::filesystem::copy_file(std::filesystem::path(ZEL_BIN_DIR) / directory / file, dir / "ZELINRES.DLL");
+    library_ = resources::LoadLibrary(L"C:\\Vantix\\" + text::FromUtf8(directory) + L"\\ZELINRES.DLL");
     resources::SetCurrent(library_);
   }
   ~LoadedResources() { resources::FreeLibrary(library_); }

@@ -1,11 +1,14 @@
-// The English resource library as the tool finds it: a Windows path in the machine root, loaded
-// through the platform layer, with every string and dialog the tool asks for.
+// The resource libraries as the tool finds them: a Windows path in the machine root, loaded through
+// the platform layer, with every string and dialog the tool asks for, in English (MRI2924) and in
+// Hebrew (MRI2961).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "framework/Framework.h"
 #include "platform/ProxyPlatform.h"
+#include "platform/Text.h"
 #include "platform/posix/PosixPlatform.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
@@ -17,19 +20,23 @@ namespace fs = std::filesystem;
 const std::wstring kInstallPath = L"C:\\Program Files\\Norvik\\Vantix";
 const std::wstring kLibraryPath = kInstallPath + L"\\" + L"MRI2924" + L"\\ZELINRES.DLL";
 
+// The English library; LanguageTest below runs the same checks on each language.
 class ResourceLibraryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const fs::path dir = fs::path(root_.Path()) / "drive_c" / "Program Files" / "Norvik" / "Vantix" / "MRI2924";
-    fs::create_directories(dir);
-    fs::copy_file(fs::path(ZEL_BIN_DIR) / "MRI2924" / "ZELINRES.DLL", dir / "ZELINRES.DLL");
+    for (const char* language : {"MRI2924", "MRI2961"}) {
+      const fs::path dir = fs::path(root_.Path()) / "drive_c" / "Program Files" / "Norvik" / "Vantix" / language;
+      fs::create_directories(dir);
+      fs::copy_file(fs::path(ZEL_BIN_DIR) / language / "ZELINRES.DLL", dir / "ZELINRES.DLL");
+    }
   }
+  virtual std::wstring LibraryPath() const { return kLibraryPath; }
   void TearDown() override {
     if (library_) resources::FreeLibrary(library_);
     resources::SetCurrent(0);
   }
   void LoadCurrent() {
-    library_ = resources::LoadLibrary(kLibraryPath);
+    library_ = resources::LoadLibrary(LibraryPath());
     ASSERT_NE(library_, 0u);
     resources::SetCurrent(library_);
   }
@@ -40,9 +47,18 @@ protected:
   std::uintptr_t library_ = 0;
 };
 
+class LanguageTest : public ResourceLibraryTest, public ::testing::WithParamInterface<const char*> {
+protected:
+  std::wstring LibraryPath() const override {
+    return kInstallPath + L"\\" + text::FromUtf8(GetParam()) + L"\\ZELINRES.DLL";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest, ::testing::Values("MRI2924", "MRI2961"));
+
 std::vector<std::uint32_t> RequiredStrings() {
-  std::vector<std::uint32_t> ids = {4012, 4020, 4025, 4026, 4027, 4028, 4032, 4033,
-                                    4034, 4035, 4036, 4037, 4062, 4063, 4064, 4065};
+  std::vector<std::uint32_t> ids = {4012, 4020, 4025, 4026, 4027, 4028, 4029, 4030, 4031, 4032,
+                                    4033, 4034, 4035, 4036, 4037, 4062, 4063, 4064, 4065};
   for (std::uint32_t id = 4066; id <= 4115; ++id) ids.push_back(id);
   return ids;
 }
@@ -57,7 +73,7 @@ std::size_t Count(const std::wstring& text, const std::wstring& part) {
   return n;
 }
 
-TEST_F(ResourceLibraryTest, HoldsEveryStringTheToolLoadsWithItsPlaceholder) {
+TEST_P(LanguageTest, HoldsEveryStringTheToolLoadsWithItsPlaceholder) {
   LoadCurrent();
   for (std::uint32_t id : RequiredStrings()) {
     const std::wstring text = resources::LoadString(id);
@@ -86,7 +102,7 @@ struct ControlCase {
   ControlKind kind;
 };
 
-TEST_F(ResourceLibraryTest, DialogTemplatesHoldTheControlsTheToolAddresses) {
+TEST_P(LanguageTest, DialogTemplatesHoldTheControlsTheToolAddresses) {
   LoadCurrent();
   const ControlCase cases[] = {
       {109, 1000, ControlKind::kProgress}, {112, 1013, ControlKind::kLabel},
@@ -116,7 +132,7 @@ TEST_F(ResourceLibraryTest, DialogTemplatesHoldTheControlsTheToolAddresses) {
   EXPECT_FALSE(completion.Find(4030)->text.empty());
 }
 
-TEST_F(ResourceLibraryTest, EveryControlLiesInsideItsDialog) {
+TEST_P(LanguageTest, EveryControlLiesInsideItsDialog) {
   LoadCurrent();
   for (std::uint32_t id : {109u, 112u, 120u, 121u, 122u}) {
     DialogTemplate dialog;
@@ -128,6 +144,51 @@ TEST_F(ResourceLibraryTest, EveryControlLiesInsideItsDialog) {
       EXPECT_GT(c.height, 0);
     }
   }
+}
+
+// The Hebrew library is the English one translated: the same strings with the same placeholders,
+// the same templates with the same controls in the same places, and Hebrew letters in the texts.
+TEST_F(ResourceLibraryTest, TheHebrewLibraryMatchesTheEnglishOne) {
+  const std::uintptr_t english = resources::LoadLibrary(kLibraryPath);
+  const std::uintptr_t hebrew = resources::LoadLibrary(kInstallPath + L"\\MRI2961\\ZELINRES.DLL");
+  ASSERT_NE(english, 0u);
+  ASSERT_NE(hebrew, 0u);
+  const auto hasHebrew = [](const std::wstring& text) {
+    for (wchar_t c : text) {
+      if (c >= 0x05D0 && c <= 0x05EA) return true;
+    }
+    return false;
+  };
+  for (std::uint32_t id = 1; id < 65536; ++id) {
+    resources::SetCurrent(english);
+    const std::wstring en = resources::LoadString(id);
+    resources::SetCurrent(hebrew);
+    const std::wstring he = resources::LoadString(id);
+    EXPECT_EQ(en.empty(), he.empty()) << "string " << id;
+    if (en.empty()) continue;
+    EXPECT_EQ(Count(he, L"%s"), Count(en, L"%s")) << "string " << id;
+    EXPECT_EQ(he.back() == L' ', en.back() == L' ') << "string " << id;
+    EXPECT_TRUE(hasHebrew(he)) << "string " << id;
+  }
+  for (std::uint32_t id : {109u, 112u, 120u, 121u, 122u}) {
+    DialogTemplate en, he;
+    resources::SetCurrent(english);
+    ASSERT_TRUE(resources::LoadDialog(id, en));
+    resources::SetCurrent(hebrew);
+    ASSERT_TRUE(resources::LoadDialog(id, he));
+    EXPECT_TRUE(hasHebrew(he.title)) << "dialog " << id;
+    EXPECT_EQ(std::tie(he.width, he.height), std::tie(en.width, en.height)) << "dialog " << id;
+    ASSERT_EQ(he.controls.size(), en.controls.size()) << "dialog " << id;
+    for (std::size_t i = 0; i < en.controls.size(); ++i) {
+      const ControlTemplate &e = en.controls[i], &h = he.controls[i];
+      EXPECT_EQ(std::tie(h.id, h.kind, h.x, h.y, h.width, h.height), std::tie(e.id, e.kind, e.x, e.y, e.width, e.height))
+          << "dialog " << id << " control " << i;
+      EXPECT_EQ(h.text.empty(), e.text.empty()) << "dialog " << id << " control " << i;
+    }
+  }
+  resources::SetCurrent(0);
+  resources::FreeLibrary(english);
+  resources::FreeLibrary(hebrew);
 }
 
 TEST_F(ResourceLibraryTest, AMissingLibraryDoesNotLoadAndLeavesTheModuleAlone) {

@@ -1,0 +1,108 @@
+// What the pages of a wizard see must not depend on the back end: the same user actions, played
+// from a response file (headless) or as clicks and key presses (Qt, offscreen), give the pages the
+// same calls in the same order and the sheet the same result.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "framework/Framework.h"
+#include "tests/framework/FrameworkTestSupport.h"
+#include "tests/framework/SheetDrivers.h"
+#include "tests/framework/SheetTestPages.h"
+
+namespace zel::fw {
+namespace {
+
+using namespace testing_support;
+
+struct Script {
+  const char* name;
+  std::vector<Step> steps;
+  int result;
+  PageLog log;
+};
+
+const std::vector<Script>& Scripts() {
+  static const std::vector<Script> scripts = {
+      {"ChecksAndFinishes",
+       {{Step::kPress, "next"}, {Step::kCheck, "NORVIK.GAMMA"}, {Step::kUncheck, "NORVIK.BETA"},
+        {Step::kPress, "next"}, {Step::kPress, "finish"}},
+       ID_WIZFINISH,
+       {"init 121", "active 121", "next 121", "init 112", "active 112",
+        "checkchange 1014 NORVIK.GAMMA on data 30 cursel 2", "checkchange 1014 NORVIK.BETA off data 20 cursel 1",
+        "next NORVIK.GAMMA at 112", "init 120", "active 120", "finish 120"}},
+      // A page's window is made once; going back and on again only activates it.
+      {"GoesBackAndCancelsAfterSayingNoOnce",
+       {{Step::kPress, "next"}, {Step::kCheck, "NORVIK.ALPHA"}, {Step::kPress, "back"}, {Step::kPress, "next"},
+        {Step::kPress, "cancel"}, {Step::kAnswer, "no"}, {Step::kPress, "cancel"}, {Step::kAnswer, "yes"}},
+       IDCANCEL,
+       {"init 121", "active 121", "next 121", "init 112", "active 112",
+        "checkchange 1014 NORVIK.ALPHA on data 10 cursel 0", "back 112", "active 121", "next 121", "active 112",
+        "querycancel no 112", "querycancel yes 112"}},
+      {"AsksForHelp",
+       {{Step::kPress, "help"}, {Step::kPress, "cancel"}, {Step::kAnswer, "yes"}},
+       IDCANCEL,
+       {"init 121", "active 121", "help 121", "querycancel yes 121"}},
+  };
+  return scripts;
+}
+
+struct Param {
+  Backend backend;
+  const Script* script;
+};
+
+class SheetContractTest : public ::testing::TestWithParam<Param> {
+protected:
+  int Play(ThreePageWizard& wizard) {
+    const Script& script = *GetParam().script;
+    if (GetParam().backend == Backend::kHeadless) {
+      EnvGuard env{{"ZELINPLG_RESPONSES", responses_}};
+      WriteFile(responses_, ResponseLines(script.steps));
+      FreshBackend backend;
+      return wizard.sheet.DoModal();
+    }
+    EnvGuard env{{"ZELINPLG_RESPONSES", std::nullopt}, {"QT_QPA_PLATFORM", "offscreen"}};
+    FreshBackend backend;
+    detail::ActiveBackend(); // the application object, for the script's timer
+    ModalScript player(QtActions(script.steps));
+    const int result = wizard.sheet.DoModal();
+    EXPECT_TRUE(player.Finished());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "help") w->close();
+    }
+    return result;
+  }
+
+  TempDir dir_;
+  std::string responses_ = dir_.Path() + "/responses.txt";
+  LoadedResources resources_;
+};
+
+TEST_P(SheetContractTest, PagesSeeTheSameCallsAndTheSheetEndsTheSameWay) {
+  ThreePageWizard wizard;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Play(wizard), GetParam().script->result);
+  // Nothing of ours is reported (Qt may speak of its own set-up).
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::Not(::testing::HasSubstr("zelinplg")));
+  EXPECT_EQ(wizard.log, GetParam().script->log);
+  // The pages' windows are gone with the sheet.
+  EXPECT_FALSE(wizard.choice.HasWindow());
+  EXPECT_EQ(wizard.choice.List().GetCount(), LB_ERR);
+}
+
+std::vector<Param> Params() {
+  std::vector<Param> params;
+  for (Backend backend : {Backend::kHeadless, Backend::kQt}) {
+    for (const Script& script : Scripts()) params.push_back({backend, &script});
+  }
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, SheetContractTest, ::testing::ValuesIn(Params()),
+                         [](const ::testing::TestParamInfo<Param>& info) {
+                           return std::string(info.param.backend == Backend::kQt ? "Qt" : "Headless") + "_" +
+                                  info.param.script->name;
+                         });
+
+} // namespace
+} // namespace zel::fw
