@@ -57,7 +57,12 @@ const zelPlugin::zelPlugInMRI* zelPlugin::GetMRIEntry(int index) const {
 
 bool zelPlugin::Mirror(const std::wstring& catalogue, const std::wstring& key,
                        const std::wstring& value) const {
-  return pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), catalogue);
+  pf::ErrorCode error = pf::err::kSuccess;
+  if (pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), catalogue, &error)) return true;
+  // The install reads its lists back from the catalogue: one with a line missing is cut short.
+  Log(L"Cannot write %s=%s to %s, rc= %d", key, value, catalogue, static_cast<int>(error));
+  if (m_dwReadError == 0) m_dwReadError = error;
+  return false;
 }
 
 void zelPlugin::LogUnsafeEntry(const std::wstring& entry) const {

@@ -122,7 +122,7 @@ bool zelPlugin::Install() {
   if (m_bUsesJava) InstallJavaFiles(catalogue);
   if (!ok) return false;
   if (m_dwReadError != 0) {
-    Log(L"Plug-in %s is not recorded as installed: a list it needs could not be read, rc= %d", m_strId,
+    Log(L"Plug-in %s is not recorded as installed: a list it needs could not be read or written, rc= %d", m_strId,
         static_cast<int>(m_dwReadError));
     return false;
   }

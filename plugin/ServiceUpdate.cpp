@@ -81,7 +81,7 @@ bool zelPlugin::ServiceUpdate() {
     }
   }
   if (m_dwReadError != 0) {
-    Log(L"Plug-in %s keeps its fix level: a list it needs could not be read, rc= %d", m_strId,
+    Log(L"Plug-in %s keeps its fix level: a list it needs could not be read or written, rc= %d", m_strId,
         static_cast<int>(m_dwReadError));
     m_bUpdatedNow = false;
     return false;

@@ -81,7 +81,7 @@ public:
   // to 259 characters, and a NUL inside it ends it). Returns the number of characters read; 0
   // when the key or section is missing or the value is empty. A file that exists but cannot be
   // read (any error but a missing file, key or section) is logged, reads as empty, and is
-  // remembered: an install after it does not count the plug-in installed.
+  // remembered: an install or service update after it does not record the plug-in.
   int ReadIniValue(const std::wstring& section, const std::wstring& key, std::wstring& result,
                    const std::wstring& file) const;
   // Fills the object from m_strSourceDir\SETUP.INI (read through a temporary copy
@@ -432,7 +432,8 @@ private:
   // SETUP.INI is a directory, cannot be opened or is too large: nothing is read and the plug-in
   // stays blocked, with its reason in dependency.txt.
   bool m_bDescriptorRefused = false;
-  // The first error of a profile read that failed (ReadIniValue); 0 while every read worked.
+  // The first error of a profile read (ReadIniValue, a program section) or catalogue write (Mirror)
+  // that failed; 0 while every one worked.
   mutable std::uint32_t m_dwReadError = 0;
 
   // ==== service update (ServiceUpdate.cpp) ====

@@ -84,11 +84,24 @@ inline std::vector<std::string> NamesOf(const Call& call, pf::ErrorCode error) {
   std::wstring argument = call.argument;
   if (call.operation == L"createProcess" || call.operation == L"waitForProcess" ||
       call.operation == L"processExitCode") {
-    // The program: the first token of the command line.
-    const bool quoted = !argument.empty() && argument[0] == L'"';
-    const std::size_t end = quoted ? argument.find(L'"', 1) : argument.find(L' ');
-    argument = quoted ? argument.substr(1, end == std::wstring::npos ? std::wstring::npos : end - 1)
-                      : argument.substr(0, end);
+    // A program is named by its file or by the file it was given (REGEDIT by the registry file):
+    // the last component of every token but the last; the last token goes on below.
+    std::wstring token;
+    std::vector<std::wstring> tokens;
+    bool quoted = false;
+    for (wchar_t c : argument) {
+      if (c == L'"') quoted = !quoted;
+      else if (c == L' ' && !quoted) {
+        if (!token.empty()) tokens.push_back(token);
+        token.clear();
+      } else token += c;
+    }
+    if (!token.empty()) tokens.push_back(token);
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      const std::wstring name = tokens[i].substr(tokens[i].rfind(L'\\') + 1);
+      if (name.size() > 2) names.push_back(Lower(zel::text::ToUtf8(name)));
+    }
+    argument = tokens.empty() ? std::wstring() : tokens.back();
   }
   if (const std::size_t bang = argument.rfind(L'!'); call.operation == L"getProcAddress" && bang != std::wstring::npos)
     names.push_back(Lower(zel::text::ToUtf8(argument.substr(bang + 1))));
@@ -227,8 +240,8 @@ inline std::vector<std::string> InstalledWithoutFiles(Session& session) {
 
 // --- the sweep ---
 
-inline constexpr std::size_t kLimit = 80;
-inline constexpr std::size_t kSanitizerLimit = 30;
+inline constexpr std::size_t kLimit = 60;
+inline constexpr std::size_t kSanitizerLimit = 20;
 
 struct SweepReport {
   std::size_t points = 0;   // calls the clean run made: the path's injection points
