@@ -1,38 +1,134 @@
 #include "platform/FaultPlatform.h"
 
+#include <algorithm>
+
+#include "platform/Text.h"
 #include "platform/Wildcard.h"
 
 namespace zel::platform {
 
-std::size_t FaultPlatform::AddRule(Rule rule) {
-  rules_.push_back({std::move(rule), 0});
-  return rules_.size() - 1;
+struct FaultPlatform::State {
+  struct ActiveRule {
+    Rule rule;
+    std::uint32_t matched = 0;
+  };
+  std::vector<ActiveRule> rules;
+  std::map<std::wstring, std::uint32_t> calls;
+  bool recording = false;
+  std::vector<Call> recorded;
+
+  ErrorCode Check(const wchar_t* operation, const std::wstring& argument) {
+    ++calls[operation];
+    if (recording) recorded.push_back({operation, argument});
+    ErrorCode result = err::kSuccess;
+    for (ActiveRule& active : rules) {
+      const Rule& rule = active.rule;
+      if (rule.operation != L"*" && rule.operation != operation) continue;
+      const bool matches = rule.exact ? text::EqualsNoCase(rule.pathPattern, argument)
+                                      : wildcard::Matches(rule.pathPattern, argument);
+      if (!matches) continue;
+      ++active.matched;
+      const bool due = rule.nthCall == 0 || active.matched == rule.nthCall;
+      if (due && result == err::kSuccess) result = rule.error;
+    }
+    return result;
+  }
+};
+
+namespace {
+
+// A search whose continuation is one more call that can fail.
+class FaultSearch : public FileSearch {
+public:
+  FaultSearch(std::shared_ptr<FaultPlatform::State> state, std::wstring pattern, std::unique_ptr<FileSearch> inner)
+      : state_(std::move(state)), pattern_(std::move(pattern)), inner_(std::move(inner)) {}
+  ErrorCode Next(FindData& data) override {
+    if (ErrorCode e = state_->Check(L"findNext", pattern_)) return e;
+    return inner_->Next(data);
+  }
+
+private:
+  std::shared_ptr<FaultPlatform::State> state_;
+  std::wstring pattern_;
+  std::unique_ptr<FileSearch> inner_;
+};
+
+// An open file whose reads, writes and seeks can fail.
+class FaultFile : public OpenFile {
+public:
+  FaultFile(std::shared_ptr<FaultPlatform::State> state, std::wstring path, std::unique_ptr<OpenFile> inner)
+      : state_(std::move(state)), path_(std::move(path)), inner_(std::move(inner)) {}
+  ErrorCode Write(const void* data, std::size_t size) override {
+    if (ErrorCode e = state_->Check(L"fileWrite", path_)) return e;
+    return inner_->Write(data, size);
+  }
+  ErrorCode ReadToEnd(std::vector<std::uint8_t>& out) override {
+    if (ErrorCode e = state_->Check(L"fileRead", path_)) return e;
+    return inner_->ReadToEnd(out);
+  }
+  ErrorCode SeekToEnd() override {
+    if (ErrorCode e = state_->Check(L"fileSeek", path_)) return e;
+    return inner_->SeekToEnd();
+  }
+
+private:
+  std::shared_ptr<FaultPlatform::State> state_;
+  std::wstring path_;
+  std::unique_ptr<OpenFile> inner_;
+};
+
+// What a profile read leaves in `buffer` when its file cannot be read: the default value for one
+// key, an empty list otherwise. Returns the characters copied.
+std::uint32_t UnreadProfile(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
+                            wchar_t* buffer, std::uint32_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  std::wstring value = section && key && defaultValue ? std::wstring(defaultValue) : std::wstring();
+  if (value.size() > size - 1) value.resize(size - 1);
+  std::copy(value.begin(), value.end(), buffer);
+  buffer[value.size()] = L'\0';
+  if (value.empty() && size > 1) buffer[1] = L'\0';
+  return static_cast<std::uint32_t>(value.size());
 }
 
-void FaultPlatform::ClearRules() { rules_.clear(); }
+} // namespace
+
+FaultPlatform::FaultPlatform(Platform& inner) : ProxyPlatform(inner), state_(std::make_shared<State>()) {}
+FaultPlatform::~FaultPlatform() = default;
+
+std::size_t FaultPlatform::AddRule(Rule rule) {
+  state_->rules.push_back({std::move(rule), 0});
+  return state_->rules.size() - 1;
+}
+
+void FaultPlatform::ClearRules() { state_->rules.clear(); }
 
 std::uint32_t FaultPlatform::MatchedCalls(std::size_t rule) const {
-  return rule < rules_.size() ? rules_[rule].matched : 0;
+  return rule < state_->rules.size() ? state_->rules[rule].matched : 0;
 }
 
 std::uint32_t FaultPlatform::Calls(const std::wstring& operation) const {
-  auto it = calls_.find(operation);
-  return it == calls_.end() ? 0 : it->second;
+  auto it = state_->calls.find(operation);
+  return it == state_->calls.end() ? 0 : it->second;
 }
 
-ErrorCode FaultPlatform::Check(const wchar_t* operation, const std::wstring& path) {
-  ++calls_[operation];
-  ErrorCode result = err::kSuccess;
-  for (ActiveRule& active : rules_) {
-    const Rule& rule = active.rule;
-    if (rule.operation != L"*" && rule.operation != operation) continue;
-    if (!wildcard::Matches(rule.pathPattern, path)) continue;
-    ++active.matched;
-    const bool due = rule.nthCall == 0 || active.matched == rule.nthCall;
-    if (due && result == err::kSuccess) result = rule.error;
+void FaultPlatform::SetRecording(bool on) { state_->recording = on; }
+
+const std::vector<FaultPlatform::Call>& FaultPlatform::Recorded() const { return state_->recorded; }
+
+FaultPlatform::Rule FaultPlatform::FailCall(const std::vector<Call>& calls, std::size_t index, ErrorCode error) {
+  const Call& call = calls.at(index);
+  std::uint32_t nth = 0;
+  for (std::size_t i = 0; i <= index; ++i) {
+    if (calls[i].operation == call.operation && text::EqualsNoCase(calls[i].argument, call.argument)) ++nth;
   }
-  return result;
+  return Rule{call.operation, call.argument, nth, error, true};
 }
+
+ErrorCode FaultPlatform::Check(const wchar_t* operation, const std::wstring& argument) {
+  return state_->Check(operation, argument);
+}
+
+// --- files ---
 
 ErrorCode FaultPlatform::findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
                                    FindData& first) {
@@ -41,7 +137,9 @@ ErrorCode FaultPlatform::findFirst(const std::wstring& pattern, std::unique_ptr<
     first = FindData{};
     return e;
   }
-  return ProxyPlatform::findFirst(pattern, search, first);
+  const ErrorCode rc = ProxyPlatform::findFirst(pattern, search, first);
+  if (rc == err::kSuccess && search) search = std::make_unique<FaultSearch>(state_, pattern, std::move(search));
+  return rc;
 }
 
 ErrorCode FaultPlatform::copyFile(const std::wstring& source, const std::wstring& destination,
@@ -90,8 +188,42 @@ ErrorCode FaultPlatform::openFile(const std::wstring& path, FileMode mode, std::
     file.reset();
     return e;
   }
-  return ProxyPlatform::openFile(path, mode, file);
+  const ErrorCode rc = ProxyPlatform::openFile(path, mode, file);
+  if (rc == err::kSuccess && file) file = std::make_unique<FaultFile>(state_, path, std::move(file));
+  return rc;
 }
+
+// --- profiles ---
+
+std::uint32_t FaultPlatform::getProfileString(const wchar_t* section, const wchar_t* key,
+                                              const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size,
+                                              const std::wstring& file, ErrorCode* lastError) {
+  if (ErrorCode e = Check(L"getProfileString", file)) {
+    if (lastError) *lastError = e;
+    return UnreadProfile(section, key, defaultValue, buffer, size);
+  }
+  return ProxyPlatform::getProfileString(section, key, defaultValue, buffer, size, file, lastError);
+}
+
+std::uint32_t FaultPlatform::getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
+                                               const std::wstring& file, ErrorCode* lastError) {
+  if (ErrorCode e = Check(L"getProfileSection", file)) {
+    if (lastError) *lastError = e;
+    return UnreadProfile(nullptr, nullptr, nullptr, buffer, size);
+  }
+  return ProxyPlatform::getProfileSection(section, buffer, size, file, lastError);
+}
+
+bool FaultPlatform::writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                                       const std::wstring& file, ErrorCode* lastError) {
+  if (ErrorCode e = Check(L"writeProfileString", file)) {
+    if (lastError) *lastError = e;
+    return false;
+  }
+  return ProxyPlatform::writeProfileString(section, key, value, file, lastError);
+}
+
+// --- processes and libraries ---
 
 ErrorCode FaultPlatform::createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
                                        ProcessHandle& process) {
@@ -99,7 +231,9 @@ ErrorCode FaultPlatform::createProcess(const std::wstring& commandLine, const st
     process = kInvalidProcess;
     return e;
   }
-  return ProxyPlatform::createProcess(commandLine, workingDirectory, process);
+  const ErrorCode rc = ProxyPlatform::createProcess(commandLine, workingDirectory, process);
+  if (rc == err::kSuccess) processes_[process] = commandLine;
+  return rc;
 }
 
 ErrorCode FaultPlatform::shellExecute(const std::wstring& file, const std::wstring& parameters,
@@ -108,7 +242,26 @@ ErrorCode FaultPlatform::shellExecute(const std::wstring& file, const std::wstri
     process = kInvalidProcess;
     return e;
   }
-  return ProxyPlatform::shellExecute(file, parameters, directory, process);
+  const ErrorCode rc = ProxyPlatform::shellExecute(file, parameters, directory, process);
+  if (rc == err::kSuccess) processes_[process] = parameters.empty() ? file : file + L" " + parameters;
+  return rc;
+}
+
+std::uint32_t FaultPlatform::waitForProcess(ProcessHandle process, std::uint32_t milliseconds) {
+  auto it = processes_.find(process);
+  if (Check(L"waitForProcess", it == processes_.end() ? std::wstring() : it->second)) return kWaitFailed;
+  return ProxyPlatform::waitForProcess(process, milliseconds);
+}
+
+ErrorCode FaultPlatform::processExitCode(ProcessHandle process, std::uint32_t& exitCode) {
+  auto it = processes_.find(process);
+  if (ErrorCode e = Check(L"processExitCode", it == processes_.end() ? std::wstring() : it->second)) return e;
+  return ProxyPlatform::processExitCode(process, exitCode);
+}
+
+void FaultPlatform::closeProcess(ProcessHandle process) {
+  processes_.erase(process);
+  ProxyPlatform::closeProcess(process);
 }
 
 ErrorCode FaultPlatform::loadLibrary(const std::wstring& path, LibraryHandle& library) {
@@ -116,8 +269,26 @@ ErrorCode FaultPlatform::loadLibrary(const std::wstring& path, LibraryHandle& li
     library = 0;
     return e;
   }
-  return ProxyPlatform::loadLibrary(path, library);
+  const ErrorCode rc = ProxyPlatform::loadLibrary(path, library);
+  if (rc == err::kSuccess) libraries_[library] = path;
+  return rc;
 }
+
+void* FaultPlatform::getProcAddress(LibraryHandle library, const char* name) {
+  auto it = libraries_.find(library);
+  std::wstring argument = it == libraries_.end() ? std::wstring() : it->second;
+  argument += L"!";
+  for (const char* p = name; p && *p; ++p) argument += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+  if (Check(L"getProcAddress", argument)) return nullptr;
+  return ProxyPlatform::getProcAddress(library, name);
+}
+
+void FaultPlatform::freeLibrary(LibraryHandle library) {
+  libraries_.erase(library);
+  ProxyPlatform::freeLibrary(library);
+}
+
+// --- conversions and network ---
 
 ErrorCode FaultPlatform::addConnection(const std::wstring& remoteName, const std::wstring& user,
                                        const std::optional<std::wstring>& password, std::uint32_t flags) {
@@ -128,6 +299,14 @@ ErrorCode FaultPlatform::addConnection(const std::wstring& remoteName, const std
 ErrorCode FaultPlatform::cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) {
   if (ErrorCode e = Check(L"cancelConnection", name)) return e;
   return ProxyPlatform::cancelConnection(name, flags, force);
+}
+
+ErrorCode FaultPlatform::listConnections(std::vector<Connection>& connections) {
+  if (ErrorCode e = Check(L"listConnections", L"")) {
+    connections.clear();
+    return e;
+  }
+  return ProxyPlatform::listConnections(connections);
 }
 
 ErrorCode FaultPlatform::wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
@@ -148,12 +327,6 @@ ErrorCode FaultPlatform::multiByteToWideChar(std::uint32_t codePage, std::string
     return e;
   }
   return ProxyPlatform::multiByteToWideChar(codePage, bytes, text);
-}
-
-ErrorCode FaultPlatform::regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
-                                     const std::vector<std::uint8_t>& data) {
-  if (ErrorCode e = Check(L"regSetValue", name)) return e;
-  return ProxyPlatform::regSetValue(key, name, type, data);
 }
 
 } // namespace zel::platform

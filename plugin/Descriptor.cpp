@@ -26,8 +26,16 @@ zelPlugin::zelPlugin(const std::wstring& id, const std::wstring& sourceDir)
 int zelPlugin::ReadIniValue(const std::wstring& section, const std::wstring& key,
                             std::wstring& result, const std::wstring& file) const {
   wchar_t buffer[kValueBuffer] = {};
+  pf::ErrorCode error = pf::err::kSuccess;
   std::uint32_t count =
-      pf::Sys().getProfileString(section.c_str(), key.c_str(), L"", buffer, kValueBuffer, file);
+      pf::Sys().getProfileString(section.c_str(), key.c_str(), L"", buffer, kValueBuffer, file, &error);
+  // Missing files, sections and keys read as empty by design; any other error means the value
+  // there was not read, and a list read on past it would come back cut short.
+  if (error != pf::err::kSuccess && error != pf::err::kFileNotFound && error != pf::err::kPathNotFound &&
+      error != pf::err::kMoreData) {
+    Log(L"Cannot read %s of section %s in %s, rc= %d", key, section, file, static_cast<int>(error));
+    if (m_dwReadError == 0) m_dwReadError = error;
+  }
   if (count >= kValueBuffer) count = kValueBuffer - 1;
   const std::wstring_view read(buffer, count);
   // A NUL inside the value ends it: that is all a C caller, and the catalogue written from it, sees.
@@ -49,7 +57,12 @@ const zelPlugin::zelPlugInMRI* zelPlugin::GetMRIEntry(int index) const {
 
 bool zelPlugin::Mirror(const std::wstring& catalogue, const std::wstring& key,
                        const std::wstring& value) const {
-  return pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), catalogue);
+  pf::ErrorCode error = pf::err::kSuccess;
+  if (pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), catalogue, &error)) return true;
+  // The install reads its lists back from the catalogue: one with a line missing is cut short.
+  Log(L"Cannot write %s=%s to %s, rc= %d", key, value, catalogue, static_cast<int>(error));
+  if (m_dwReadError == 0) m_dwReadError = error;
+  return false;
 }
 
 void zelPlugin::LogUnsafeEntry(const std::wstring& entry) const {

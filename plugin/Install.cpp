@@ -44,7 +44,12 @@ bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& 
   bool ok = true;
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, NumberedKey(set.section, n), entry, catalogue) > 0; ++n) {
-    if (!AcceptEntry(entry)) continue;
+    // The catalogue lists only entries its read accepted: one refused now is not laid down, and
+    // the plug-in is not whole without it.
+    if (!AcceptEntry(entry)) {
+      ok = false;
+      continue;
+    }
     const std::wstring destination = set.directory + L"\\" + entry;
     const bool copied = CopyLogged(m_strSourceDir + L"\\" + entry, destination);
     if (!copied) ok = false;
@@ -61,7 +66,10 @@ bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t*
   bool ok = true;
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, NumberedKey(section, n), entry, catalogue) > 0; ++n) {
-    if (!AcceptEntry(entry)) continue;
+    if (!AcceptEntry(entry)) {
+      if (!help) ok = false;
+      continue;
+    }
     for (const zelPlugInMRI& language : m_MRIList) {
       const std::wstring& name = language.GetDirName();
       const std::wstring directory = g_strInstallPath + L"\\" + name + L"\\" + m_strId;
@@ -108,13 +116,18 @@ bool zelPlugin::Install() {
   }
   if (!InstallLanguageSet(catalogue, L"MRI Files")) ok = false;
   if (!InstallLanguageSet(catalogue, L"Help Files")) ok = false;
-  KeepCatalogueSection(catalogue, KeptSection::kReplace);
+  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace)) ok = false;
 
   if (m_bEclipseHelp && !m_strEclipseZipFile.empty()) InstallEclipseHelp();
   if (m_bUsesJava) InstallJavaFiles(catalogue);
   if (!ok) return false;
+  if (m_dwReadError != 0) {
+    Log(L"Plug-in %s is not recorded as installed: a list it needs could not be read or written, rc= %d", m_strId,
+        static_cast<int>(m_dwReadError));
+    return false;
+  }
 
-  WriteRegistryRecord(directory);
+  if (!WriteRegistryRecord(directory)) return false;
   if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PostUpgradeProgram" : L"PostInstallProgram")) return false;
   m_bInstalledNow = true;
   return true;
@@ -137,19 +150,30 @@ void zelPlugin::InstallJavaFiles(const std::wstring& catalogue) const {
 // An uninstall run without a scan has no catalogue of its own: it reads the plug-in's file lists
 // from this copy, as they were when the plug-in was installed (kReplace) and as later service
 // updates added to them (kAdd).
-void zelPlugin::KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const {
+bool zelPlugin::KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const {
   const std::wstring kept = m_strInstallPath + L"\\" + kKeptCatalogueName;
   std::vector<wchar_t> buffer(32767);
   std::uint32_t length = 0;
+  pf::ErrorCode error = pf::err::kSuccess;
   // A section that fills the buffer comes back cut (size - 2): read it again with more room.
   for (;;) {
     length = pf::Sys().getProfileSection(m_strId.c_str(), buffer.data(), static_cast<std::uint32_t>(buffer.size()),
-                                         catalogue);
+                                         catalogue, &error);
     if (length + 2 < buffer.size()) break;
     buffer.resize(buffer.size() * 2);
   }
+  // A catalogue or section that is not there is an empty list.
+  if (error != pf::err::kSuccess && error != pf::err::kMoreData && error != pf::err::kFileNotFound &&
+      error != pf::err::kPathNotFound) {
+    Log(L"Cannot read section %s of %s to keep it in %s, rc= %d", m_strId, catalogue, kept, static_cast<int>(error));
+    return false;
+  }
+  bool written = true;
   // Lists of an earlier install of the plug-in must not outlive it.
-  if (mode == KeptSection::kReplace) (void)pf::Sys().writeProfileString(m_strId.c_str(), nullptr, nullptr, kept);
+  if (mode == KeptSection::kReplace && !pf::Sys().writeProfileString(m_strId.c_str(), nullptr, nullptr, kept, &error)) {
+    Log(L"Cannot clear section %s of %s, rc= %d", m_strId, kept, static_cast<int>(error));
+    written = false;
+  }
   for (std::size_t at = 0; at < length;) {
     const std::wstring line(buffer.data() + at);
     at += line.size() + 1;
@@ -157,6 +181,10 @@ void zelPlugin::KeepCatalogueSection(const std::wstring& catalogue, KeptSection 
     if (equals == std::wstring::npos) continue;
     const std::wstring key = line.substr(0, equals);
     const std::wstring value = line.substr(equals + 1);
-    (void)pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), kept);
+    if (!pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), kept, &error)) {
+      Log(L"Cannot write %s=%s to %s, rc= %d", key, value, kept, static_cast<int>(error));
+      written = false;
+    }
   }
+  return written;
 }

@@ -14,7 +14,15 @@ constexpr std::uint32_t kSectionBuffer = 260;
 void zelPlugin::ReadProgramSection(const std::wstring& descriptor, const std::wstring& section,
                                    const std::wstring& catalogue) {
   wchar_t buffer[kSectionBuffer] = {};
-  if (pf::Sys().getProfileSection(section.c_str(), buffer, kSectionBuffer, descriptor) == 0) return;
+  pf::ErrorCode error = pf::err::kSuccess;
+  if (pf::Sys().getProfileSection(section.c_str(), buffer, kSectionBuffer, descriptor, &error) == 0) {
+    // A section that is there but cannot be read would leave its program unrun without a word.
+    if (error != pf::err::kSuccess && error != pf::err::kFileNotFound && error != pf::err::kPathNotFound) {
+      Log(L"Cannot read section %s in %s, rc= %d", section, descriptor, static_cast<int>(error));
+      if (m_dwReadError == 0) m_dwReadError = error;
+    }
+    return;
+  }
   std::wstring program;
   if (ReadIniValue(section, L"Program", program, descriptor) == 0) {
     Log(L"The program section %s in %s does not have a required Program value.", section,

@@ -22,6 +22,24 @@ std::uint32_t Dword(bool value) { return value ? 1u : 0u; }
 int Int(std::uint32_t value) { return static_cast<int>(value); }
 bool IsY(const std::wstring& value) { return zel::text::EqualsNoCase(value, L"Y"); }
 
+// The writes of one key, remembering whether any failed (CinReg logs each failure).
+class RecordWriter {
+public:
+  explicit RecordWriter(CinReg& key) : key_(key) {}
+  void String(const std::wstring& name, const std::wstring& value) {
+    if (key_.WriteString(name, value) != pf::err::kSuccess) complete_ = false;
+  }
+  void Dword(const std::wstring& name, std::uint32_t value) {
+    if (key_.WriteDword(name, value) != pf::err::kSuccess) complete_ = false;
+  }
+  void Fail() { complete_ = false; }
+  bool Complete() const { return complete_; }
+
+private:
+  CinReg& key_;
+  bool complete_ = true;
+};
+
 } // namespace
 
 bool zelPlugin::HasRecordKeyName() const {
@@ -30,63 +48,72 @@ bool zelPlugin::HasRecordKeyName() const {
   return false;
 }
 
-void zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
-  if (!HasRecordKeyName()) return;
+bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
+  if (!HasRecordKeyName()) return false;
   CinReg record(pf::kHkeyLocalMachine, kWriteAccess, m_strId);
   // Until the last write says 1, the record is one whose writing did not finish.
-  record.WriteDword(L"Installed", 0);
-  record.WriteString(L"Name", m_strName);
-  record.WriteString(L"Description", m_strDescription);
-  record.WriteString(L"NameDLL", m_strNameDLL);
-  record.WriteDword(L"NameResID", Dword(m_nNameResID));
-  record.WriteString(L"DescriptionDLL", m_strDescriptionDLL);
-  record.WriteDword(L"DescriptionResID", Dword(m_nDescriptionResID));
+  RecordWriter writer(record);
+  writer.Dword(L"Installed", 0);
+  writer.String(L"Name", m_strName);
+  writer.String(L"Description", m_strDescription);
+  writer.String(L"NameDLL", m_strNameDLL);
+  writer.Dword(L"NameResID", Dword(m_nNameResID));
+  writer.String(L"DescriptionDLL", m_strDescriptionDLL);
+  writer.Dword(L"DescriptionResID", Dword(m_nDescriptionResID));
   LoadTranslatedTexts();
-  record.WriteString(L"TranslatedName", m_strTranslatedName);
-  record.WriteString(L"TranslatedDescription", m_strTranslatedDescription);
+  writer.String(L"TranslatedName", m_strTranslatedName);
+  writer.String(L"TranslatedDescription", m_strTranslatedDescription);
   const pf::LocalTime now = pf::Sys().localTime();
-  record.WriteString(L"InstallDate", FormatRecordTime(now, L"%x"));
-  record.WriteString(L"InstallTime", FormatRecordTime(now, L"%X"));
-  record.WriteString(L"LumenMinRelease", m_strLumenMinRelease);
-  record.WriteString(L"LumenMaxRelease", m_strLumenMaxRelease);
-  record.WriteDword(L"Operation", 0);
-  record.WriteDword(L"CurrentVersion", Dword(m_nVersion));
-  record.WriteDword(L"CurrentFixLevel", Dword(m_nFixLevel));
-  record.WriteString(L"InstallPath", m_strInstallPath);
-  record.WriteString(L"InstallSource", m_strSourceDir);
-  record.WriteDword(L"InUseCount", 1);
-  record.WriteDword(L"SupportLumen", Dword(m_nSupportLumen));
-  record.WriteDword(L"UsesJava", Dword(m_bUsesJava));
-  record.WriteDword(L"Visible", 1);
-  record.WriteString(L"Halden_Vantix_Lumen", m_strLumenDeps);
-  record.WriteString(L"Halden_Stratos", m_strStratosDeps);
-  if (m_bUninstallProgram) WriteUninstallProgram(record, directory);
-  record.WriteDword(L"EclipseHelp", Dword(m_bEclipseHelp));
-  record.WriteString(L"EclipseDirName", m_strEclipseDirName);
-  record.WriteDword(L"Installed", 1);
+  writer.String(L"InstallDate", FormatRecordTime(now, L"%x"));
+  writer.String(L"InstallTime", FormatRecordTime(now, L"%X"));
+  writer.String(L"LumenMinRelease", m_strLumenMinRelease);
+  writer.String(L"LumenMaxRelease", m_strLumenMaxRelease);
+  writer.Dword(L"Operation", 0);
+  writer.Dword(L"CurrentVersion", Dword(m_nVersion));
+  writer.Dword(L"CurrentFixLevel", Dword(m_nFixLevel));
+  writer.String(L"InstallPath", m_strInstallPath);
+  writer.String(L"InstallSource", m_strSourceDir);
+  writer.Dword(L"InUseCount", 1);
+  writer.Dword(L"SupportLumen", Dword(m_nSupportLumen));
+  writer.Dword(L"UsesJava", Dword(m_bUsesJava));
+  writer.Dword(L"Visible", 1);
+  writer.String(L"Halden_Vantix_Lumen", m_strLumenDeps);
+  writer.String(L"Halden_Stratos", m_strStratosDeps);
+  if (m_bUninstallProgram && !WriteUninstallProgram(record, directory)) writer.Fail();
+  writer.Dword(L"EclipseHelp", Dword(m_bEclipseHelp));
+  writer.String(L"EclipseDirName", m_strEclipseDirName);
+  // A record with a value missing would send an update or an uninstall the wrong way.
+  if (!writer.Complete()) {
+    Log(L"The registry record of plug-in %s could not be written completely; it stays marked as not installed",
+        m_strId);
+    return false;
+  }
+  return record.WriteDword(L"Installed", 1) == pf::err::kSuccess;
 }
 
-void zelPlugin::WriteUninstallProgram(CinReg& record, const std::wstring& directory) {
+bool zelPlugin::WriteUninstallProgram(CinReg& record, const std::wstring& directory) {
   CinReg programs(L"Programs", kWriteAccess, record.GetHandle());
   CinReg uninstall(kUninstallSection, kWriteAccess, programs.GetHandle());
+  RecordWriter writer(uninstall);
   const std::wstring setup = directory + L"\\SETUP.INI";
   std::wstring value;
   ReadIniValue(kUninstallSection, L"Program", value, setup);
-  uninstall.WriteString(L"Program", value);
-  uninstall.WriteString(L"Path", directory);
+  writer.String(L"Program", value);
+  writer.String(L"Path", directory);
   ReadIniValue(kUninstallSection, L"CmdLine", value, setup);
-  uninstall.WriteString(L"CmdLine", value);
+  writer.String(L"CmdLine", value);
   // An absent Wait is stored as 0 here, although running the program treats it as "wait".
   ReadIniValue(kUninstallSection, L"Wait", value, setup);
-  uninstall.WriteDword(L"Wait", Dword(IsY(value)));
+  writer.Dword(L"Wait", Dword(IsY(value)));
   ReadIniValue(kUninstallSection, L"CheckReturnCode", value, setup);
   if (IsY(value)) {
     // A return code can only be checked after waiting for it.
-    uninstall.WriteDword(L"CheckReturnCode", 1);
-    uninstall.WriteDword(L"Wait", 1);
+    writer.Dword(L"CheckReturnCode", 1);
+    writer.Dword(L"Wait", 1);
   } else {
-    uninstall.WriteDword(L"CheckReturnCode", 0);
+    writer.Dword(L"CheckReturnCode", 0);
   }
+  return writer.Complete();
 }
 
 bool zelPlugin::ReadRegistryRecord() {

@@ -67,7 +67,10 @@ bool zelPlugin::ServiceUpdate() {
   (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
   // The uninstall of a plug-in that no scan finds reads its lists from the copy the install kept:
   // without the service entries there, the files an update lays down would outlive it.
-  KeepCatalogueSection(catalogue, KeptSection::kAdd);
+  if (!KeepCatalogueSection(catalogue, KeptSection::kAdd)) {
+    m_bUpdatedNow = false;
+    return false;
+  }
   const std::wstring directories[] = {pluginDir, SystemDirectory(), g_strInstallPath + L"\\Shared"};
   bool registryFailed = false;
   for (const ServiceSet& set : kServiceSets) {
@@ -77,7 +80,16 @@ bool zelPlugin::ServiceUpdate() {
       return false; // the record keeps the old fix level, so the next upgrade offers this again
     }
   }
-  WriteRegistryRecord(pluginDir);
+  if (m_dwReadError != 0) {
+    Log(L"Plug-in %s keeps its fix level: a list it needs could not be read or written, rc= %d", m_strId,
+        static_cast<int>(m_dwReadError));
+    m_bUpdatedNow = false;
+    return false;
+  }
+  if (!WriteRegistryRecord(pluginDir)) {
+    m_bUpdatedNow = false;
+    return false;
+  }
   m_bUpdatedNow = !registryFailed;
   return true;
 }

@@ -68,6 +68,15 @@ bool zelPlugin::Uninstall() {
   }
   const std::wstring catalogue = UninstallCatalogue();
   if (!RunUninstallProgram(catalogue)) return false;
+  // From the first file deleted on the plug-in is no longer whole: a record that cannot say so
+  // stops the removal, and one whose delete fails below is left saying it.
+  {
+    CinReg record(pf::kHkeyLocalMachine, kAllAccess, m_strId);
+    if (const pf::ErrorCode rc = record.WriteDword(L"Installed", 0); rc != pf::err::kSuccess) {
+      Log(L"Unable to mark plug-in %s as no longer installed, rc=%d; its files are left as they are", m_strId, rc);
+      return false;
+    }
+  }
 
   const std::wstring pluginDir = m_strInstallPath;
   if (!Found(pluginDir)) {
@@ -91,7 +100,8 @@ bool zelPlugin::Uninstall() {
   RemoveEclipseHelp();
   {
     CinReg root(pf::kHkeyLocalMachine, kAllAccess, nullptr);
-    root.DeleteTree(m_strId);
+    if (const pf::ErrorCode rc = root.DeleteTree(m_strId); rc != pf::err::kSuccess)
+      Log(L"Unable to delete the registry record of plug-in %s, rc=%d", m_strId, rc);
   }
   m_bUninstalledNow = true;
   return true;

@@ -79,7 +79,9 @@ public:
   // --- descriptor (Descriptor.cpp) ---
   // Reads one private-profile value (empty default, 260-character buffer: a longer value is cut
   // to 259 characters, and a NUL inside it ends it). Returns the number of characters read; 0
-  // when the key or section is missing or the value is empty.
+  // when the key or section is missing or the value is empty. A file that exists but cannot be
+  // read (any error but a missing file, key or section) is logged, reads as empty, and is
+  // remembered: an install or service update after it does not record the plug-in.
   int ReadIniValue(const std::wstring& section, const std::wstring& key, std::wstring& result,
                    const std::wstring& file) const;
   // Fills the object from m_strSourceDir\SETUP.INI (read through a temporary copy
@@ -288,8 +290,9 @@ private:
 public:
   // Writes the whole record; "Installed" is 0 while it is written and 1 once it is complete.
   // `directory` is the plug-in's install directory, which holds the copy of its SETUP.INI.
-  // No write is checked: a failed one leaves its value missing.
-  void WriteRegistryRecord(const std::wstring& directory);
+  // A write that fails is logged and leaves its value missing; "Installed" then stays 0 and the
+  // result is false.
+  bool WriteRegistryRecord(const std::wstring& directory);
   // Reads the record (and its Programs\UninstallProgram subkey) into the object. False when the
   // plug-in's key cannot be opened for reading; missing values read as empty and 0. The values
   // that become paths are checked (CheckRecordPaths).
@@ -309,7 +312,8 @@ private:
   // The identifier names the record's key: one that could reach another key is logged and used
   // for nothing.
   bool HasRecordKeyName() const;
-  void WriteUninstallProgram(CinReg& record, const std::wstring& directory);
+  // False when a value could not be written.
+  bool WriteUninstallProgram(CinReg& record, const std::wstring& directory);
   void ReadUninstallProgram(CinReg& record);
   // The client's language: "National Language Version" of the user, else the client's
   // "SourceInstallMRI".
@@ -365,9 +369,10 @@ private:
   void RegisterHelpFile(const std::wstring& helpFile) const;
   void InstallEclipseHelp();
   void InstallJavaFiles(const std::wstring& catalogue) const;
-  // Copies the plug-in's catalogue section into <m_strInstallPath>\PLUGIN.INI.
+  // Copies the plug-in's catalogue section into <m_strInstallPath>\PLUGIN.INI. False, logged,
+  // when the section could not be read or a line of it not written.
   enum class KeptSection { kReplace, kAdd };
-  void KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const;
+  bool KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const;
   // Whether the archive at `path` may be unpacked: no entry may lead out of the directory it is
   // unpacked in, nor be a link. A refusal is logged.
   bool IsArchiveContained(const std::wstring& path) const;
@@ -427,6 +432,9 @@ private:
   // SETUP.INI is a directory, cannot be opened or is too large: nothing is read and the plug-in
   // stays blocked, with its reason in dependency.txt.
   bool m_bDescriptorRefused = false;
+  // The first error of a profile read (ReadIniValue, a program section) or catalogue write (Mirror)
+  // that failed; 0 while every one worked.
+  mutable std::uint32_t m_dwReadError = 0;
 
   // ==== service update (ServiceUpdate.cpp) ====
   // Brings an installed plug-in to the fix level its source offers: the five "Service" sets are
@@ -480,8 +488,10 @@ public:
   // Removes the installed plug-in as its registry record and the list of what the install laid
   // down say: runs its uninstall program, deletes the files of its twelve sets, its registry
   // values, help values, language directories, plug-in directory and Eclipse help, then its
-  // record. False (and nothing changed) when the record cannot be read or the uninstall program
-  // fails; true once removal began, whatever single deletions failed (each is logged).
+  // record. False (and nothing changed) when the record cannot be read, the uninstall program
+  // fails or the record cannot be marked as no longer installed ("Installed" 0, written before
+  // the first file goes); true once removal began, whatever single deletions failed (each is
+  // logged, the record's own too).
   bool Uninstall();
   // Empties the directory tree `directory` (the directory itself stays). A symbolic link is
   // removed as an entry, never followed; an empty path deletes nothing.

@@ -74,8 +74,11 @@ TEST_F(RemoveRepairTest, RemoveAllEndsWhenARecordCannotBeDeleted) {
   EXPECT_EQ(Starting("The registry record"),
             Lines{"The registry record of plug-in BRAVO is still there after its uninstall; it is not uninstalled "
                   "again"});
+  EXPECT_EQ(Starting("Unable to delete the registry record"),
+            Lines{"Unable to delete the registry record of plug-in BRAVO, rc=5"});
   EXPECT_FALSE(Recorded(L"ALPHA"));
-  EXPECT_TRUE(Recorded(L"BRAVO"));
+  // Its files are gone: the record that stays no longer says it is installed.
+  EXPECT_FALSE(Recorded(L"BRAVO"));
   EXPECT_FALSE(Recorded(L"CHARLIE"));
 }
 

@@ -2,11 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <map>
 #include <string>
 
 namespace zel::platform {
 namespace {
+
+// A file that takes every write and reads as empty.
+class NullFile : public OpenFile {
+public:
+  ErrorCode Write(const void*, std::size_t) override { return 0; }
+  ErrorCode ReadToEnd(std::vector<std::uint8_t>& out) override {
+    out.clear();
+    return 0;
+  }
+  ErrorCode SeekToEnd() override { return 0; }
+};
+
+class EmptySearch : public FileSearch {
+public:
+  ErrorCode Next(FindData&) override { return err::kNoMoreFiles; }
+};
 
 // An inner platform that answers every path call with success and records which calls reached it.
 class RecordingPlatform : public ProxyPlatform {
@@ -14,8 +31,9 @@ public:
   RecordingPlatform() : ProxyPlatform(static_cast<Platform&>(*this)) {}
   std::map<std::wstring, int> reached;
 
-  ErrorCode findFirst(const std::wstring&, std::unique_ptr<FileSearch>&, FindData& first) override {
+  ErrorCode findFirst(const std::wstring&, std::unique_ptr<FileSearch>& search, FindData& first) override {
     ++reached[L"findFirst"];
+    search = std::make_unique<EmptySearch>();
     first.fileName = L"found";
     return 0;
   }
@@ -42,6 +60,60 @@ public:
     ++reached[L"ansiCodePage"];
     return 850;
   }
+  ErrorCode openFile(const std::wstring&, FileMode, std::unique_ptr<OpenFile>& file) override {
+    file = std::make_unique<NullFile>();
+    return Hit(L"openFile");
+  }
+  std::uint32_t getProfileString(const wchar_t*, const wchar_t*, const wchar_t*, wchar_t* buffer, std::uint32_t,
+                                 const std::wstring&, ErrorCode* lastError) override {
+    ++reached[L"getProfileString"];
+    std::wcscpy(buffer, L"inner");
+    if (lastError) *lastError = 0;
+    return 5;
+  }
+  bool writeProfileString(const wchar_t*, const wchar_t*, const wchar_t*, const std::wstring&,
+                          ErrorCode* lastError) override {
+    ++reached[L"writeProfileString"];
+    if (lastError) *lastError = 0;
+    return true;
+  }
+  ErrorCode regCreateKey(RegKey, const std::wstring&, std::uint32_t, RegKey& key, bool*) override {
+    key = nextKey++;
+    return Hit(L"regCreateKey");
+  }
+  ErrorCode regOpenKey(RegKey, const std::wstring&, std::uint32_t, RegKey& key) override {
+    key = nextKey++;
+    return Hit(L"regOpenKey");
+  }
+  ErrorCode regCloseKey(RegKey) override { return 0; }
+  ErrorCode regQueryValue(RegKey, const std::wstring&, std::uint32_t&, std::vector<std::uint8_t>&) override {
+    return Hit(L"regQueryValue");
+  }
+  ErrorCode regSetValue(RegKey, const std::wstring&, std::uint32_t, const std::vector<std::uint8_t>&) override {
+    return Hit(L"regSetValue");
+  }
+  ErrorCode regEnumKey(RegKey, std::uint32_t, std::wstring&) override { return Hit(L"regEnumKey"); }
+  ErrorCode regDeleteTree(RegKey, const std::wstring&) override { return Hit(L"regDeleteTree"); }
+  ErrorCode regDeleteValue(RegKey, const std::wstring&) override { return Hit(L"regDeleteValue"); }
+  std::uint32_t waitForProcess(ProcessHandle, std::uint32_t) override {
+    ++reached[L"waitForProcess"];
+    return kWaitObject0;
+  }
+  ErrorCode processExitCode(ProcessHandle, std::uint32_t& code) override {
+    code = 0;
+    return Hit(L"processExitCode");
+  }
+  ErrorCode shellExecute(const std::wstring&, const std::wstring&, const std::wstring&, ProcessHandle& p) override {
+    p = 43;
+    return Hit(L"shellExecute");
+  }
+  void closeProcess(ProcessHandle) override {}
+  void* getProcAddress(LibraryHandle, const char*) override {
+    ++reached[L"getProcAddress"];
+    return this;
+  }
+  void freeLibrary(LibraryHandle) override {}
+  RegKey nextKey = 100;
 
 private:
   ErrorCode Hit(const wchar_t* name) {
@@ -121,6 +193,124 @@ TEST_F(FaultPlatformTest, FixedFreeSpaceAndPassThrough) {
   // Calls without a path are not counted and always pass through.
   faults_.AddRule({L"*", L"*", 0, err::kAccessDenied});
   EXPECT_EQ(faults_.ansiCodePage(), 850u);
+}
+
+// What a rule's pattern is matched against, call by call: the counting mode records it.
+TEST_F(FaultPlatformTest, EachCallIsMatchedByItsArgument) {
+  faults_.SetRecording(true);
+  RegKey vantix = 0, plugins = 0;
+  ASSERT_EQ(faults_.regCreateKey(kHkeyLocalMachine, L"Software\\Norvik\\Vantix", kKeyAllAccess, vantix), 0u);
+  ASSERT_EQ(faults_.regOpenKey(vantix, L"\\Plugins\\", kKeyRead, plugins), 0u);
+  std::uint32_t type = 0, code = 0;
+  std::vector<std::uint8_t> data;
+  std::wstring name;
+  wchar_t buffer[16];
+  std::unique_ptr<OpenFile> file;
+  std::unique_ptr<FileSearch> search;
+  FindData found;
+  ProcessHandle process = 0;
+  LibraryHandle library = 0;
+  ASSERT_EQ(faults_.regQueryValue(plugins, L"Installed", type, data), 0u);
+  ASSERT_EQ(faults_.regSetValue(vantix, L"", kRegSz, data), 0u);
+  ASSERT_EQ(faults_.regEnumKey(plugins, 0, name), 0u);
+  ASSERT_EQ(faults_.regDeleteTree(plugins, L"NORVIK.LEDGER"), 0u);
+  ASSERT_EQ(faults_.regDeleteValue(kHkeyCurrentUser, L"NLS"), 0u);
+  ASSERT_EQ(faults_.regCloseKey(plugins), 0u);
+  ASSERT_EQ(faults_.regQueryValue(plugins, L"Installed", type, data), 0u); // closed: no longer known
+  faults_.getProfileString(L"S", L"K", L"", buffer, 16, L"C:\\Vantix\\Plugin.ini", nullptr);
+  faults_.writeProfileString(L"S", L"K", L"V", L"C:\\Vantix\\Plugin.ini", nullptr);
+  ASSERT_EQ(faults_.openFile(L"C:\\Vantix\\instlog.txt", FileMode::kUpdate, file), 0u);
+  ASSERT_EQ(file->SeekToEnd(), 0u);
+  ASSERT_EQ(file->Write("x", 1), 0u);
+  ASSERT_EQ(faults_.findFirst(L"D:\\Src\\*", search, found), 0u);
+  ASSERT_EQ(faults_.shellExecute(L"REGEDIT.EXE", L"/S a.reg", L"C:\\", process), 0u);
+  EXPECT_EQ(faults_.waitForProcess(process, kInfinite), kWaitObject0);
+  ASSERT_EQ(faults_.processExitCode(process, code), 0u);
+  ASSERT_EQ(faults_.loadLibrary(L"C:\\Windows\\System32\\zelunpla.dll", library), 0u);
+  EXPECT_NE(faults_.getProcAddress(library, "DspSharehostSignon"), nullptr);
+
+  const std::vector<FaultPlatform::Call> expected = {
+      {L"regCreateKey", L"HKLM\\Software\\Norvik\\Vantix"},
+      {L"regOpenKey", L"HKLM\\Software\\Norvik\\Vantix\\Plugins"},
+      {L"regQueryValue", L"HKLM\\Software\\Norvik\\Vantix\\Plugins\\Installed"},
+      {L"regSetValue", L"HKLM\\Software\\Norvik\\Vantix\\"},
+      {L"regEnumKey", L"HKLM\\Software\\Norvik\\Vantix\\Plugins"},
+      {L"regDeleteTree", L"HKLM\\Software\\Norvik\\Vantix\\Plugins\\NORVIK.LEDGER"},
+      {L"regDeleteValue", L"HKCU\\NLS"},
+      {L"regQueryValue", L"?\\Installed"},
+      {L"getProfileString", L"C:\\Vantix\\Plugin.ini"},
+      {L"writeProfileString", L"C:\\Vantix\\Plugin.ini"},
+      {L"openFile", L"C:\\Vantix\\instlog.txt"},
+      {L"fileSeek", L"C:\\Vantix\\instlog.txt"},
+      {L"fileWrite", L"C:\\Vantix\\instlog.txt"},
+      {L"findFirst", L"D:\\Src\\*"},
+      {L"shellExecute", L"REGEDIT.EXE"},
+      {L"waitForProcess", L"REGEDIT.EXE /S a.reg"},
+      {L"processExitCode", L"REGEDIT.EXE /S a.reg"},
+      {L"loadLibrary", L"C:\\Windows\\System32\\zelunpla.dll"},
+      {L"getProcAddress", L"C:\\Windows\\System32\\zelunpla.dll!DspSharehostSignon"},
+  };
+  EXPECT_EQ(faults_.Recorded(), expected);
+  faults_.SetRecording(false);
+  ASSERT_EQ(faults_.deleteFile(L"C:\\x"), 0u);
+  EXPECT_EQ(faults_.Recorded().size(), expected.size()) << "recording is off";
+}
+
+// A failed call answers as that call fails on Windows, and never reaches the inner platform.
+TEST_F(FaultPlatformTest, FailedCallsGiveTheirFailureOutputs) {
+  faults_.AddRule({L"getProfileString", L"*\\SETUP.INI", 0, err::kAccessDenied});
+  faults_.AddRule({L"writeProfileString", L"*", 0, err::kDiskFull});
+  faults_.AddRule({L"fileWrite", L"*instlog.txt", 0, err::kDiskFull});
+  faults_.AddRule({L"findNext", L"*", 0, err::kAccessDenied});
+  faults_.AddRule({L"waitForProcess", L"*prepare.exe*", 0, err::kInvalidHandle});
+  faults_.AddRule({L"getProcAddress", L"*!DspSharehostSignon", 0, err::kProcNotFound});
+  faults_.AddRule({L"regOpenKey", L"HKLM\\Software\\*\\Plugins\\*", 0, err::kAccessDenied});
+
+  wchar_t buffer[8];
+  ErrorCode last = 0;
+  EXPECT_EQ(faults_.getProfileString(L"S", L"K", L"default-too-long", buffer, 8, L"D:\\P\\setup.ini", &last), 7u);
+  EXPECT_EQ(std::wstring(buffer), L"default");
+  EXPECT_EQ(last, err::kAccessDenied);
+  EXPECT_FALSE(faults_.writeProfileString(L"S", L"K", L"V", L"C:\\x.ini", &last));
+  EXPECT_EQ(last, err::kDiskFull);
+  EXPECT_EQ(inner_.reached[L"getProfileString"] + inner_.reached[L"writeProfileString"], 0);
+
+  std::unique_ptr<OpenFile> file;
+  ASSERT_EQ(faults_.openFile(L"C:\\Vantix\\instlog.txt", FileMode::kUpdate, file), 0u);
+  EXPECT_EQ(file->Write("x", 1), err::kDiskFull);
+  std::unique_ptr<FileSearch> search;
+  FindData found;
+  ASSERT_EQ(faults_.findFirst(L"D:\\*", search, found), 0u);
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->Next(found), err::kAccessDenied);
+
+  ProcessHandle process = 0;
+  ASSERT_EQ(faults_.createProcess(L"D:\\P\\setup\\prepare.exe /quiet", L"", process), 0u);
+  EXPECT_EQ(faults_.waitForProcess(process, kInfinite), kWaitFailed);
+  LibraryHandle library = 0;
+  ASSERT_EQ(faults_.loadLibrary(L"zelunpla.dll", library), 0u);
+  EXPECT_EQ(faults_.getProcAddress(library, "DspSharehostSignon"), nullptr);
+  EXPECT_NE(faults_.getProcAddress(library, "Other"), nullptr);
+
+  RegKey vantix = 0, plugin = 7;
+  ASSERT_EQ(faults_.regOpenKey(kHkeyLocalMachine, L"Software\\Norvik\\Vantix", kKeyRead, vantix), 0u);
+  EXPECT_EQ(faults_.regOpenKey(vantix, L"Plugins\\NORVIK.LEDGER", kKeyRead, plugin), err::kAccessDenied);
+  EXPECT_EQ(plugin, 0u);
+}
+
+// The counting mode's rule fails exactly the call recorded at an index, also among equal calls.
+TEST_F(FaultPlatformTest, FailCallFailsOnlyTheRecordedCall) {
+  const std::vector<FaultPlatform::Call> calls = {{L"deleteFile", L"C:\\a"}, {L"findFirst", L"C:\\*"},
+                                                  {L"deleteFile", L"C:\\A"}, {L"deleteFile", L"C:\\b"}};
+  faults_.AddRule(FaultPlatform::FailCall(calls, 2, err::kSharingViolation));
+  std::unique_ptr<FileSearch> search;
+  FindData found;
+  EXPECT_EQ(faults_.deleteFile(L"C:\\a"), 0u);
+  EXPECT_EQ(faults_.findFirst(L"C:\\x", search, found), 0u) << "the pattern is not a wildcard here";
+  EXPECT_EQ(faults_.findFirst(L"C:\\*", search, found), 0u);
+  EXPECT_EQ(faults_.deleteFile(L"C:\\b"), 0u);
+  EXPECT_EQ(faults_.deleteFile(L"C:\\a"), err::kSharingViolation);
+  EXPECT_EQ(faults_.deleteFile(L"C:\\a"), 0u);
 }
 
 } // namespace

@@ -261,16 +261,19 @@ TEST_F(RecordTest, ReadingTheRecordBackRestoresWhatWasWritten) {
   EXPECT_FALSE(Logged("registry record"));
 }
 
-TEST_F(RecordTest, AFailedWriteLeavesItsValueMissingAndTheRestIsWritten) {
+// A record with a value missing is not a complete one: it is written on, but never marked installed.
+TEST_F(RecordTest, AFailedWriteLeavesItsValueMissingAndTheRecordNotInstalled) {
   auto plugin = ReadPlugin(kId, kLedgerSetup);
   recorder_.failing = L"TranslatedName";
-  plugin->WriteRegistryRecord(PluginDir());
+  EXPECT_FALSE(plugin->WriteRegistryRecord(PluginDir()));
   const auto values = Query(Key());
   EXPECT_EQ(values.count(L"TranslatedName"), 0u);
   EXPECT_EQ(values.at(L"TranslatedDescription").text, L"Views of the host's accounting ledgers.");
   EXPECT_EQ(values.at(L"EclipseDirName").text, L"com.norvik.ledger.help");
-  EXPECT_EQ(values.at(L"Installed").dword, 1u);
+  EXPECT_EQ(values.at(L"Installed").dword, 0u);
   EXPECT_TRUE(Logged("ZELINPLG: Registry value TranslatedName could not be written, rc=5\r\n"));
+  EXPECT_TRUE(Logged("ZELINPLG: The registry record of plug-in NORVIK.LEDGER could not be written completely; it "
+                     "stays marked as not installed\r\n"));
 }
 
 TEST_F(RecordTest, UninstallProgramWaitAndCheckReturnCode) {
