@@ -198,12 +198,13 @@ TEST_F(MapHostShareTest, OnlyTheConnectionThisRunMadeIsCancelled) {
     std::ofstream(root_ / "responses.txt") << "signon TARNUSER /default\n";
     zel::fw::detail::ResetBackendForTesting();
     CzelPluginInstallWizard wizard(MODE_DEPENDENCIES, nullptr);
+    const std::uint32_t cancels = recorder_.Calls(L"cancelConnection");
     ASSERT_TRUE(wizard.MapHostShare());
     EXPECT_EQ(wizard.MadeShareConnection(), !before);
     wizard.CancelShareConnection();
     wizard.CancelShareConnection();
     EXPECT_FALSE(wizard.MadeShareConnection());
-    EXPECT_EQ(recorder_.Calls(L"cancelConnection"), before ? 0u : 1u);
+    EXPECT_EQ(recorder_.Calls(L"cancelConnection") - cancels, before ? 0u : 1u);
     EXPECT_EQ(Connected().size(), before ? 1u : 0u);
     ASSERT_EQ(Posix().cancelConnection(L"\\\\SYSTEM1\\VUDEDUR", 0, true), before ? 0u : 2250u);
   }

@@ -10,7 +10,7 @@
 #include "platform/ProxyPlatform.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
-#include "tests/operations/OperationsFixture.h"
+#include "OperationsFixture.h"
 #include "wizard/CzelPluginDependencies.h"
 #include "wizard/CzelPluginInstallSheet.h"
 #include "wizard/CzelPluginStatusInstall.h"
