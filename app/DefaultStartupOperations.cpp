@@ -4,6 +4,7 @@
 #include "operations/RemoveRepair.h"
 #include "plugin/zelPlugin.h"
 #include "support/Clogger.h"
+#include "wizard/CzelPluginInstallSheet.h"
 #include "wizard/CzelPluginStatus.h"
 #include "wizard/CzelPluginStatusInstall.h"
 
@@ -20,7 +21,7 @@ public:
   void RepairPlugins() override { zel::operations::RepairPlugins(*this); }
   void RunWizard(WizardMode mode, bool showModal) override {
     CzelPluginInstallWizard wizard(mode, nullptr, CzelPluginStatus::Create, CzelPluginStatusInstall::Create);
-    if (showModal) wizard.DoModal();
+    if (showModal) ShowWizard(wizard);
   }
 };
 

@@ -3,7 +3,6 @@
 #include "operations/CzelPluginInstallWizard.h"
 
 #include "framework/Framework.h"
-#include "framework/WizardTranscript.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
 
@@ -11,7 +10,6 @@ namespace {
 
 constexpr std::uint32_t IDS_WIZARD_TITLE = 4025;
 constexpr std::uint32_t IDS_NO_PLUGINS_ON_HOST = 4026;
-constexpr int IDCANCEL = 2;
 
 // Stands in for the progress window when the caller asked for none.
 class NoProgress : public ScanProgress {
@@ -32,15 +30,6 @@ public:
 };
 
 } // namespace
-
-const wchar_t* WizardPageName(WizardPage page) {
-  switch (page) {
-  case WizardPage::kDependencies: return L"dependencies";
-  case WizardPage::kSelection: return L"selection";
-  case WizardPage::kCompletion: return L"completion";
-  }
-  return L"";
-}
 
 CzelPluginInstallWizard::CzelPluginInstallWizard(WizardMode mode, zel::fw::Window* parent,
                                                  const ScanProgressFactory& progress,
@@ -68,13 +57,6 @@ CzelPluginInstallWizard::CzelPluginInstallWizard(WizardMode mode, zel::fw::Windo
 }
 
 CzelPluginInstallWizard::~CzelPluginInstallWizard() = default;
-
-int CzelPluginInstallWizard::DoModal() {
-  std::vector<std::wstring> names;
-  for (WizardPage page : m_pages) names.emplace_back(WizardPageName(page));
-  zel::fw::RecordWizardPages(m_strTitle, names);
-  return IDCANCEL;
-}
 
 std::unique_ptr<InstallProgress> CzelPluginInstallWizard::OpenInstallProgress(zel::fw::Window* owner,
                                                                              int count) const {

@@ -3,12 +3,13 @@
 // (source scan and screening of every plug-in for the install modes; silent install and upgrades
 // for the others) and decides which pages the user is to see. This class keeps the non-visual
 // part: the plug-in collection, the mode, the count of blocked plug-ins and the decided pages. The
-// pages themselves are built by the wizard layer from GetPages().
+// sheet and its pages are the wizard layer's (wizard/CzelPluginInstallSheet.h), built from
+// GetPages().
 //
 // Start-up uses it as:
 //   CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, CzelPluginStatus::Create,
 //                                  CzelPluginStatusInstall::Create);
-//   wizard.DoModal();            // not for MODE_SILENT
+//   ShowWizard(wizard);          // not for MODE_SILENT
 #include <cstdint>
 #include <set>
 #include <string>
@@ -31,9 +32,6 @@ class FileFinder;
 // The pages a wizard can show, in the order they are always added.
 enum class WizardPage { kDependencies, kSelection, kCompletion };
 
-// "dependencies", "selection", "completion": how transcripts and tests name a page.
-const wchar_t* WizardPageName(WizardPage page);
-
 class CzelPluginInstallWizard : public Clogger {
 public:
   // Performs the work of `mode` (see the class comment). `parent` is the owner window of the sheet;
@@ -47,16 +45,17 @@ public:
   CzelPluginInstallWizard(const CzelPluginInstallWizard&) = delete;
   CzelPluginInstallWizard& operator=(const CzelPluginInstallWizard&) = delete;
 
-  // The modal display of the sheet: shows the decided pages in order and returns when the user
-  // closes it. Returns the framework's result of the sheet (IDCANCEL, 2, while no page can be
-  // shown yet: the decided pages are recorded through the framework and nothing waits for input).
-  int DoModal();
-
   // Finds the plug-ins of g_strSrcDir in the product-data and user-data trees and appends one
   // plug-in object per plug-in directory. True when the collection holds at least one plug-in.
   bool FindPlugins();
   // Signs on to the host and connects its share (share mode). False when that failed.
   bool MapHostShare();
+  // Ends the connection to g_strSrcDir\VUDEDUR when MapHostShare made it in this run; a
+  // connection the user had before the run is left alone. The result is not reported; a second
+  // call does nothing.
+  void CancelShareConnection();
+  // Whether this run made the share connection and has not cancelled it yet.
+  bool MadeShareConnection() const { return m_bMadeShareConnection; }
   // Installs the YES lines and uninstalls the NO lines of section "Plugins" of
   // g_strSilentIni\ZELSILENTPLG.INI, each with a plug-in object of its own; everything is
   // reported in the log only. False when the section is missing or empty.
@@ -160,6 +159,7 @@ private:
   int m_nBlocked = 0;
   zel::fw::Window* m_pParent;
   std::vector<WizardPage> m_pages;
+  bool m_bMadeShareConnection = false;
   InstallProgressFactory m_installProgress;
   // Installed plug-ins the major upgrade left as they are because their source could not be read:
   // the minor upgrade leaves them alone too, rather than lay a source's service files over a copy

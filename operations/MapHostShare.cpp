@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/Framework.h"
 #include "operations/CzelPluginInstallWizard.h"
 #include "platform/Platform.h"
 #include "platform/Secret.h"
+#include "platform/Text.h"
 #include "support/Globals.h"
 
 namespace {
@@ -110,6 +112,7 @@ public:
                  g_strSrcDir, static_cast<int>(rc));
         return false;
       case pf::err::kSuccess:
+        connected_ = true;
         return true;
       default:
         // The scan goes on with whatever access the user has; the reason must not be lost.
@@ -119,6 +122,9 @@ public:
       }
     }
   }
+
+  // Whether the last attempt made or found the connection (result 0).
+  bool Connected() const { return connected_; }
 
 private:
   // One connection attempt with the buffers' entries; false, logged, when they cannot be read.
@@ -151,7 +157,19 @@ private:
   std::uint32_t codePage_;
   std::string systemName_;
   SignonBuffers buffers_;
+  bool connected_ = false;
 };
+
+// Whether `remoteName` is connected already (a connection the user made before this run, which the
+// platform answers with 0 again when it is made a second time). A listing that fails counts as no.
+bool IsConnected(const std::wstring& remoteName) {
+  std::vector<pf::Platform::Connection> connections;
+  if (pf::Sys().listConnections(connections) != pf::err::kSuccess) return false;
+  for (const pf::Platform::Connection& connection : connections) {
+    if (zel::text::EqualsNoCase(connection.remoteName, remoteName)) return true;
+  }
+  return false;
+}
 
 } // namespace
 
@@ -174,5 +192,15 @@ bool CzelPluginInstallWizard::MapHostShare() {
   const std::int32_t result = mapping.SignOn();
   Log(L"%u=DspSharehostSignon", static_cast<std::uint32_t>(result));
   if (result != 0) return false;
-  return mapping.Connect();
+  const bool existed = IsConnected(g_strSrcDir + kShareName);
+  const bool scan = mapping.Connect();
+  m_bMadeShareConnection = mapping.Connected() && !existed;
+  return scan;
+}
+
+void CzelPluginInstallWizard::CancelShareConnection() {
+  if (!m_bMadeShareConnection) return;
+  m_bMadeShareConnection = false;
+  // Nothing to report: a connection that is gone already is what was wanted.
+  (void)pf::Sys().cancelConnection(g_strSrcDir + kShareName, 0, true);
 }

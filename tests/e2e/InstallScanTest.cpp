@@ -48,18 +48,26 @@ protected:
     }
     return out;
   }
-  // The pages of the transcript's wizard record; fails the test when there is none.
+  // The templates of the pages the wizard's sheet opened with; none when no sheet was shown (a
+  // sheet without pages writes nothing).
   Lines WizardPages() const {
     const std::string transcript = Transcript();
-    const std::size_t at = transcript.find("\nwizard\n");
-    EXPECT_NE(at, std::string::npos) << transcript;
+    const std::size_t at = transcript.find("\nwizard open\n");
     Lines pages;
     if (at == std::string::npos) return pages;
-    std::istringstream in(transcript.substr(at + 8));
+    std::istringstream in(transcript.substr(at + 13));
     for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
       if (line.rfind("  page: ", 0) == 0) pages.push_back(line.substr(8));
     }
     return pages;
+  }
+  // The message boxes shown before the wizard's sheet opened: those of the scan and screening.
+  std::size_t BoxesBeforeTheWizard() const {
+    const std::string transcript = Transcript();
+    const std::string before = transcript.substr(0, transcript.find("\nwizard open\n"));
+    std::size_t n = 0;
+    for (std::size_t at = before.find("\nmessagebox\n"); at != std::string::npos; at = before.find("\nmessagebox\n", at + 1)) ++n;
+    return n;
   }
   // dependency.txt as UTF-8 text (its bytes are UTF-16LE with a byte-order mark).
   std::string Report() const {
@@ -137,8 +145,8 @@ TEST_F(InstallScanTest, SampleDriveIsScannedReadAndScreened) {
   }
 
   EXPECT_EQ(Records("progress"), StatusWindow(6)) << Transcript();
-  EXPECT_TRUE(Records("messagebox").empty()) << Transcript();
-  EXPECT_EQ(WizardPages(), (Lines{"dependencies", "selection", "completion"}));
+  EXPECT_EQ(BoxesBeforeTheWizard(), 0u) << Transcript();
+  EXPECT_EQ(WizardPages(), (Lines{"121", "112", "120"}));
 }
 
 TEST_F(InstallScanTest, SampleServerIsScannedUnderItsUncName) {
@@ -154,7 +162,7 @@ TEST_F(InstallScanTest, SampleServerIsScannedUnderItsUncName) {
   const std::string catalogue = e2e::ReadFile(install_ / "Plugin.ini");
   EXPECT_NE(catalogue.find("InstallSource=" + prod + "NORVIK.LEDGER\r\n"), std::string::npos) << catalogue;
   EXPECT_FALSE(fs::exists(install_ / "SETUPTMP.INI"));
-  EXPECT_EQ(WizardPages(), (Lines{"dependencies", "selection", "completion"}));
+  EXPECT_EQ(WizardPages(), (Lines{"121", "112", "120"}));
 }
 
 // A vendor's source may hold symbolic links to host files off the machine: a plug-in whose
@@ -218,7 +226,7 @@ TEST_F(InstallScanTest, SourceWithoutTreesFindsNothingAndShowsNoPage) {
       << "switch values arrive upper-cased";
   EXPECT_EQ(Records("progress"), StatusWindow(0)) << Transcript();
   EXPECT_TRUE(Records("messagebox").empty()) << Transcript();
-  EXPECT_TRUE(WizardPages().empty());
+  EXPECT_TRUE(Records("wizard").empty()) << "a sheet without pages shows nothing\n" << Transcript();
   EXPECT_FALSE(fs::exists(install_ / "Plugin.ini")) << "the scan deletes the old catalogue";
 }
 
@@ -232,7 +240,7 @@ TEST_F(InstallScanTest, OnlyBlockedPluginsLeaveTheDependenciesPageAlone) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), kAllBlocked);
   EXPECT_EQ(Records("progress"), StatusWindow(1)) << Transcript();
-  EXPECT_EQ(WizardPages(), (Lines{"dependencies"}));
+  EXPECT_EQ(WizardPages(), (Lines{"121"}));
   EXPECT_NE(Report().find("OLD.VIEWER"), std::string::npos);
 }
 
@@ -266,7 +274,7 @@ TEST_F(InstallScanTest, DescriptorsThatCannotBeReadAreBlockedWithTheirReasons) {
   EXPECT_EQ(Log().find("Getting values"), std::string::npos) << Log();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), kAllBlocked);
-  EXPECT_EQ(WizardPages(), (Lines{"dependencies"}));
+  EXPECT_EQ(WizardPages(), (Lines{"121"}));
   EXPECT_FALSE(fs::exists(install_ / "SETUPTMP.INI"));
 
   const std::string report = Report();

@@ -78,10 +78,11 @@ protected:
   }
 };
 
-// The console's install: signs on, connects the share, scans and screens what it holds, records
-// the decided pages, leaves the connection in place and starts zelunnav.exe at exit.
-TEST_F(ShareSignonTest, AConsoleInstallSignsOnScansTheShareAndKeepsTheConnection) {
-  EXPECT_EQ(RunTool(kShareRun, std::string("signon TARNUSER ") + kPassword + "\n"), 0);
+// The console's install: signs on, connects the share, scans and screens what it holds and shows
+// the wizard; cancelled on its first page, it ends the connection it made and starts zelunnav.exe
+// at exit.
+TEST_F(ShareSignonTest, AConsoleInstallSignsOnScansTheShareAndCancelsItsConnectionWithTheWizard) {
+  EXPECT_EQ(RunTool(kShareRun, std::string("signon TARNUSER ") + kPassword + "\nwizard press cancel\nmessagebox yes\n"), 0);
   const Lines log = RunLog();
   ASSERT_FALSE(log.empty()) << Log();
   EXPECT_EQ(log.front(), kSignedOn);
@@ -90,13 +91,35 @@ TEST_F(ShareSignonTest, AConsoleInstallSignsOnScansTheShareAndKeepsTheConnection
   EXPECT_EQ(std::count(log.begin(), log.end(), kNoPlugins), 0);
   const std::string transcript = Transcript();
   EXPECT_NE(transcript.find("signon\n  owner: desktop\n  system: \\\\SYSTEM1\n"), std::string::npos) << transcript;
-  EXPECT_NE(transcript.find("wizard\n  title: Stratos Plug-in Installation\n  page: dependencies\n"
-                            "  page: selection\n  page: completion\n"),
+  EXPECT_NE(transcript.find("wizard open\n  owner: desktop\n  title: Stratos Plug-in Installation\n"
+                            "  layout: left to right\n  page: 121\n  page: 112\n  page: 120\n"),
             std::string::npos)
       << transcript;
+  EXPECT_NE(transcript.find("wizard close cancel\n"), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("unused response line"), std::string::npos) << transcript;
-  EXPECT_NE(Connections().find(Listed("\\\\SYSTEM1\\VUDEDUR", "TARNUSER")), std::string::npos) << Output();
+  EXPECT_EQ(Connections().find("VUDEDUR"), std::string::npos) << Output();
   EXPECT_TRUE(UnnavStarted());
+  ExpectNoPassword();
+}
+
+// The whole install from the share: Next installs what was checked while the share is connected,
+// then ends the connection this run made.
+TEST_F(ShareSignonTest, AWholeInstallFromTheShareEndsTheConnectionAfterNext) {
+  EXPECT_EQ(RunTool(kShareRun, std::string("signon TARNUSER ") + kPassword +
+                                   "\nwizard press next\nwizard check NORVIK.NOTES\nwizard press next\n"
+                                   "wizard press finish\n"),
+            0);
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("wizard page 120\n  title: Plug-in Installation Complete\n  label 4029: Plug-ins removed:\n"
+                            "  listbox 1017: 0 entries\n  label 4030: Plug-ins installed:\n  listbox 1018: 1 entry\n"
+                            "  entry: NORVIK.NOTES\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_NE(Log().find("\\\\SYSTEM1\\VUDEDUR\\UserData\\TarnPlugin\\NORVIK.NOTES\\notes.dll copied"),
+            std::string::npos)
+      << Log();
+  EXPECT_TRUE(fs::exists(install_ / "Plugins" / "NORVIK.NOTES" / "notes.dll"));
+  EXPECT_EQ(Connections().find("VUDEDUR"), std::string::npos) << Output();
   ExpectNoPassword();
 }
 
@@ -106,7 +129,7 @@ TEST_F(ShareSignonTest, TheDefaultPasswordSignsOnTheLogonUser) {
   EXPECT_EQ(log.front(), kSignedOn);
   EXPECT_TRUE(ScanRan(log));
   EXPECT_NE(Transcript().find("  entered password: default\n"), std::string::npos);
-  EXPECT_NE(Connections().find(Listed("\\\\SYSTEM1\\VUDEDUR", "TARNUSER")), std::string::npos) << Output();
+  EXPECT_NE(Transcript().find("wizard open\n"), std::string::npos) << Transcript();
 }
 
 // Two wrong passwords, then the right one: two security lines, two boxes, three connection
@@ -127,19 +150,31 @@ TEST_F(ShareSignonTest, TwoWrongPasswordsThenTheRightOne) {
                               "with a valid user ID and password.\n"),
             2u)
       << transcript;
-  EXPECT_NE(Connections().find(Listed("\\\\SYSTEM1\\VUDEDUR", "TARNUSER")), std::string::npos) << Output();
+  // The third attempt connected: the scan read the share (which refuses a run without the
+  // connection); the cancelled wizard then ended the connection.
+  EXPECT_NE(std::find(log.begin(), log.end(), "\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER"), log.end())
+      << Log();
+  EXPECT_EQ(Connections().find("VUDEDUR"), std::string::npos) << Output();
   for (const std::string& text : {Log(), transcript})
     for (const char* secret : {"wrong-1", "wrong-2", kPassword}) EXPECT_EQ(text.find(secret), std::string::npos);
 }
 
-// A connection made before with net use: the connection call answers 0, nothing more is logged.
-TEST_F(ShareSignonTest, AnExistingConnectionAddsNoLogLine) {
+// A connection made before with net use: the connection call answers 0, nothing more is logged,
+// and the connection stays after the wizard, whether it was left with Next or with Cancel.
+TEST_F(ShareSignonTest, AnExistingConnectionAddsNoLogLineAndStays) {
   ASSERT_EQ(RunBin("net", {"use", "\\\\SYSTEM1\\VUDEDUR", kPassword, "/user:TARNUSER"}), 0) << Output();
-  EXPECT_EQ(RunTool(kShareRun, "signon TARNUSER /default\n"), 0);
-  const Lines log = RunLog();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[0], kSignedOn);
-  EXPECT_EQ(log[1], "Checking in the following location first for plugins ");
+  for (const std::string wizard : {"wizard press cancel\nmessagebox yes\n",
+                                   "wizard press next\nwizard press next\nwizard press finish\n"}) {
+    SCOPED_TRACE(wizard);
+    fs::remove(install_ / "instlog.txt");
+    EXPECT_EQ(RunTool(kShareRun, "signon TARNUSER /default\n" + wizard), 0);
+    const Lines log = RunLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], kSignedOn);
+    EXPECT_EQ(log[1], "Checking in the following location first for plugins ");
+    EXPECT_EQ(Transcript().find("unused response line"), std::string::npos) << Transcript();
+    EXPECT_NE(Connections().find(Listed("\\\\SYSTEM1\\VUDEDUR", "TARNUSER")), std::string::npos) << Output();
+  }
 }
 
 // The scan does not run after a failed mapping; the driver's box and log line follow.

@@ -124,7 +124,7 @@ protected:
 
 struct Caller {
   const char* name;
-  Lines pages; // the wizard record's page lines
+  bool completion; // the console's upgrade shows the completion page
 };
 
 class UpgradeCallerTest : public UpgradeRunTest, public ::testing::WithParamInterface<Caller> {};
@@ -194,14 +194,30 @@ TEST_P(UpgradeCallerTest, ANewerPluginIsReinstalledAndEveryPluginGetsItsServiceU
   EXPECT_EQ(TranscriptLines("  text: "),
             (Lines{"  text: Upgrading NORVIK.LEDGER...", "  text: Upgrading NORVIK.COUNSEL...",
                    "  text: Upgrading NORVIK.LEDGER...", "  text: Upgrading NORVIK.NOTES..."}));
-  EXPECT_EQ(TranscriptLines("  owner: "), (Lines{"  owner: desktop", "  owner: desktop"}));
   EXPECT_TRUE(TranscriptLines("messagebox").empty()) << Transcript();
-  EXPECT_EQ(TranscriptLines("wizard"), Lines{"wizard"});
-  EXPECT_EQ(TranscriptLines("  page: "), GetParam().pages) << Transcript();
+  if (!GetParam().completion) {
+    // The setup's upgrade has no page: its sheet shows nothing.
+    EXPECT_EQ(TranscriptLines("  owner: "), (Lines{"  owner: desktop", "  owner: desktop"}));
+    EXPECT_EQ(TranscriptLines("wizard"), Lines{}) << Transcript();
+    return;
+  }
+  EXPECT_EQ(TranscriptLines("  owner: "), (Lines{"  owner: desktop", "  owner: desktop", "  owner: desktop"}));
+  EXPECT_EQ(TranscriptLines("wizard"),
+            (Lines{"wizard open", "wizard page 120", "wizard press cancel", "wizard close cancel"}));
+  EXPECT_EQ(TranscriptLines("  page: "), Lines{"  page: 120"}) << Transcript();
+  // What the upgrades updated (LEDGER's new version, NOTES' fix level) and what they left
+  // (COUNSEL), under the labels of an upgrade.
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("wizard page 120\n  title: Plug-in Installation Complete\n"
+                            "  label 4029: Plug-ins not updated:\n  listbox 1017: 1 entry\n  entry: NORVIK.COUNSEL\n"
+                            "  label 4030: Plug-ins updated:\n  listbox 1018: 2 entries\n"
+                            "  entry: NORVIK.LEDGER\n  entry: NORVIK.NOTES\n  enabled: finish cancel\n"),
+            std::string::npos)
+      << transcript;
 }
 
 INSTANTIATE_TEST_SUITE_P(Callers, UpgradeCallerTest,
-                         ::testing::Values(Caller{"WI", {}}, Caller{"TARNGUI", {"  page: completion"}}),
+                         ::testing::Values(Caller{"WI", false}, Caller{"TARNGUI", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpgradeRunTest, NoRecordedPluginIsReported) {

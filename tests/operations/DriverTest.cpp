@@ -134,22 +134,5 @@ TEST_F(DriverTest, InstallWithoutAProgressWindowDoesTheSameWork) {
   EXPECT_TRUE(Records("progress").empty()) << Transcript();
 }
 
-TEST_F(DriverTest, ModalDisplayRecordsTheDecidedPagesWithTheTitle) {
-  Publish(kProd + L"ONE", UsableSetup("ONE"));
-  Publish(kProd + L"TOO.NEW", kTooNew);
-  g_strSrcDir = L"D:\\";
-
-  CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, CzelPluginStatus::Create);
-  EXPECT_EQ(wizard.GetTitle(), zel::fw::resources::LoadString(4025));
-  EXPECT_FALSE(wizard.GetTitle().empty());
-  wizard.DoModal();
-
-  const std::string transcript = Transcript();
-  EXPECT_NE(transcript.find("wizard\n  title: " + zel::text::ToUtf8(wizard.GetTitle()) +
-                            "\n  page: dependencies\n  page: selection\n  page: completion\n"),
-            std::string::npos)
-      << transcript;
-}
-
 } // namespace
 } // namespace operations_test

@@ -187,6 +187,29 @@ TEST_F(MapHostShareTest, AnExistingConnectionLogsNothingMore) {
   EXPECT_EQ(LogMessages(), (Lines{kSignedOn}));
 }
 
+// The wizard ends the share connection after the install only when this run made it; a
+// connection the user had before stays, and a second cancel does nothing.
+TEST_F(MapHostShareTest, OnlyTheConnectionThisRunMadeIsCancelled) {
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "connected before the run" : "connected by the run");
+    if (before) {
+      ASSERT_EQ(Posix().addConnection(L"\\\\SYSTEM1\\VUDEDUR", L"TARNUSER", std::wstring(L"Tarn-Pw-1"), 0), 0u);
+    }
+    std::ofstream(root_ / "responses.txt") << "signon TARNUSER /default\n";
+    zel::fw::detail::ResetBackendForTesting();
+    CzelPluginInstallWizard wizard(MODE_DEPENDENCIES, nullptr);
+    const std::uint32_t cancels = recorder_.Calls(L"cancelConnection");
+    ASSERT_TRUE(wizard.MapHostShare());
+    EXPECT_EQ(wizard.MadeShareConnection(), !before);
+    wizard.CancelShareConnection();
+    wizard.CancelShareConnection();
+    EXPECT_FALSE(wizard.MadeShareConnection());
+    EXPECT_EQ(recorder_.Calls(L"cancelConnection") - cancels, before ? 0u : 1u);
+    EXPECT_EQ(Connected().size(), before ? 1u : 0u);
+    ASSERT_EQ(Posix().cancelConnection(L"\\\\SYSTEM1\\VUDEDUR", 0, true), before ? 0u : 2250u);
+  }
+}
+
 TEST_F(MapHostShareTest, WithoutTheLibraryOrItsProcedure) {
   fs::remove(root_ / "drive_c/Windows/System32/zelunpla.dll");
   EXPECT_FALSE(Map(""));
