@@ -6,9 +6,9 @@
 //
 // Each plug-in BENCH.P00001 ... gets a SETUP.INI with F files spread over the file sets (base,
 // shared, system, core, language and help files), the client's language MRI2924 with its
-// MRISETUP.INI, a second language the client lacks, and dependencies the client meets; every K-th
-// plug-in (default 10, 0 for none) depends on a component the client lacks, so the screening
-// blocks it. --programs adds install and uninstall programs (small scripts), --registry a
+// MRISETUP.INI, a second language the client lacks, and a dependency the client meets (the
+// console); every K-th plug-in (default 10, 0 for none) also depends on a client component the
+// machine lacks, so the screening blocks it. --programs adds install and uninstall programs (small scripts), --registry a
 // registry file. --version and --fix set the version and the fix level (a fix level above 0 adds
 // a service update of two base files), so that publishing again over the same root makes the
 // sources of a major or a minor upgrade. Running it again rewrites every file it writes.
@@ -142,7 +142,7 @@ void Publish(const Options& o, const fs::path& tree, int index) {
   ini << "[Plugin Info]\nVendorID=" << id << "\nName=Bench plug-in " << index
       << "\nDescription=A synthetic plug-in of the benchmarks.\nSupportLumen=YES\n"
       << "LumenMinRelease=V6R1M0\nLumenMaxRelease=V7R9M9\nVersion=" << o.version << "\nSize=100\n\n";
-  ini << "[Dependencies]\nHalden_Stratos=1\n" << (blocked ? "Halden_Vantix_Lumen=3\n" : "Halden_Vantix_Lumen=1\n") << "\n";
+  ini << "[Dependencies]\nHalden_Stratos=1\n" << (blocked ? "Halden_Vantix_Lumen=3\n" : "") << "\n";
   std::vector<std::string> base;
   for (const auto& [set, n] : Spread(o.files)) {
     ini << "[" << set.section << "]\n";
