@@ -186,6 +186,15 @@ public:
   [[nodiscard]] virtual ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) = 0;
   // RegDeleteValueW: 2 missing.
   [[nodiscard]] virtual ErrorCode regDeleteValue(RegKey key, const std::wstring& name) = 0;
+  // CreateTransaction / CommitTransaction (a registry transaction of the kernel transaction
+  // manager), for this process's registry writes: the writes between the two calls reach the
+  // registry and the disk together at the commit, and others see all of them or none. Each call
+  // inside still succeeds or fails alone. Begin: 170 another writer holds the registry past the
+  // wait, 1 a transaction is open already, the errors of opening the registry (5, 1017). End
+  // (`commit` false drops every write since Begin): 1 no transaction open, 112 disk full, 1016 the
+  // commit failed; after a failure nothing of the transaction is kept.
+  [[nodiscard]] virtual ErrorCode regBeginTransaction() = 0;
+  [[nodiscard]] virtual ErrorCode regEndTransaction(bool commit) = 0;
 
   // --- processes ---
   // The process's own command line (GetCommandLineW).

@@ -89,6 +89,12 @@ public:
   [[nodiscard]] ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override {
     return inner_.regDeleteValue(key, name);
   }
+  [[nodiscard]] ErrorCode regBeginTransaction() override {
+    return inner_.regBeginTransaction();
+  }
+  [[nodiscard]] ErrorCode regEndTransaction(bool commit) override {
+    return inner_.regEndTransaction(commit);
+  }
   std::wstring commandLine() override {
     return inner_.commandLine();
   }

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 struct Entry {
   std::string hostName; // as the host directory holds it
   bool isDirectory = false;
+  bool isLink = false;  // a symbolic link (its target decides isDirectory)
 };
 
 bool IsHostDirectory(const std::string& path) {
@@ -31,13 +32,22 @@ bool IsHostDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A dangling link is still an entry of its directory (not a directory).
+// A dangling link is still an entry of its directory (not a directory). The entry itself is
+// looked at first, so that a walk knows whether it passed a link without asking again.
 [[nodiscard]] ErrorCode StatEntry(const std::string& path, Entry& entry) {
   struct stat st {};
-  ErrorCode e = StatHostPath(path, st);
-  entry.isDirectory = e == err::kSuccess && S_ISDIR(st.st_mode);
-  return e;
+  if (::lstat(path.c_str(), &st) != 0) {
+    entry.isDirectory = entry.isLink = false;
+    return FromErrno(errno);
+  }
+  entry.isLink = S_ISLNK(st.st_mode);
+  if (entry.isLink && ::stat(path.c_str(), &st) != 0) st.st_mode = S_IFLNK;
+  entry.isDirectory = S_ISDIR(st.st_mode);
+  return err::kSuccess;
 }
+
+// A name the host takes for this directory or its parent: the walk may have left its text.
+bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
 // Scans `dir` for `name` without regard to case; the first match in directory order wins.
 [[nodiscard]] ErrorCode ScanNoCase(const std::string& dir, const std::wstring& name, Entry& entry) {
@@ -219,9 +229,11 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Link
     return r;
   }
   std::string reached;
-  Walk(path, lastIsMask, r, reached);
-  // The answer, found or not, must not tell anything about a place off the machine.
-  if (links == Links::kConfined && !r.isRoot && !StaysOnMachine(reached, r.hostDrive)) {
+  bool passedLink = false;
+  Walk(path, lastIsMask, r, reached, passedLink);
+  // The answer, found or not, must not tell anything about a place off the machine. A walk that
+  // met no link below the drive stayed in it by its text; only a link needs the host's answer.
+  if (links == Links::kConfined && !r.isRoot && passedLink && !StaysOnMachine(reached, r.hostDrive)) {
     r.error = err::kAccessDenied;
     r.parentIsFile = false;
   }
@@ -231,7 +243,8 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Link
 // Looks the components up below the drive or share directory r.hostDrive. `reached` is the
 // deepest host entry the walk got to: the named entry when there is one (a link whose target is
 // missing included), else the directory that holds it, or the directory where the walk stopped.
-void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached) const {
+void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached,
+                       bool& passedLink) const {
   const std::size_t count = path.components.size();
   std::string dir = r.hostDrive;
   reached = dir;
@@ -253,6 +266,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
       r.error = found;
       return;
     }
+    passedLink = passedLink || e.isLink || IsDotName(e.hostName);
     dir += "/" + e.hostName;
     reached = dir;
   }
@@ -270,6 +284,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
   Entry e;
   ErrorCode found = Lookup(dir, lookup, e);
   if (found == err::kSuccess) {
+    passedLink = passedLink || e.isLink || IsDotName(e.hostName);
     r.exists = true;
     r.isDirectory = e.isDirectory;
     r.foundName = text::FromUtf8(e.hostName);
@@ -279,9 +294,14 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
     r.hostPath = dir + "/" + text::ToUtf8(lookup);
     // Creating the name would write wherever a dangling link there points.
     struct stat st {};
-    if (::lstat(r.hostPath.c_str(), &st) == 0) reached = r.hostPath;
+    if (::lstat(r.hostPath.c_str(), &st) == 0) {
+      reached = r.hostPath;
+      passedLink = true;
+    }
+    passedLink = passedLink || IsDotName(text::ToUtf8(lookup));
   } else {
     r.error = found;
+    passedLink = true;
   }
 }
 

@@ -93,7 +93,8 @@ public:
 
 private:
   [[nodiscard]] ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
-  void Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached) const;
+  // `passedLink`: the walk met a symbolic link (or a name the host reads as "." or "..").
+  void Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached, bool& passedLink) const;
   std::string DriveDirectory(wchar_t drive) const;
 
   std::string hostRoot_;

@@ -67,6 +67,8 @@ public:
   [[nodiscard]] ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override;
   [[nodiscard]] ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) override;
   [[nodiscard]] ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override;
+  [[nodiscard]] ErrorCode regBeginTransaction() override;
+  [[nodiscard]] ErrorCode regEndTransaction(bool commit) override;
 
   std::wstring commandLine() override;
   [[nodiscard]] ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,

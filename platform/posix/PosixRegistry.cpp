@@ -47,4 +47,8 @@ ErrorCode PosixPlatform::regDeleteValue(RegKey key, const std::wstring& name) {
   return registry().DeleteValue(key, name);
 }
 
+ErrorCode PosixPlatform::regBeginTransaction() { return registry().BeginTransaction(); }
+
+ErrorCode PosixPlatform::regEndTransaction(bool commit) { return registry().EndTransaction(commit); }
+
 } // namespace zel::platform::posix

@@ -35,7 +35,13 @@ constexpr const char* kSchema =
     "  type INTEGER NOT NULL,"
     "  data BLOB NOT NULL,"
     "  UNIQUE(key, uname));"
+    "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id);"
     "PRAGMA user_version = 1;";
+
+// Values enumerate in creation order; without this index every step of an enumeration would read
+// all the values of the key before it. A registry made before the index existed gets it on first
+// use (the format is otherwise the same, so the version stays).
+constexpr const char* kValueOrderIndex = "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id)";
 
 constexpr std::int64_t kSchemaVersion = 1;
 
@@ -186,13 +192,27 @@ ErrorCode RegistryDb::InitSchema() {
     if (st.Row()) version = st.Int(0);
     if (st.Result() != SQLITE_OK) return Fail(st.Result());
   }
-  if (version == kSchemaVersion) return err::kSuccess;
+  if (version == kSchemaVersion) return EnsureValueOrderIndex();
   if (version != 0)
     return Report(err::kBadDatabase, "unknown registry format " + std::to_string(version));
   // Two processes may create the schema at once; the statements are idempotent and the write
   // lock serialises them.
   if (ErrorCode code = BeginWrite(); code != err::kSuccess) return code;
   if (ErrorCode code = Exec(kSchema); code != err::kSuccess) {
+    Rollback();
+    return code;
+  }
+  return Commit();
+}
+
+ErrorCode RegistryDb::EnsureValueOrderIndex() {
+  {
+    RegistryStatement st = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'vals_order'");
+    if (st.Row()) return err::kSuccess;
+    if (st.Result() != SQLITE_OK) return Fail(st.Result());
+  }
+  if (ErrorCode code = BeginWrite(); code != err::kSuccess) return code;
+  if (ErrorCode code = Exec(kValueOrderIndex); code != err::kSuccess) {
     Rollback();
     return code;
   }
@@ -225,6 +245,26 @@ ErrorCode RegistryDb::Commit() {
   ErrorCode code = Exec("COMMIT");
   if (code != err::kSuccess) Rollback();
   return code;
+}
+
+ErrorCode RegistryDb::BeginNested() { return Exec("SAVEPOINT zel_call"); }
+
+ErrorCode RegistryDb::EndNested() { return Exec("RELEASE zel_call"); }
+
+void RegistryDb::RollbackNested() {
+  if (db_) sqlite3_exec(db_, "ROLLBACK TO zel_call; RELEASE zel_call", nullptr, nullptr, nullptr);
+}
+
+bool RegistryDb::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+RegistryDb::Stamp RegistryDb::ChangeStamp() {
+  Stamp stamp;
+  RegistryStatement st = Prepare("PRAGMA data_version");
+  if (!st.Row()) return Stamp{};
+  stamp.valid = true;
+  stamp.otherCommits = st.Int(0);
+  stamp.ownChanges = static_cast<std::int64_t>(sqlite3_total_changes64(db_));
+  return stamp;
 }
 
 void RegistryDb::Rollback() {

@@ -63,10 +63,30 @@ public:
   // `sql` must be a string literal: the cache is keyed by its address.
   RegistryStatement Prepare(const char* sql);
 
-  // BEGIN IMMEDIATE / BEGIN (deferred) / COMMIT / ROLLBACK. Each returns 0 or an error code.
+  // BEGIN IMMEDIATE / COMMIT / ROLLBACK. Each returns 0 or an error code.
   [[nodiscard]] ErrorCode BeginWrite();
   [[nodiscard]] ErrorCode Commit();
   void Rollback();
+  // A nested write inside an open transaction: SAVEPOINT / RELEASE / ROLLBACK TO, so that a
+  // failed call is undone alone and the transaction goes on.
+  [[nodiscard]] ErrorCode BeginNested();
+  [[nodiscard]] ErrorCode EndNested();
+  void RollbackNested();
+  // Whether a transaction is open on this connection.
+  bool InTransaction() const;
+
+  // Differs from an earlier stamp whenever the database may have changed in between: a commit by
+  // another connection, or a change made on this one. A stamp taken when the database could not
+  // be asked equals no other.
+  struct Stamp {
+    bool valid = false;
+    std::int64_t otherCommits = 0; // PRAGMA data_version
+    std::int64_t ownChanges = 0;   // sqlite3_total_changes64
+    bool operator==(const Stamp& o) const {
+      return valid && o.valid && otherCommits == o.otherCommits && ownChanges == o.ownChanges;
+    }
+  };
+  Stamp ChangeStamp();
 
   // Of the last INSERT / of the last INSERT, UPDATE or DELETE on this connection.
   std::int64_t LastInsertId() const;
@@ -82,6 +102,7 @@ private:
   [[nodiscard]] ErrorCode Create();
   [[nodiscard]] ErrorCode Connect(const std::string& file);
   [[nodiscard]] ErrorCode InitSchema();
+  [[nodiscard]] ErrorCode EnsureValueOrderIndex();
   [[nodiscard]] ErrorCode Exec(const char* sql);
   [[nodiscard]] ErrorCode Report(ErrorCode code, const std::string& reason);
   // Report for the host call that just failed (errno).

@@ -61,6 +61,15 @@ ErrorCode RegistryStore::Done(ErrorCode code) {
 }
 
 template <typename Body> ErrorCode RegistryStore::Write(Body&& body) {
+  if (transaction_ && db_.InTransaction()) {
+    if (ErrorCode code = db_.BeginNested(); code != err::kSuccess) return code;
+    ErrorCode code = body();
+    if (code != err::kSuccess) {
+      db_.RollbackNested();
+      return code;
+    }
+    return db_.EndNested();
+  }
   if (ErrorCode code = db_.BeginWrite(); code != err::kSuccess) return code;
   ErrorCode code = body();
   if (code != err::kSuccess) {
@@ -75,6 +84,15 @@ RegKey RegistryStore::NewHandle(std::int64_t id, std::uint32_t access) {
   nextHandle_ += 4;
   handles_[key] = Handle{id, EffectiveAccess(access), false};
   return key;
+}
+
+const RegistryStore::Cursor* RegistryStore::Continues(const std::map<RegKey, Cursor>& cursors, RegKey key,
+                                                      std::int64_t keyId, std::uint32_t index,
+                                                      const RegistryDb::Stamp& stamp) const {
+  auto it = cursors.find(key);
+  if (it == cursors.end() || index == 0) return nullptr;
+  const Cursor& c = it->second;
+  return c.keyId == keyId && c.index + 1 == index && c.stamp == stamp ? &c : nullptr;
 }
 
 // --- key lookup ----------------------------------------------------------------------------------
@@ -257,7 +275,10 @@ ErrorCode RegistryStore::CloseKey(RegKey key) {
   case kHkeyCurrentUser:
   case kHkeyClassesRoot:
   case kHkeyCurrentConfig: return err::kSuccess;
-  default: return handles_.erase(key) ? err::kSuccess : err::kInvalidHandle;
+  default:
+    keyCursors_.erase(key);
+    valueCursors_.erase(key);
+    return handles_.erase(key) ? err::kSuccess : err::kInvalidHandle;
   }
 }
 
@@ -302,13 +323,20 @@ ErrorCode RegistryStore::EnumKey(RegKey key, std::uint32_t index, std::wstring& 
   Handle handle;
   if (ErrorCode code = OpenHandle(key, kKeyEnumerateSubKeys, handle); code != err::kSuccess) return code;
   return Done([&] {
+    const RegistryDb::Stamp stamp = db_.ChangeStamp();
+    const Cursor* cursor = Continues(keyCursors_, key, handle.id, index, stamp);
     RegistryStatement st =
-        db_.Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
-    st.Bind(1, handle.id).Bind(2, index);
+        cursor ? db_.Prepare("SELECT name, uname FROM keys WHERE parent = ?1 AND uname > ?2 ORDER BY uname LIMIT 1")
+               : db_.Prepare("SELECT name, uname FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
+    st.Bind(1, handle.id);
+    if (cursor) st.BindBlob(2, cursor->lastKeyName);
+    else st.Bind(2, index);
     if (st.Row()) {
       name = text::FromUtf8(st.Text(0));
+      keyCursors_[key] = Cursor{handle.id, index, 0, st.Blob(1), stamp};
       return err::kSuccess;
     }
+    keyCursors_.erase(key);
     return st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result());
   }());
 }
@@ -319,15 +347,20 @@ ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring
   Handle handle;
   if (ErrorCode code = OpenHandle(key, kKeyQueryValue, handle); code != err::kSuccess) return code;
   return Done([&] {
-    RegistryStatement st = db_.Prepare(
-        "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
-    st.Bind(1, handle.id).Bind(2, index);
+    const RegistryDb::Stamp stamp = db_.ChangeStamp();
+    const Cursor* cursor = Continues(valueCursors_, key, handle.id, index, stamp);
+    RegistryStatement st =
+        cursor ? db_.Prepare("SELECT name, type, data, id FROM vals WHERE key = ?1 AND id > ?2 ORDER BY id LIMIT 1")
+               : db_.Prepare("SELECT name, type, data, id FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
+    st.Bind(1, handle.id).Bind(2, cursor ? cursor->lastValueId : index);
     if (st.Row()) {
       name = text::FromUtf8(st.Text(0));
       type = static_cast<std::uint32_t>(st.Int(1));
       data = st.Blob(2);
+      valueCursors_[key] = Cursor{handle.id, index, st.Int(3), {}, stamp};
       return err::kSuccess;
     }
+    valueCursors_.erase(key);
     return st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result());
   }());
 }
@@ -355,6 +388,40 @@ ErrorCode RegistryStore::DeleteTree(RegKey key, const std::wstring& subKey) {
     if (ErrorCode c = DeletableTarget(handle, subKey, id); c != err::kSuccess) return c;
     return DeleteSubtree(id);
   }));
+}
+
+ErrorCode RegistryStore::BeginTransaction() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (transaction_) return err::kInvalidFunction;
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  if (ErrorCode code = db_.BeginWrite(); code != err::kSuccess) return Done(code);
+  transaction_ = true;
+  return err::kSuccess;
+}
+
+ErrorCode RegistryStore::EndTransaction(bool commit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!transaction_) return err::kInvalidFunction;
+  transaction_ = false;
+  // What the transaction created (a hive) is gone with it, and so is what was remembered of it.
+  auto forget = [this] {
+    hiveIds_.clear();
+    keyCursors_.clear();
+    valueCursors_.clear();
+  };
+  // A failure that closed the connection inside the transaction has dropped it already.
+  if (!db_.InTransaction()) {
+    forget();
+    return commit ? err::kRegistryIoFailed : err::kSuccess;
+  }
+  if (!commit) {
+    db_.Rollback();
+    forget();
+    return err::kSuccess;
+  }
+  ErrorCode code = db_.Commit();
+  if (code != err::kSuccess) forget();
+  return Done(code);
 }
 
 ErrorCode RegistryStore::DeleteValue(RegKey key, const std::wstring& name) {

@@ -63,6 +63,15 @@ public:
   // 5 no KEY_SET_VALUE; 2 no such value.
   [[nodiscard]] ErrorCode DeleteValue(RegKey key, const std::wstring& name);
 
+  // The writes between these two calls are one transaction: other processes see all of them or
+  // none, and they reach the disk together when EndTransaction commits. Each call inside still
+  // succeeds or fails alone. Begin: 170 when another writer keeps the registry past the busy
+  // timeout, the errors of opening the database, 1 when a transaction is open already. End: 1
+  // without an open transaction; the errors of the commit (112 disk full, 1016 I/O), after which
+  // nothing of the transaction is kept. `commit` false drops every write since Begin.
+  [[nodiscard]] ErrorCode BeginTransaction();
+  [[nodiscard]] ErrorCode EndTransaction(bool commit);
+
   const std::string& Path() const { return db_.Path(); }
   // Why the database could not be used the last time it failed ("" when it never did).
   const std::string& LastFailure() const { return db_.LastFailure(); }
@@ -73,6 +82,20 @@ private:
     std::uint32_t access = 0;
     bool predefined = false;
   };
+
+  // Where the last enumeration through a handle stopped, so that asking for the next index
+  // continues from there instead of counting the rows before it again. Used only while the
+  // database is as it was then; otherwise the index is counted from the start.
+  struct Cursor {
+    std::int64_t keyId = 0;
+    std::uint32_t index = 0;
+    std::int64_t lastValueId = 0;          // values: the row id of the value at `index`
+    std::vector<std::uint8_t> lastKeyName; // subkeys: the sort name of the subkey at `index`
+    RegistryDb::Stamp stamp;
+  };
+  // The cursor of `key` when the call asks for the index after it on an unchanged database.
+  const Cursor* Continues(const std::map<RegKey, Cursor>& cursors, RegKey key, std::int64_t keyId,
+                          std::uint32_t index, const RegistryDb::Stamp& stamp) const;
 
   // `createView`: a missing key behind HKEY_CLASSES_ROOT / HKEY_CURRENT_CONFIG is created (only
   // for CreateKey); otherwise it is 2, and reading leaves the database as it is.
@@ -102,6 +125,8 @@ private:
   std::mutex mutex_;
   RegistryDb db_;
   std::map<RegKey, Handle> handles_;
+  std::map<RegKey, Cursor> keyCursors_, valueCursors_;
+  bool transaction_ = false; // BeginTransaction is in force
   std::map<std::wstring, std::int64_t> hiveIds_;
   RegKey nextHandle_ = 0x1000;
 };

@@ -315,6 +315,107 @@ TEST_F(RegistryContract, AMissingDatabaseIsCreatedOnFirstUse) {
 
 // Several processes write into the same key at the same time, each with its own platform
 // instance; every value and every subkey of every writer must be there afterwards.
+// Enumeration continues from where the last call stopped; a change in between, made through
+// another handle or by another connection (another process), must give what counting from the
+// start gives, as it would on Windows.
+TEST_F(RegistryContract, EnumerationSeesAChangeMadeBetweenTwoCalls) {
+  struct Case {
+    const char* name;
+    bool otherConnection;
+  };
+  for (const Case c : {Case{"same process", false}, Case{"other connection", true}}) {
+    SCOPED_TRACE(c.name);
+    (void)sys.regDeleteTree(kHkeyCurrentUser, L"Enum"); // may not exist yet
+    RegKey key = Create(L"Enum");
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) {
+      EXPECT_EQ(sys.regCloseKey(Create(std::wstring(L"Enum\\") + name)), 0u);
+      EXPECT_EQ(sys.regSetValue(key, name, kRegDword, Dword(1)), 0u);
+    }
+    std::wstring name;
+    std::uint32_t type = 0;
+    Bytes data;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      ASSERT_EQ(sys.regEnumKey(key, i, name), 0u);
+      ASSERT_EQ(sys.regEnumValue(key, i, name, type, data), 0u);
+    }
+    std::unique_ptr<posix::PosixPlatform> other;
+    if (c.otherConnection) other = std::make_unique<posix::PosixPlatform>(root.path());
+    Platform& writer = other ? static_cast<Platform&>(*other) : static_cast<Platform&>(sys);
+    RegKey second = 0;
+    ASSERT_EQ(writer.regOpenKey(kHkeyCurrentUser, L"Enum", kKeyAllAccess, second), 0u);
+    EXPECT_EQ(writer.regDeleteKey(second, L"a"), 0u);
+    EXPECT_EQ(writer.regDeleteValue(second, L"a"), 0u);
+    EXPECT_EQ(writer.regCloseKey(second), 0u);
+    ASSERT_EQ(sys.regEnumKey(key, 2, name), 0u);
+    EXPECT_EQ(name, L"d");
+    ASSERT_EQ(sys.regEnumValue(key, 2, name, type, data), 0u);
+    EXPECT_EQ(name, L"d");
+    EXPECT_EQ(sys.regEnumKey(key, 3, name), err::kNoMoreItems);
+    EXPECT_EQ(sys.regCloseKey(key), 0u);
+  }
+}
+
+// A long walk gives every name once, in order, whatever the cursor does.
+TEST_F(RegistryContract, EnumerationOfManyNamesListsEachOnceInOrder) {
+  RegKey key = Create(L"Many");
+  for (int i = 0; i < 300; ++i) {
+    wchar_t name[8];
+    std::swprintf(name, 8, L"n%03d", 299 - i);
+    EXPECT_EQ(sys.regSetValue(key, name, kRegDword, Dword(static_cast<std::uint32_t>(i))), 0u);
+    EXPECT_EQ(sys.regCloseKey(Create(std::wstring(L"Many\\") + name)), 0u);
+  }
+  const std::vector<std::wstring> values = Values(key), subkeys = Subkeys(key);
+  ASSERT_EQ(values.size(), 300u);
+  ASSERT_EQ(subkeys.size(), 300u);
+  for (std::size_t i = 0; i < 300; ++i) {
+    EXPECT_EQ(values[i], subkeys[299 - i]); // values in creation order, subkeys sorted
+    if (i > 0) {
+      EXPECT_LT(subkeys[i - 1], subkeys[i]);
+    }
+  }
+  // Starting again, or asking for an index out of turn, counts from the start.
+  std::wstring name;
+  std::uint32_t type = 0;
+  Bytes data;
+  ASSERT_EQ(sys.regEnumValue(key, 5, name, type, data), 0u);
+  EXPECT_EQ(name, values[5]);
+  ASSERT_EQ(sys.regEnumValue(key, 0, name, type, data), 0u);
+  EXPECT_EQ(name, values[0]);
+  ASSERT_EQ(sys.regEnumValue(key, 0, name, type, data), 0u);
+  EXPECT_EQ(name, values[0]);
+  ASSERT_EQ(sys.regEnumKey(key, 7, name), 0u);
+  EXPECT_EQ(name, subkeys[7]);
+}
+
+TEST_F(RegistryContract, ATransactionIsSeenWholeAtItsCommitOrNotAtAll) {
+  posix::PosixPlatform other(root.path());
+  // The other connection only reads: the hive is there before the transaction holds the registry.
+  EXPECT_EQ(sys.regCloseKey(Create(L"Before")), 0u);
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "roll back");
+    ASSERT_EQ(sys.regBeginTransaction(), 0u);
+    EXPECT_EQ(sys.regBeginTransaction(), err::kInvalidFunction);
+    RegKey key = Create(L"Tx");
+    EXPECT_EQ(sys.regSetValue(key, L"one", kRegDword, Dword(1)), 0u);
+    // A call that fails inside leaves the transaction and its other writes as they are.
+    EXPECT_EQ(sys.regDeleteValue(key, L"missing"), err::kFileNotFound);
+    EXPECT_EQ(sys.regSetValue(key, L"two", kRegDword, Dword(2)), 0u);
+    EXPECT_EQ(Values(key), (std::vector<std::wstring>{L"one", L"two"})); // this process sees them
+    RegKey seen = 0;
+    EXPECT_EQ(other.regOpenKey(kHkeyCurrentUser, L"Tx", kKeyRead, seen), err::kFileNotFound);
+    EXPECT_EQ(sys.regEndTransaction(commit), 0u);
+    EXPECT_EQ(sys.regCloseKey(key), 0u);
+    ASSERT_EQ(other.regOpenKey(kHkeyCurrentUser, L"Tx", kKeyRead, seen) == 0, commit);
+    if (commit) {
+      std::uint32_t type = 0;
+      Bytes data;
+      EXPECT_EQ(other.regQueryValue(seen, L"two", type, data), 0u);
+      EXPECT_EQ(other.regCloseKey(seen), 0u);
+    }
+  }
+  EXPECT_EQ(sys.regEndTransaction(true), err::kInvalidFunction);
+}
+
 TEST_F(RegistryContract, ConcurrentWritersFromSeveralProcessesLoseNothing) {
   constexpr int kWriters = 4;
   constexpr int kWrites = 40;

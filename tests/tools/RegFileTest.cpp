@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProxyPlatform.h"
 #include "tests/tools/RegTestSupport.h"
 #include "tools/regfile/RegExport.h"
 #include "tools/regfile/RegImport.h"
@@ -180,6 +181,38 @@ TEST_F(RegFileImport, ValueLines) {
       EXPECT_EQ(data, e.data) << text::ToUtf8(e.name);
     }
   }
+}
+
+// Records the order of the registry writes and transaction bounds an import makes.
+class WriteOrder : public platform::ProxyPlatform {
+public:
+  using ProxyPlatform::ProxyPlatform;
+  std::vector<std::wstring> calls;
+  platform::ErrorCode regBeginTransaction() override { return Note(L"begin", ProxyPlatform::regBeginTransaction()); }
+  platform::ErrorCode regEndTransaction(bool commit) override {
+    return Note(commit ? L"commit" : L"drop", ProxyPlatform::regEndTransaction(commit));
+  }
+  platform::ErrorCode regSetValue(platform::RegKey key, const std::wstring& name, std::uint32_t type,
+                                  const Bytes& data) override {
+    return Note(L"set " + name, ProxyPlatform::regSetValue(key, name, type, data));
+  }
+
+private:
+  platform::ErrorCode Note(const std::wstring& call, platform::ErrorCode code) {
+    calls.push_back(call);
+    return code;
+  }
+};
+
+// One commit (and one sync) for the whole file, lines that fail included.
+TEST_F(RegFileImport, AFileIsImportedInOneTransaction) {
+  WriteOrder order(machine.Sys());
+  platform::PlatformOverride use(order);
+  EXPECT_EQ(ImportIntoT("\"a\"=\"1\"\nbad line\n\"b\"=\"2\""), ImportOutcome::kWithProblems);
+  EXPECT_EQ(order.calls, (std::vector<std::wstring>{L"begin", L"set a", L"set b", L"commit"}));
+  std::uint32_t type = 0;
+  Bytes data;
+  EXPECT_TRUE(machine.Value(kHkeyCurrentUser, kT, L"b", type, data));
 }
 
 TEST_F(RegFileImport, ProblemsNameTheirLinesAndTheImportGoesOn) {

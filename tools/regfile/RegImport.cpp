@@ -116,9 +116,23 @@ ImportOutcome ImportRegFile(const std::vector<std::uint8_t>& bytes, const Proble
   RegFile file = ParseRegFile(bytes, unicode ? 0 : Sys().ansiCodePage());
   if (file.format == RegFileFormat::kNotRegistryFile) return ImportOutcome::kNotRegistryFile;
   if (file.format == RegFileFormat::kUnsupportedVersion) return ImportOutcome::kUnsupportedVersion;
-  Importer importer(sink);
-  for (const RegFileItem& item : file.items) importer.Apply(item);
-  return importer.HadProblems() ? ImportOutcome::kWithProblems : ImportOutcome::kImported;
+  // One transaction for the whole file: one commit and one sync instead of one per line, and a
+  // reader never sees half of a file. Lines that fail are still reported one by one and skipped.
+  // Where no transaction can be had, the lines go in one by one as before.
+  const bool transaction = Sys().regBeginTransaction() == err::kSuccess;
+  bool problems = false;
+  {
+    Importer importer(sink);
+    for (const RegFileItem& item : file.items) importer.Apply(item);
+    problems = importer.HadProblems();
+  }
+  if (transaction) {
+    if (ErrorCode code = Sys().regEndTransaction(true); code != err::kSuccess) {
+      if (sink) sink(0, L"the import could not be committed, " + RegistryErrorText(code) + L"; nothing of it was kept", L"");
+      return ImportOutcome::kWithProblems;
+    }
+  }
+  return problems ? ImportOutcome::kWithProblems : ImportOutcome::kImported;
 }
 
 } // namespace zel::regfile
