@@ -301,6 +301,21 @@ ErrorCode FaultPlatform::cancelConnection(const std::wstring& name, std::uint32_
   return ProxyPlatform::cancelConnection(name, flags, force);
 }
 
+ErrorCode FaultPlatform::regBeginTransaction() {
+  if (ErrorCode e = Check(L"regBeginTransaction", L"")) return e;
+  return ProxyPlatform::regBeginTransaction();
+}
+
+// A failed end leaves the transaction as the inner platform has it: a commit that fails does not
+// reach it, so its changes are rolled back there to keep the registry as before the import.
+ErrorCode FaultPlatform::regEndTransaction(bool commit) {
+  if (ErrorCode e = Check(L"regEndTransaction", L"")) {
+    (void)ProxyPlatform::regEndTransaction(false);
+    return e;
+  }
+  return ProxyPlatform::regEndTransaction(commit);
+}
+
 ErrorCode FaultPlatform::listConnections(std::vector<Connection>& connections) {
   if (ErrorCode e = Check(L"listConnections", L"")) {
     connections.clear();

@@ -30,6 +30,8 @@
 //                                 the key's full path, "\", the value name ("" the default value)
 //   regEnumKey, regEnumValue      the key's full path
 //   regDeleteKey, regDeleteTree   the full path of the key deleted
+//   regBeginTransaction, regEndTransaction
+//                                 "" (only "*" matches them)
 //   createProcess                 the whole command line
 //   shellExecute                  the file started
 //   waitForProcess, processExitCode
@@ -159,6 +161,10 @@ public:
   [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
   void* getProcAddress(LibraryHandle library, const char* name) override;
   void freeLibrary(LibraryHandle library) override;
+
+  // --- registry transactions ---
+  [[nodiscard]] ErrorCode regBeginTransaction() override;
+  [[nodiscard]] ErrorCode regEndTransaction(bool commit) override;
 
   // --- conversions and network ---
   [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text, std::string& bytes,

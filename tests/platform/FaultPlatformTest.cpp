@@ -95,6 +95,10 @@ public:
   ErrorCode regEnumKey(RegKey, std::uint32_t, std::wstring&) override { return Hit(L"regEnumKey"); }
   ErrorCode regDeleteTree(RegKey, const std::wstring&) override { return Hit(L"regDeleteTree"); }
   ErrorCode regDeleteValue(RegKey, const std::wstring&) override { return Hit(L"regDeleteValue"); }
+  ErrorCode regBeginTransaction() override { return Hit(L"regBeginTransaction"); }
+  ErrorCode regEndTransaction(bool commit) override {
+    return Hit(commit ? L"regEndTransaction commit" : L"regEndTransaction rollback");
+  }
   std::uint32_t waitForProcess(ProcessHandle, std::uint32_t) override {
     ++reached[L"waitForProcess"];
     return kWaitObject0;
@@ -254,6 +258,19 @@ TEST_F(FaultPlatformTest, EachCallIsMatchedByItsArgument) {
   faults_.SetRecording(false);
   ASSERT_EQ(faults_.deleteFile(L"C:\\x"), 0u);
   EXPECT_EQ(faults_.Recorded().size(), expected.size()) << "recording is off";
+}
+
+// A transaction whose end fails keeps nothing: the inner platform is told to roll back, never to
+// commit, so a failed import leaves the registry as it was.
+TEST_F(FaultPlatformTest, AFailedTransactionEndRollsBack) {
+  faults_.AddRule({L"regEndTransaction", L"*", 1, err::kDiskFull});
+  ASSERT_EQ(faults_.regBeginTransaction(), 0u);
+  EXPECT_EQ(faults_.regEndTransaction(true), err::kDiskFull);
+  EXPECT_EQ(inner_.reached[L"regEndTransaction commit"], 0);
+  EXPECT_EQ(inner_.reached[L"regEndTransaction rollback"], 1);
+  ASSERT_EQ(faults_.regBeginTransaction(), 0u);
+  EXPECT_EQ(faults_.regEndTransaction(true), 0u) << "only the first end fails";
+  EXPECT_EQ(inner_.reached[L"regEndTransaction commit"], 1);
 }
 
 // A failed call answers as that call fails on Windows, and never reaches the inner platform.
