@@ -5,7 +5,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <strings.h>
 
 #include "platform/Text.h"
 #include "platform/Wildcard.h"
@@ -59,6 +64,22 @@ bool SameHostFile(const std::string& a, const std::string& b) {
   entries.erase(entries.begin());
   search = std::make_unique<ListedSearch>(std::move(entries));
   return err::kSuccess;
+}
+
+// The owner of a machine root may cap a volume's free space in "<root>/free-space", one line per
+// volume ("C: 1048576", "\\SERVER\SHARE 0"), to show the tool a full disk without filling one.
+// Lines that do not parse are ignored: the file is the owner's, not a vendor's.
+std::optional<std::uint64_t> FreeSpaceCap(const std::string& hostRoot, const std::wstring& volume) {
+  std::ifstream file(hostRoot + "/free-space");
+  const std::string wanted = text::ToUtf8(volume);
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    std::uint64_t bytes = 0;
+    if (fields >> name >> bytes && ::strcasecmp(name.c_str(), wanted.c_str()) == 0) return bytes;
+  }
+  return std::nullopt;
 }
 
 } // namespace
@@ -146,6 +167,8 @@ ErrorCode PosixPlatform::getDiskFreeSpace(const std::wstring& path, std::uint64_
   struct statvfs vfs {};
   if (::statvfs(r.hostPath.c_str(), &vfs) != 0) return LastHostError();
   freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+  if (const auto cap = FreeSpaceCap(root_->HostRoot(), WinPath::Parse(r.fullPath).Root()))
+    freeBytes = std::min(freeBytes, *cap);
   return err::kSuccess;
 }
 

@@ -310,6 +310,28 @@ TEST_F(WizardRunTest, TheReportPageOffersFinishWhenEveryPluginIsBlocked) {
   EXPECT_EQ(Records("wizard close"), Lines{"wizard close finish"});
 }
 
+// A disk too full for the selection: the question comes back on each Retry while the disk stays
+// full, and Cancel installs nothing; once the owner freed space (the machine's cap raised), the
+// same selection installs without a question.
+TEST_F(WizardRunTest, NotEnoughSpaceAsksAgainOnRetryAndCancelInstallsNothing) {
+  MakeMachine(false, {"--free-space", "C:", "1000000"});
+  Publish("ACME.GAMMA", kSizeC);
+  const std::string answers = "wizard check ACME.GAMMA\nwizard press next\n"
+                              "messagebox retry not enough free disk space\n"
+                              "messagebox cancel not enough free disk space\nwizard press finish\n";
+  ASSERT_EQ(RunTool(kInstallRun, answers), 0) << Output();
+  EXPECT_EQ(Records("  text: There is not enough free disk space").size(), 2u) << Transcript();
+  EXPECT_NE(Record("wizard page 120").find("  listbox 1018: 0 entries\n"), std::string::npos) << Transcript();
+  EXPECT_FALSE(Installed("ACME.GAMMA")) << Log();
+
+  e2e::WriteFile(root_ / "free-space", "C: 3000000\n");
+  fs::remove(root_ / "transcript.txt");
+  ASSERT_EQ(RunTool(kInstallRun, "wizard check ACME.GAMMA\nwizard press next\nwizard press finish\n"), 0)
+      << Output();
+  EXPECT_TRUE(Records("messagebox").empty()) << Transcript();
+  EXPECT_TRUE(Installed("ACME.GAMMA")) << Log();
+}
+
 // The whole interactive install from D:\ with the samples: report, selection, install, completion.
 TEST_F(WizardRunTest, AWholeInstallFromTheSampleDrive) {
   MakeMachine(true);

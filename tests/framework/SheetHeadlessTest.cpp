@@ -169,7 +169,7 @@ TEST_F(SheetHeadlessTest, HelpIsRecordedWithTheFileAndTopic) {
   Run(IDCANCEL);
   EXPECT_THAT(Transcript(), HasSubstr("wizard press help\n  from: response line 1\n"
                                       "help\n  owner: wizard page 121\n"
-                                      "  file: C:\\Vantix\\MRI2924\\zelinplg.hlp \n  window: w95sec\n"
+                                      "  file: C:\\Vantix\\MRI2924\\zelinplg.hlp\n  window: w95sec\n"
                                       "  topic: 131193\n"));
   // The page without help has the button disabled.
   EXPECT_THAT(Transcript(), HasSubstr("  enabled: back next cancel help\n"));
