@@ -81,8 +81,17 @@ protected:
         << ReadFile(fs::temp_directory_path() / "make-machine.out");
     install_ = root_ / "drive_c" / "Program Files" / "Vantix";
   }
+  // A program that a plug-in starts without waiting may still be writing in the machine when the
+  // tool has ended, so the removal is tried again for a while before the machine is left behind.
   void TearDown() override {
-    if (!root_.empty() && !HasFailure()) fs::remove_all(root_);
+    if (root_.empty() || HasFailure()) return;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      fs::remove_all(root_, ec);
+      if (!ec) return;
+      ::usleep(100'000);
+    }
+    ADD_FAILURE() << "the machine " << root_ << " could not be removed: " << ec.message();
   }
 
   static std::string Bin(const std::string& program) { return std::string(ZEL_BIN_DIR) + "/" + program; }
