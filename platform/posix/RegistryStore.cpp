@@ -454,6 +454,12 @@ ErrorCode RegistryStore::EndTransaction(bool commit) {
   return Done(code);
 }
 
+RegistryDb::Stamp RegistryStore::ChangeStamp() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (Open() != err::kSuccess) return {};
+  return db_.ChangeStamp();
+}
+
 ErrorCode RegistryStore::DeleteValue(RegKey key, const std::wstring& name) {
   std::lock_guard<std::mutex> lock(mutex_);
   Handle handle;

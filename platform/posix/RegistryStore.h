@@ -72,6 +72,10 @@ public:
   [[nodiscard]] ErrorCode BeginTransaction();
   [[nodiscard]] ErrorCode EndTransaction(bool commit);
 
+  // Equal to a later stamp only when the registry did not change in between (through this store
+  // or any other connection). A stamp taken while the database cannot be used equals no other.
+  RegistryDb::Stamp ChangeStamp();
+
   const std::string& Path() const { return db_.Path(); }
   // Why the database could not be used the last time it failed ("" when it never did).
   const std::string& LastFailure() const { return db_.LastFailure(); }
