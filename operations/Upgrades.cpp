@@ -10,6 +10,8 @@
 #include "framework/Framework.h"
 #include "operations/CzelPluginInstallWizard.h"
 #include "operations/RecordedPlugins.h"
+#include "platform/Platform.h"
+#include "plugin/PluginFiles.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
@@ -32,6 +34,11 @@ void CzelPluginInstallWizard::MajorUpgrade() {
   CinReg root(zel::platform::kHkeyLocalMachine, kAllAccess, nullptr);
   // The wizard has no window yet: the progress window stands alone.
   const std::unique_ptr<InstallProgress> progress = OpenInstallProgress(zel::fw::kDesktop, 1);
+  // The catalogue starts afresh, as a scan starts it: every plug-in this upgrade works on has its
+  // descriptor read again, and one it does not read (not installed, source gone) is later removed
+  // from the list its install kept. Left in place, the sections of an earlier run would be
+  // deleted one by one from the front of the file, each delete rewriting the rest of it.
+  (void)zel::platform::Sys().deleteFile(zel::plugin::CataloguePath()); // may well be missing
   // Taken whole before the first plug-in is worked on: an uninstall that deletes a record then
   // neither skips nor repeats the plug-ins recorded after it.
   const std::vector<std::wstring> names = zel::operations::ListRecordedPlugins(root, *this);

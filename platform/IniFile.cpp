@@ -131,6 +131,19 @@ void IniFile::NameIndex::Shift(std::uint64_t from, std::int64_t delta) {
   }
 }
 
+bool IniFile::NameIndex::Move(std::uint64_t hash, std::uint64_t from, std::uint64_t to) {
+  if (slots_.empty()) return false;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) return false;
+    if ((slot >> kPayloadBits) == (hash >> kPayloadBits) && (slot & kPayloadMask) == from) {
+      slots_[i] = (slot & ~kPayloadMask) | (to & kPayloadMask);
+      return true;
+    }
+  }
+}
+
 void IniFile::NameIndex::Reserve(std::size_t count) {
   if (used_ != 0) return;
   std::size_t size = 8;
@@ -501,11 +514,49 @@ void IniFile::Splice(std::size_t from, std::size_t to, std::string_view bytes) {
     if (!sections_.empty()) move(sections_.back().insertAt);
     return;
   }
-  for (auto& s : sections_) {
-    move(s.header);
-    move(s.insertAt);
+  // Sections that end before the edit keep their offsets; the one holding it may have its
+  // insertion point after it.
+  auto first = std::lower_bound(sections_.begin(), sections_.end(), to,
+                                [](const Section& s, std::size_t at) { return s.header < at; });
+  if (first != sections_.begin()) --first;
+  for (auto it = first; it != sections_.end(); ++it) {
+    move(it->header);
+    move(it->insertAt);
   }
-  keyIndex_.Shift(to, delta);
+  ShiftKeys(to, delta);
+}
+
+void IniFile::ShiftKeys(std::size_t to, std::int64_t delta) {
+  const std::size_t start = static_cast<std::size_t>(static_cast<std::int64_t>(to) + delta);
+  const std::size_t end = TextEnd();
+  // An edit far from the end moves most keys: one pass over the slots. An edit near the end (in
+  // the last sections, where a growing catalogue is written) moves a few key lines, which are
+  // found again by name, so that its cost does not grow with the file.
+  if ((end - start) * 2 > keyIndex_.Slots()) {
+    keyIndex_.Shift(to, delta);
+    return;
+  }
+  auto after = std::lower_bound(sections_.begin(), sections_.end(), start,
+                                [](const Section& s, std::size_t at) { return s.header < at; });
+  std::size_t ordinal = after == sections_.begin() ? npos : static_cast<std::size_t>(after - sections_.begin()) - 1;
+  struct Moved {
+    std::uint64_t hash;
+    std::size_t at;
+  };
+  std::vector<Moved> keys;
+  for (std::size_t at = start; at < end;) {
+    const Line line = ReadLine(at);
+    if (line.kind == Kind::kSection) ++ordinal; // npos + 1 is the first section
+    else if (line.kind == Kind::kKey && ordinal != npos) keys.push_back({KeyHash(ordinal, line.name), at});
+    at = line.span.next;
+  }
+  // An entry is looked for by its old offset, which must not be the new offset of one moved
+  // before it: moving away from the edit's direction keeps them apart.
+  auto moveOne = [&](const Moved& k) {
+    keyIndex_.Move(k.hash, static_cast<std::uint64_t>(static_cast<std::int64_t>(k.at) - delta), k.at);
+  };
+  if (delta > 0) std::for_each(keys.rbegin(), keys.rend(), moveOne);
+  else std::for_each(keys.begin(), keys.end(), moveOne);
 }
 
 } // namespace zel::platform

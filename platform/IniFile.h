@@ -122,8 +122,11 @@ private:
     }
     // Room for `count` names without growing: growing has to read every name again.
     void Reserve(std::size_t count);
-    // Payloads of at least `from` move by `delta` (key lines after an edit).
+    // Payloads of at least `from` move by `delta` (key lines after an edit): a visit of every slot.
     void Shift(std::uint64_t from, std::int64_t delta);
+    // The entry of `hash` whose payload is `from` gets the payload `to`; false when there is none.
+    bool Move(std::uint64_t hash, std::uint64_t from, std::uint64_t to);
+    std::size_t Slots() const { return slots_.size(); }
     void Clear();
     std::size_t Bytes() const { return slots_.capacity() * sizeof(std::uint64_t); }
 
@@ -174,6 +177,8 @@ private:
   void Insert(std::size_t at, std::wstring_view text, std::size_t section);
   // Replaces the bytes [from, to) and moves every stored offset at or after `to`.
   void Splice(std::size_t from, std::size_t to, std::string_view bytes);
+  // The key index after a splice that moved the bytes from `to` on by `delta`.
+  void ShiftKeys(std::size_t to, std::int64_t delta);
 
   IniEncoding encoding_ = IniEncoding::kAnsi;
   std::uint32_t codePage_ = 0;

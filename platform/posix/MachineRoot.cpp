@@ -25,6 +25,7 @@ struct Entry {
   std::string hostName; // as the host directory holds it
   bool isDirectory = false;
   bool isLink = false;  // a symbolic link (its target decides isDirectory)
+  struct stat st {};    // of the entry itself (of a link: its target's, when there is one)
 };
 
 bool IsHostDirectory(const std::string& path) {
@@ -35,7 +36,7 @@ bool IsHostDirectory(const std::string& path) {
 // A dangling link is still an entry of its directory (not a directory). The entry itself is
 // looked at first, so that a walk knows whether it passed a link without asking again.
 [[nodiscard]] ErrorCode StatEntry(const std::string& path, Entry& entry) {
-  struct stat st {};
+  struct stat& st = entry.st;
   if (::lstat(path.c_str(), &st) != 0) {
     entry.isDirectory = entry.isLink = false;
     return FromErrno(errno);
@@ -44,6 +45,14 @@ bool IsHostDirectory(const std::string& path) {
   if (entry.isLink && ::stat(path.c_str(), &st) != 0) st.st_mode = S_IFLNK;
   entry.isDirectory = S_ISDIR(st.st_mode);
   return err::kSuccess;
+}
+
+// The cache's name of the directory that holds the last component of a drive path: the drive and
+// the components before the last, upper-cased.
+std::wstring ParentKey(const WinPath& path) {
+  std::wstring key{path.drive, L':'};
+  for (std::size_t i = 0; i + 1 < path.components.size(); ++i) key += L"\\" + text::ToUpper(path.components[i]);
+  return key;
 }
 
 // A name the host takes for this directory or its parent: the walk may have left its text.
@@ -146,9 +155,13 @@ MachineRoot::MachineRoot(const std::string& hostRoot) : hostRoot_(AbsoluteHostPa
   current_ = WinPath::Parse(currentDirectory_);
 }
 
+std::string MachineRoot::DosDevice(wchar_t drive) const {
+  return hostRoot_ + "/dosdevices/" + LowerDriveLetter(drive) + ":";
+}
+
 std::string MachineRoot::DriveDirectory(wchar_t drive) const {
   const std::string letter = LowerDriveLetter(drive);
-  std::string dos = hostRoot_ + "/dosdevices/" + letter + ":";
+  std::string dos = DosDevice(drive);
   if (IsHostDirectory(dos)) return dos;
   std::string plain = hostRoot_ + "/drive_" + letter;
   if (IsHostDirectory(plain)) return plain;
@@ -224,13 +237,20 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Link
     }
   }
 
-  if (ErrorCode e = MapRoot(path, r.hostDrive)) {
+  // Names in one directory are resolved again and again (a file's keys, one by one): the
+  // directory holding the last component comes from the cache when it can.
+  const std::wstring parentKey = path.kind == WinPath::Kind::kAbsolute && count >= 2 ? ParentKey(path) : L"";
+  DirectoryCache::Entry cached;
+  const bool fromCache = !parentKey.empty() && CachedParent(path, parentKey, cached);
+  if (fromCache) {
+    r.hostDrive = cached.hostDrive;
+  } else if (ErrorCode e = MapRoot(path, r.hostDrive)) {
     r.error = e;
     return r;
   }
   std::string reached;
   bool passedLink = false;
-  Walk(path, lastIsMask, r, reached, passedLink);
+  Walk(path, lastIsMask, r, reached, passedLink, parentKey, fromCache ? &cached : nullptr);
   // The answer, found or not, must not tell anything about a place off the machine. A walk that
   // met no link below the drive stayed in it by its text; only a link needs the host's answer.
   if (links == Links::kConfined && !r.isRoot && passedLink && !StaysOnMachine(reached, r.hostDrive)) {
@@ -240,11 +260,21 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Link
   return r;
 }
 
-// Looks the components up below the drive or share directory r.hostDrive. `reached` is the
-// deepest host entry the walk got to: the named entry when there is one (a link whose target is
-// missing included), else the directory that holds it, or the directory where the walk stopped.
+bool MachineRoot::CachedParent(const WinPath& path, const std::wstring& parentKey, DirectoryCache::Entry& entry) const {
+  if (!directories_.Find(parentKey, entry)) return false;
+  // A drive found in drive_x is found elsewhere once dosdevices maps it; one mapped in dosdevices
+  // that is no longer mapped there took the cached directory's path with it.
+  const std::string dos = DosDevice(path.drive);
+  return entry.hostDrive == dos || !IsHostDirectory(dos);
+}
+
+// Looks the components up below the drive or share directory r.hostDrive, or below the cached
+// directory that holds the last one. `reached` is the deepest host entry the walk got to: the
+// named entry when there is one (a link whose target is missing included), else the directory
+// that holds it, or the directory where the walk stopped.
 void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached,
-                       bool& passedLink) const {
+                       bool& passedLink, const std::wstring& parentKey,
+                       const DirectoryCache::Entry* cachedParent) const {
   const std::size_t count = path.components.size();
   std::string dir = r.hostDrive;
   reached = dir;
@@ -254,7 +284,12 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
     return;
   }
 
-  for (std::size_t i = 0; i + 1 < count; ++i) {
+  if (cachedParent) {
+    dir = cachedParent->hostDir;
+    passedLink = cachedParent->passedLink;
+    reached = dir;
+  }
+  for (std::size_t i = 0; !cachedParent && i + 1 < count; ++i) {
     Entry e;
     ErrorCode found = Lookup(dir, path.components[i], e);
     if (found == err::kFileNotFound || (found == err::kSuccess && !e.isDirectory)) {
@@ -270,6 +305,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
     dir += "/" + e.hostName;
     reached = dir;
   }
+  if (!cachedParent && !parentKey.empty()) directories_.Remember(parentKey, {r.hostDrive, dir, passedLink, 0, 0});
   r.hostParent = dir;
   r.parentIsRoot = count == 1;
 
@@ -289,6 +325,8 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
     r.isDirectory = e.isDirectory;
     r.foundName = text::FromUtf8(e.hostName);
     r.hostPath = dir + "/" + e.hostName;
+    r.hostStatKnown = !e.isLink;
+    r.hostStat = e.st;
     reached = r.hostPath;
   } else if (found == err::kFileNotFound) {
     r.hostPath = dir + "/" + text::ToUtf8(lookup);

@@ -14,10 +14,13 @@
 // (dosdevices/x: linked anywhere on the host) are the owner's and followed. Starting a program and
 // loading a library may follow any link (Links::kFollowed): running it is the job, and the owner
 // links the programs of C:\Windows to the host's builds.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/Errors.h"
 #include "platform/WinPath.h"
+#include "platform/posix/DirectoryCache.h"
 
 namespace zel::platform::posix {
 
@@ -63,6 +66,10 @@ public:
     bool trailingSeparator = false; // the path ended with '\' or '/': the named object is the
                                     // directory before it, described by hostPath / exists
     bool hasWildcard = false;// the last component holds * ? < > (then nothing is looked up)
+    // What the host said of the named entry while it was looked up (when it exists and is no
+    // symbolic link), so that a caller about to ask again need not.
+    bool hostStatKnown = false;
+    struct stat hostStat {};
   };
 
   // Whether a symbolic link below a drive or share may lead off the machine (see above).
@@ -94,13 +101,20 @@ public:
 private:
   [[nodiscard]] ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
   // `passedLink`: the walk met a symbolic link (or a name the host reads as "." or "..").
-  void Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached, bool& passedLink) const;
+  // `parentKey`: the cache's name of the directory holding the last component ("" when not cached).
+  void Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached, bool& passedLink,
+            const std::wstring& parentKey, const DirectoryCache::Entry* cachedParent) const;
+  // The cached directory holding the last component of a drive path, while the drive still maps
+  // where it mapped then.
+  bool CachedParent(const WinPath& path, const std::wstring& parentKey, DirectoryCache::Entry& entry) const;
   std::string DriveDirectory(wchar_t drive) const;
+  std::string DosDevice(wchar_t drive) const;
 
   std::string hostRoot_;
   std::string realRoot_;          // hostRoot_ with symbolic links resolved
   std::wstring currentDirectory_;
   WinPath current_;
+  mutable DirectoryCache directories_;
 };
 
 } // namespace zel::platform::posix

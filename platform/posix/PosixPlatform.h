@@ -2,9 +2,11 @@
 // The POSIX back end: a Windows machine emulated inside one host directory, the machine root
 // (ZELINPLG_ROOT). Each concern lives in its own file; this class only ties them together.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/posix/RegistryDb.h"
 
 namespace zel::platform::posix {
 
@@ -101,11 +103,17 @@ public:
   std::vector<std::wstring> SearchPaths(const std::wstring& bareName, const wchar_t* defaultExtension);
 
 private:
+  std::uint32_t ReadAnsiCodePage();
+
   std::unique_ptr<MachineRoot> root_;
   std::unique_ptr<ProfileCache> profiles_;
   std::unique_ptr<RegistryStore> registry_;
   std::unique_ptr<ProcessTable> processes_;
   std::unique_ptr<LibraryTable> libraries_;
+  // The code page last read from the registry, and the registry's state when it was read.
+  std::mutex codePageMutex_;
+  RegistryDb::Stamp codePageStamp_;
+  std::uint32_t codePage_ = 0;
 };
 
 } // namespace zel::platform::posix

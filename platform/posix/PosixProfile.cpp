@@ -1,6 +1,7 @@
 // GetPrivateProfileStringW, GetPrivateProfileSectionW and WritePrivateProfileStringW on the
 // emulated machine: which file a name means, what a missing or unusable file answers, and the
 // parsed files kept by the profile cache. The INI rules themselves live in platform/IniFile.
+#include <optional>
 #include <string>
 
 #include "platform/IniFile.h"
@@ -25,9 +26,11 @@ struct ProfileTarget {
   // cannot be searched); a read then answers as it does for a file that cannot be opened.
   ErrorCode error = 0;
   std::string hostPath;
+  // The file's stat taken while its name was resolved, when it exists.
+  std::optional<struct stat> hostStat;
 };
 
-ProfileTarget Refused(ErrorCode error) { return {true, error, {}}; }
+ProfileTarget Refused(ErrorCode error) { return {true, error, {}, {}}; }
 
 ProfileTarget Locate(PosixPlatform& sys, const std::wstring& name) {
   // These name a directory, never a file.
@@ -39,9 +42,10 @@ ProfileTarget Locate(PosixPlatform& sys, const std::wstring& name) {
   if (r.error == err::kPathNotFound && text::Utf16Length(r.fullPath) > MachineRoot::kMaxPath)
     return Refused(err::kPathNotFound);
   // A missing directory, share or server is a file that cannot be opened.
-  if (r.error) return {false, r.error, {}};
+  if (r.error) return {false, r.error, {}, {}};
   if (r.isRoot || r.lastName.empty() || (r.exists && r.isDirectory)) return Refused(err::kAccessDenied);
-  return {false, err::kSuccess, r.hostPath};
+  if (r.hostStatKnown) return {false, err::kSuccess, r.hostPath, r.hostStat};
+  return {false, err::kSuccess, r.hostPath, {}};
 }
 
 } // namespace
@@ -58,7 +62,9 @@ std::uint32_t PosixPlatform::getProfileString(const wchar_t* section, const wcha
   }
   ErrorCode openError = target.error;
   const IniFile* ini = nullptr;
-  if (!openError) openError = profiles_->Load(target.hostPath, [this] { return ansiCodePage(); }, ini);
+  if (!openError)
+    openError = profiles_->Load(target.hostPath, [this] { return ansiCodePage(); }, ini,
+                                target.hostStat ? &*target.hostStat : nullptr);
   if (openError == err::kAccessDenied) {
     if (buffer && size > 0) buffer[0] = L'\0';
     Report(lastError, openError);
@@ -87,7 +93,9 @@ std::uint32_t PosixPlatform::getProfileSection(const wchar_t* section, wchar_t* 
   }
   ErrorCode openError = target.error;
   const IniFile* ini = nullptr;
-  if (!openError) openError = profiles_->Load(target.hostPath, [this] { return ansiCodePage(); }, ini);
+  if (!openError)
+    openError = profiles_->Load(target.hostPath, [this] { return ansiCodePage(); }, ini,
+                                target.hostStat ? &*target.hostStat : nullptr);
   const IniFile empty(0);
   ErrorCode callError = 0;
   const std::uint32_t result = (ini ? *ini : empty).GetSection(section, buffer, size, callError);
@@ -117,7 +125,8 @@ bool PosixPlatform::writeProfileString(const wchar_t* section, const wchar_t* ke
   bool created = false;
   const ErrorCode error = profiles_->Update(
       target.hostPath, [this] { return ansiCodePage(); },
-      [&](IniFile& ini) { return ini.Write(section, key, value); }, created);
+      [&](IniFile& ini) { return ini.Write(section, key, value); }, created,
+      target.hostStat ? &*target.hostStat : nullptr);
   if (error) {
     Report(lastError, error);
     return false;

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/posix/IconvCodePage.h"
 #include "platform/posix/PosixPlatform.h"
+#include "platform/posix/RegistryStore.h"
 
 namespace zel::platform::posix {
 namespace {
@@ -29,9 +30,19 @@ std::uint32_t CodePageFromValue(std::uint32_t type, const std::vector<std::uint8
 
 } // namespace
 
-// Read on every call: the value is one small registry read, and a machine root whose code page
-// is changed (by a test, by the machine builder) takes effect at once.
+// Asked for every file name checked and every log line written, so the value is kept while the
+// registry stays unchanged; a code page changed by anyone (a test, the machine builder) takes
+// effect at once.
 std::uint32_t PosixPlatform::ansiCodePage() {
+  std::lock_guard<std::mutex> lock(codePageMutex_);
+  const RegistryDb::Stamp stamp = registry().ChangeStamp();
+  if (codePage_ != 0 && stamp == codePageStamp_) return codePage_;
+  codePage_ = ReadAnsiCodePage();
+  codePageStamp_ = stamp;
+  return codePage_;
+}
+
+std::uint32_t PosixPlatform::ReadAnsiCodePage() {
   RegKey key = 0;
   if (regOpenKey(kHkeyLocalMachine, kCodePageKey, kKeyQueryValue, key) != err::kSuccess)
     return kDefaultAnsiCodePage;

@@ -151,10 +151,11 @@ void ProfileCache::Forget(const std::string& hostPath) {
 void ProfileCache::Flush() { entries_.clear(); }
 
 ErrorCode ProfileCache::Load(const std::string& hostPath, const CodePageSource& codePage,
-                             const IniFile*& file) {
+                             const IniFile*& file, const struct stat* known) {
   file = nullptr;
   struct stat st{};
-  ErrorCode error = ::stat(hostPath.c_str(), &st) != 0 ? FromErrno(errno)
+  if (known) st = *known;
+  ErrorCode error = !known && ::stat(hostPath.c_str(), &st) != 0 ? FromErrno(errno)
                     : S_ISREG(st.st_mode)               ? err::kSuccess
                                                         : err::kAccessDenied;
   if (error) {
@@ -187,10 +188,11 @@ ErrorCode ProfileCache::Load(const std::string& hostPath, const CodePageSource& 
 }
 
 ErrorCode ProfileCache::Update(const std::string& hostPath, const CodePageSource& codePage,
-                               const std::function<bool(IniFile&)>& edit, bool& created) {
+                               const std::function<bool(IniFile&)>& edit, bool& created,
+                               const struct stat* known) {
   created = false;
   const IniFile* current = nullptr;
-  ErrorCode error = Load(hostPath, codePage, current);
+  ErrorCode error = Load(hostPath, codePage, current, known);
   if (error == err::kFileNotFound) {
     created = true;
     Entry& fresh = Insert(hostPath);

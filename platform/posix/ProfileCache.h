@@ -5,6 +5,8 @@
 // go straight to the file: the new bytes are in it when Update returns. A write puts only the
 // bytes from the first changed one on, and the cache keeps the file's new stamps, so that the
 // next call neither reads nor parses the file again.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +31,9 @@ public:
 
   // The current content of the file. `file` stays valid until the next call on the cache.
   // Errors: 2 missing, 3 a directory on the way is missing, 5 a directory or no rights to read.
-  [[nodiscard]] ErrorCode Load(const std::string& hostPath, const CodePageSource& codePage, const IniFile*& file);
+  // `known`: what the host said of the file a moment ago, when the caller has just asked.
+  [[nodiscard]] ErrorCode Load(const std::string& hostPath, const CodePageSource& codePage, const IniFile*& file,
+                               const struct stat* known = nullptr);
 
   // Loads the file (an empty ANSI file when it does not exist), lets `edit` change it and, when
   // edit returns true or the file did not exist, writes the new content to the file: from the
@@ -37,7 +41,8 @@ public:
   // `created` tells whether the file was missing. Errors: those of Load other than 2, and of
   // writing (5 no rights, 112 disk full).
   [[nodiscard]] ErrorCode Update(const std::string& hostPath, const CodePageSource& codePage,
-                   const std::function<bool(IniFile&)>& edit, bool& created);
+                   const std::function<bool(IniFile&)>& edit, bool& created,
+                   const struct stat* known = nullptr);
 
   // Forgets every parsed file.
   void Flush();

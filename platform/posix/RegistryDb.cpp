@@ -165,6 +165,11 @@ ErrorCode RegistryDb::Connect(const std::string& file) {
   // WAL lets readers go on while another process writes; the busy timeout makes concurrent
   // writers queue instead of failing.
   if (ErrorCode code = Exec("PRAGMA journal_mode=WAL"); code != err::kSuccess) return code;
+  // A committed write is in the WAL file before the call returns: every other process sees it at
+  // once and a crash of the program loses nothing. Only a crash of the machine may lose the last
+  // commits (never corrupt the file), as Windows writes registry hives lazily. With FULL every
+  // write would wait for the disk, and an install makes thousands of them.
+  if (ErrorCode code = Exec("PRAGMA synchronous=NORMAL"); code != err::kSuccess) return code;
   return InitSchema();
 }
 
@@ -240,6 +245,8 @@ RegistryStatement RegistryDb::Prepare(const char* sql) {
 }
 
 ErrorCode RegistryDb::BeginWrite() { return Exec("BEGIN IMMEDIATE"); }
+
+ErrorCode RegistryDb::BeginRead() { return Exec("BEGIN"); }
 
 ErrorCode RegistryDb::Commit() {
   ErrorCode code = Exec("COMMIT");

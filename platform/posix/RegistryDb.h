@@ -65,6 +65,9 @@ public:
 
   // BEGIN IMMEDIATE / COMMIT / ROLLBACK. Each returns 0 or an error code.
   [[nodiscard]] ErrorCode BeginWrite();
+  // BEGIN (deferred): the statements until Commit read one state of the database, and take and
+  // leave its read lock once instead of once each.
+  [[nodiscard]] ErrorCode BeginRead();
   [[nodiscard]] ErrorCode Commit();
   void Rollback();
   // A nested write inside an open transaction: SAVEPOINT / RELEASE / ROLLBACK TO, so that a

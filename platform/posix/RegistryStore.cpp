@@ -61,6 +61,12 @@ ErrorCode RegistryStore::Done(ErrorCode code) {
 }
 
 template <typename Body> ErrorCode RegistryStore::Write(Body&& body) {
+  // A read call that has to write (it found a hive missing) lets go of its read transaction,
+  // which could not take the write lock, and goes on without one.
+  if (reading_) {
+    db_.Rollback();
+    reading_ = false;
+  }
   if (transaction_ && db_.InTransaction()) {
     if (ErrorCode code = db_.BeginNested(); code != err::kSuccess) return code;
     ErrorCode code = body();
@@ -77,6 +83,22 @@ template <typename Body> ErrorCode RegistryStore::Write(Body&& body) {
     return code;
   }
   return db_.Commit();
+}
+
+// Each statement outside a transaction would be a read transaction of its own, which takes and
+// leaves the database's read lock: a read call of several statements (the path of a key, the
+// check that a handle's key still exists, the value) pays that once.
+template <typename Body> ErrorCode RegistryStore::Read(Body&& body) {
+  if (ErrorCode code = Open(); code != err::kSuccess) return code;
+  if (db_.InTransaction()) return body();
+  if (ErrorCode code = db_.BeginRead(); code != err::kSuccess) return Done(code);
+  reading_ = true;
+  const ErrorCode code = body();
+  // Nothing to commit: ending the transaction lets go of the read lock. A failure that closed
+  // the connection has ended it already.
+  if (reading_) db_.Rollback();
+  reading_ = false;
+  return code;
 }
 
 RegKey RegistryStore::NewHandle(std::int64_t id, std::uint32_t access) {
@@ -257,15 +279,17 @@ ErrorCode RegistryStore::OpenKey(RegKey parent, const std::wstring& subKey, std:
                                  RegKey& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   key = 0;
-  Handle handle;
-  if (ErrorCode code = OpenHandle(parent, 0, handle); code != err::kSuccess) return code;
-  std::vector<std::wstring> path;
-  ErrorCode code = SplitSubKey(subKey, path);
-  std::int64_t id = 0;
-  if (code == err::kSuccess) code = FindPath(handle.id, path, id);
-  if (code != err::kSuccess) return Done(code);
-  key = NewHandle(id, access);
-  return err::kSuccess;
+  return Read([&] {
+    Handle handle;
+    if (ErrorCode code = OpenHandle(parent, 0, handle); code != err::kSuccess) return code;
+    std::vector<std::wstring> path;
+    ErrorCode code = SplitSubKey(subKey, path);
+    std::int64_t id = 0;
+    if (code == err::kSuccess) code = FindPath(handle.id, path, id);
+    if (code != err::kSuccess) return Done(code);
+    key = NewHandle(id, access);
+    return err::kSuccess;
+  });
 }
 
 ErrorCode RegistryStore::CloseKey(RegKey key) {
@@ -285,19 +309,21 @@ ErrorCode RegistryStore::CloseKey(RegKey key) {
 ErrorCode RegistryStore::QueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
                                     std::vector<std::uint8_t>& data) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Handle handle;
-  if (ErrorCode code = OpenHandle(key, kKeyQueryValue, handle); code != err::kSuccess) return code;
-  // The statement must be gone before Done, which may close the connection and its statements.
-  return Done([&] {
-    RegistryStatement st = db_.Prepare("SELECT type, data FROM vals WHERE key = ?1 AND uname = ?2");
-    st.Bind(1, handle.id).BindBlob(2, NameKey(name));
-    if (st.Row()) {
-      type = static_cast<std::uint32_t>(st.Int(0));
-      data = st.Blob(1);
-      return err::kSuccess;
-    }
-    return st.Result() == 0 ? err::kFileNotFound : db_.Fail(st.Result());
-  }());
+  return Read([&] {
+    Handle handle;
+    if (ErrorCode code = OpenHandle(key, kKeyQueryValue, handle); code != err::kSuccess) return code;
+    // The statement must be gone before Done, which may close the connection and its statements.
+    return Done([&] {
+      RegistryStatement st = db_.Prepare("SELECT type, data FROM vals WHERE key = ?1 AND uname = ?2");
+      st.Bind(1, handle.id).BindBlob(2, NameKey(name));
+      if (st.Row()) {
+        type = static_cast<std::uint32_t>(st.Int(0));
+        data = st.Blob(1);
+        return err::kSuccess;
+      }
+      return st.Result() == 0 ? err::kFileNotFound : db_.Fail(st.Result());
+    }());
+  });
 }
 
 ErrorCode RegistryStore::SetValue(RegKey key, const std::wstring& name, std::uint32_t type,
@@ -320,49 +346,53 @@ ErrorCode RegistryStore::SetValue(RegKey key, const std::wstring& name, std::uin
 
 ErrorCode RegistryStore::EnumKey(RegKey key, std::uint32_t index, std::wstring& name) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Handle handle;
-  if (ErrorCode code = OpenHandle(key, kKeyEnumerateSubKeys, handle); code != err::kSuccess) return code;
-  return Done([&] {
-    const RegistryDb::Stamp stamp = db_.ChangeStamp();
-    const Cursor* cursor = Continues(keyCursors_, key, handle.id, index, stamp);
-    RegistryStatement st =
-        cursor ? db_.Prepare("SELECT name, uname FROM keys WHERE parent = ?1 AND uname > ?2 ORDER BY uname LIMIT 1")
-               : db_.Prepare("SELECT name, uname FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
-    st.Bind(1, handle.id);
-    if (cursor) st.BindBlob(2, cursor->lastKeyName);
-    else st.Bind(2, index);
-    if (st.Row()) {
-      name = text::FromUtf8(st.Text(0));
-      keyCursors_[key] = Cursor{handle.id, index, 0, st.Blob(1), stamp};
-      return err::kSuccess;
-    }
-    keyCursors_.erase(key);
-    return st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result());
-  }());
+  return Read([&] {
+    Handle handle;
+    if (ErrorCode code = OpenHandle(key, kKeyEnumerateSubKeys, handle); code != err::kSuccess) return code;
+    return Done([&] {
+      const RegistryDb::Stamp stamp = db_.ChangeStamp();
+      const Cursor* cursor = Continues(keyCursors_, key, handle.id, index, stamp);
+      RegistryStatement st =
+          cursor ? db_.Prepare("SELECT name, uname FROM keys WHERE parent = ?1 AND uname > ?2 ORDER BY uname LIMIT 1")
+                 : db_.Prepare("SELECT name, uname FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
+      st.Bind(1, handle.id);
+      if (cursor) st.BindBlob(2, cursor->lastKeyName);
+      else st.Bind(2, index);
+      if (st.Row()) {
+        name = text::FromUtf8(st.Text(0));
+        keyCursors_[key] = Cursor{handle.id, index, 0, st.Blob(1), stamp};
+        return err::kSuccess;
+      }
+      keyCursors_.erase(key);
+      return st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result());
+    }());
+  });
 }
 
 ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring& name,
                                    std::uint32_t& type, std::vector<std::uint8_t>& data) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Handle handle;
-  if (ErrorCode code = OpenHandle(key, kKeyQueryValue, handle); code != err::kSuccess) return code;
-  return Done([&] {
-    const RegistryDb::Stamp stamp = db_.ChangeStamp();
-    const Cursor* cursor = Continues(valueCursors_, key, handle.id, index, stamp);
-    RegistryStatement st =
-        cursor ? db_.Prepare("SELECT name, type, data, id FROM vals WHERE key = ?1 AND id > ?2 ORDER BY id LIMIT 1")
-               : db_.Prepare("SELECT name, type, data, id FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
-    st.Bind(1, handle.id).Bind(2, cursor ? cursor->lastValueId : index);
-    if (st.Row()) {
-      name = text::FromUtf8(st.Text(0));
-      type = static_cast<std::uint32_t>(st.Int(1));
-      data = st.Blob(2);
-      valueCursors_[key] = Cursor{handle.id, index, st.Int(3), {}, stamp};
-      return err::kSuccess;
-    }
-    valueCursors_.erase(key);
-    return st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result());
-  }());
+  return Read([&] {
+    Handle handle;
+    if (ErrorCode code = OpenHandle(key, kKeyQueryValue, handle); code != err::kSuccess) return code;
+    return Done([&] {
+      const RegistryDb::Stamp stamp = db_.ChangeStamp();
+      const Cursor* cursor = Continues(valueCursors_, key, handle.id, index, stamp);
+      RegistryStatement st =
+          cursor ? db_.Prepare("SELECT name, type, data, id FROM vals WHERE key = ?1 AND id > ?2 ORDER BY id LIMIT 1")
+                 : db_.Prepare("SELECT name, type, data, id FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
+      st.Bind(1, handle.id).Bind(2, cursor ? cursor->lastValueId : index);
+      if (st.Row()) {
+        name = text::FromUtf8(st.Text(0));
+        type = static_cast<std::uint32_t>(st.Int(1));
+        data = st.Blob(2);
+        valueCursors_[key] = Cursor{handle.id, index, st.Int(3), {}, stamp};
+        return err::kSuccess;
+      }
+      valueCursors_.erase(key);
+      return st.Result() == 0 ? err::kNoMoreItems : db_.Fail(st.Result());
+    }());
+  });
 }
 
 ErrorCode RegistryStore::DeleteKey(RegKey key, const std::wstring& subKey) {
@@ -422,6 +452,12 @@ ErrorCode RegistryStore::EndTransaction(bool commit) {
   ErrorCode code = db_.Commit();
   if (code != err::kSuccess) forget();
   return Done(code);
+}
+
+RegistryDb::Stamp RegistryStore::ChangeStamp() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (Open() != err::kSuccess) return {};
+  return db_.ChangeStamp();
 }
 
 ErrorCode RegistryStore::DeleteValue(RegKey key, const std::wstring& name) {

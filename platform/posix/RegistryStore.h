@@ -64,13 +64,17 @@ public:
   [[nodiscard]] ErrorCode DeleteValue(RegKey key, const std::wstring& name);
 
   // The writes between these two calls are one transaction: other processes see all of them or
-  // none, and they reach the disk together when EndTransaction commits. Each call inside still
+  // none, and they are committed together when EndTransaction commits. Each call inside still
   // succeeds or fails alone. Begin: 170 when another writer keeps the registry past the busy
   // timeout, the errors of opening the database, 1 when a transaction is open already. End: 1
   // without an open transaction; the errors of the commit (112 disk full, 1016 I/O), after which
   // nothing of the transaction is kept. `commit` false drops every write since Begin.
   [[nodiscard]] ErrorCode BeginTransaction();
   [[nodiscard]] ErrorCode EndTransaction(bool commit);
+
+  // Equal to a later stamp only when the registry did not change in between (through this store
+  // or any other connection). A stamp taken while the database cannot be used equals no other.
+  RegistryDb::Stamp ChangeStamp();
 
   const std::string& Path() const { return db_.Path(); }
   // Why the database could not be used the last time it failed ("" when it never did).
@@ -115,6 +119,8 @@ private:
 
   // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; any failure rolls the whole write back.
   template <typename Body> ErrorCode Write(Body&& body);
+  // Runs the statements of a read call in one read transaction (outside a caller's transaction).
+  template <typename Body> ErrorCode Read(Body&& body);
   // Opens the database on first use; afterwards passes `code` through, closing the connection
   // when the database turned out to be unusable so that the next call starts afresh.
   [[nodiscard]] ErrorCode Open();
@@ -127,6 +133,7 @@ private:
   std::map<RegKey, Handle> handles_;
   std::map<RegKey, Cursor> keyCursors_, valueCursors_;
   bool transaction_ = false; // BeginTransaction is in force
+  bool reading_ = false;     // a read call's own transaction is open
   std::map<std::wstring, std::int64_t> hiveIds_;
   RegKey nextHandle_ = 0x1000;
 };

@@ -187,6 +187,29 @@ TEST_F(UpgradesTest, AGoneSourceWithoutARunSourceLeavesThePlugin) {
   EXPECT_FALSE(g_bMajorUpgrade);
 }
 
+// The upgrade starts the catalogue afresh: what an earlier run left there goes, and a plug-in the
+// upgrade could not read is still removed whole, from the list its install kept.
+TEST_F(UpgradesTest, AFreshCatalogueLosesNoListOfAPluginLeftAsItIs) {
+  const std::wstring catalogue = kInstallPath + L"\\Plugin.ini";
+  PublishVersion(kOld, 1, "[Base Files]\r\n1=one.dll\r\n");
+  WriteBytes(kOld + L"\\one.dll", "1");
+  zelPlugin installed(L"PLUG.ONE", kOld);
+  installed.ReadSetupIni();
+  ASSERT_TRUE(installed.Install()) << LogText();
+  const fs::path file = Host(kInstallPath + L"\\Plugins\\PLUG.ONE\\one.dll");
+  ASSERT_TRUE(fs::exists(file));
+  WriteBytes(catalogue, ReadHostFile(Host(catalogue)) + "[EARLIER.RUN]\r\nVersion=1\r\n");
+  fs::remove_all(Host(kOld));
+
+  (void)Upgrade();
+  EXPECT_EQ(ReadHostFile(Host(catalogue)).find("EARLIER.RUN"), std::string::npos);
+
+  zelPlugin removed(L"PLUG.ONE", L"uninstall");
+  ASSERT_TRUE(removed.Uninstall()) << LogText();
+  EXPECT_FALSE(fs::exists(file)) << LogText();
+  EXPECT_FALSE(Installed());
+}
+
 // A record that is not (or no longer) installed joins the collection and is worked on by neither.
 TEST_F(UpgradesTest, ARecordThatIsNotInstalledIsOnlyCollected) {
   CreateKey(kPluginRoot + L"\\GHOST");

@@ -406,7 +406,12 @@ TEST(IniFileWrite, EditedFileAnswersLikeAFreshRead) {
   const std::vector<std::wstring> keys = {L"k", L"K", L"n", L";c", L"e=q", L"\tt", L"", L"m\r\n[c]\r\nz"};
   const std::vector<const wchar_t*> values = {L"1", L"\"2\"", L"", L"x\ry", L"x\n", nullptr};
   std::mt19937 random(7);
-  for (const std::string start : {"", "k=0\r\n[a]\r\nk=1\r\nk=2\r\n;c\r\n[A]\r\nn=3\r\n[c]\rk=4\r", "\xFF\xFE"}) {
+  // Many keys before the sections edited: an edit then moves the few key lines after it one by
+  // one instead of visiting the whole index.
+  std::string filler;
+  for (int n = 0; n < 100; ++n) filler += "[f" + std::to_string(n) + "]\r\nk=1\r\nn=2\r\nm=3\r\n";
+  for (const std::string& start : {std::string(), std::string("k=0\r\n[a]\r\nk=1\r\nk=2\r\n;c\r\n[A]\r\nn=3\r\n[c]\rk=4\r"),
+                                  std::string("\xFF\xFE"), filler + "[a]\r\nk=1\r\n[B]\r\nn=3\r\n"}) {
     IniFile ini = Ansi(start);
     for (int step = 0; step < 400; ++step) {
       const std::wstring& section = sections[random() % sections.size()];

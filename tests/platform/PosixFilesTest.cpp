@@ -314,6 +314,45 @@ TEST_F(LinksBelowADrive, NamesThatLeaveTheMachineAreAccessDenied) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inside");
 }
 
+// A directory once resolved is kept, and walked again as soon as it is not the same directory:
+// renamed, replaced by a link off the machine, or its drive mapped elsewhere.
+TEST_F(LinksBelowADrive, AKeptDirectoryIsWalkedAgainWhenItChanges) {
+  auto read = [&](ErrorCode& error) {
+    wchar_t value[32] = {};
+    P().getProfileString(L"s", L"k", L"-", value, 32, L"D:\\sub\\deep\\a.ini", &error);
+    return std::wstring(value);
+  };
+  ErrorCode error = 0;
+  HostDir(Host("drive_d/sub"));
+  HostDir(Host("drive_d/sub/deep"));
+  HostFile(Host("drive_d/sub/deep/a.ini"), "[s]\r\nk=first\r\n");
+  EXPECT_EQ(read(error), L"first");
+
+  // Moved away and put back as a new directory.
+  ASSERT_EQ(::rename(Host("drive_d/sub").c_str(), Host("drive_d/old").c_str()), 0);
+  HostDir(Host("drive_d/sub"));
+  HostDir(Host("drive_d/sub/deep"));
+  HostFile(Host("drive_d/sub/deep/a.ini"), "[s]\r\nk=second\r\n");
+  EXPECT_EQ(read(error), L"second");
+
+  // Replaced by a link that leads off the machine.
+  ASSERT_EQ(::rename(Host("drive_d/sub").c_str(), Host("drive_d/older").c_str()), 0);
+  HostDir(Outside("deep"));
+  HostFile(Outside("deep/a.ini"), kSecret);
+  ASSERT_EQ(::symlink(outside_.Path().c_str(), Host("drive_d/sub").c_str()), 0);
+  EXPECT_EQ(read(error), L"");
+  EXPECT_EQ(error, 5u);
+
+  // The drive mapped through dosdevices from now on.
+  TempDir elsewhere;
+  HostDir(elsewhere.Path() + "/sub");
+  HostDir(elsewhere.Path() + "/sub/deep");
+  HostFile(elsewhere.Path() + "/sub/deep/a.ini", "[s]\r\nk=mapped\r\n");
+  HostDir(Host("dosdevices"));
+  ASSERT_EQ(::symlink(elsewhere.Path().c_str(), Host("dosdevices/d:").c_str()), 0);
+  EXPECT_EQ(read(error), L"mapped");
+}
+
 TEST_F(LinksBelowADrive, NothingIsReadWrittenOrRemovedOffTheMachine) {
   std::unique_ptr<OpenFile> f;
   EXPECT_EQ(P().copyFile(L"D:\\out.txt", L"C:\\copy.txt", false), 5u);
