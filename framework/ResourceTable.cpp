@@ -32,6 +32,8 @@ ControlKind KindOf(std::uint32_t kind) {
   }
 }
 
+} // namespace
+
 ControlTemplate ControlOf(const ZelResourceControl& c) {
   ControlTemplate t;
   t.id = c.id;
@@ -49,8 +51,6 @@ ControlTemplate ControlOf(const ZelResourceControl& c) {
   t.password = (c.flags & kZelPassword) != 0;
   return t;
 }
-
-} // namespace
 
 const ZelResourceTable* ResourceTableOf(std::uintptr_t library) {
   if (library == 0) return nullptr;

@@ -14,6 +14,8 @@ const ZelResourceTable* ResourceTableOf(std::uintptr_t library);
 
 // String `id` of `table`; false when it has none.
 bool FindString(const ZelResourceTable& table, std::uint32_t id, std::wstring& text);
+// A control of a table in the framework's form.
+ControlTemplate ControlOf(const ZelResourceControl& control);
 // Dialog `id` of `table`; false when it has none.
 bool FindDialog(const ZelResourceTable& table, std::uint32_t id, DialogTemplate& dialog);
 

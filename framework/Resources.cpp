@@ -1,3 +1,6 @@
+#include <vector>
+
+#include "framework/DialogResource.h"
 #include "framework/Framework.h"
 #include "framework/ResourceTable.h"
 #include "platform/Platform.h"
@@ -29,7 +32,11 @@ std::uintptr_t& CurrentModule() {
 
 } // namespace
 
-std::uintptr_t LoadLibrary(const std::wstring& path) { return fw::LoadLibrary(path); }
+// A resource library is only read: Windows maps it as data and runs none of its code.
+std::uintptr_t LoadLibrary(const std::wstring& path) {
+  platform::LibraryHandle library = 0;
+  return platform::Sys().loadResourceLibrary(path, library) == platform::err::kSuccess ? library : 0;
+}
 
 void SetCurrent(std::uintptr_t library) { CurrentModule() = library; }
 
@@ -42,10 +49,16 @@ void FreeLibrary(std::uintptr_t library) {
   fw::FreeLibrary(library);
 }
 
+// A library that exports its table (built from the text sources as code) is read through it; a
+// Windows resource library through the resources Windows finds in it.
 std::wstring LoadString(std::uint32_t id) {
   std::wstring text;
   const ZelResourceTable* table = detail::ResourceTableOf(CurrentModule());
-  if (table && !detail::FindString(*table, id, text)) text.clear();
+  if (table) {
+    if (!detail::FindString(*table, id, text)) text.clear();
+  } else if (platform::Sys().loadString(CurrentModule(), id, text) != platform::err::kSuccess) {
+    text.clear();
+  }
   return text;
 }
 
@@ -55,7 +68,12 @@ std::wstring LoadStringWithName(std::uint32_t id, const std::wstring& name) {
 
 bool LoadDialog(std::uint32_t id, DialogTemplate& dialog) {
   const ZelResourceTable* table = detail::ResourceTableOf(CurrentModule());
-  return table && detail::FindDialog(*table, id, dialog);
+  if (table) return detail::FindDialog(*table, id, dialog);
+  constexpr std::uint32_t kDialogResource = 5; // RT_DIALOG
+  std::vector<std::uint8_t> bytes;
+  return CurrentModule() != 0 &&
+         platform::Sys().findResource(CurrentModule(), kDialogResource, id, bytes) == platform::err::kSuccess &&
+         detail::ParseDialogResource(bytes, id, dialog);
 }
 
 } // namespace zel::fw::resources

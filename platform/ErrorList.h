@@ -60,6 +60,8 @@ ZEL_ERROR(kSessionCredentialConflict, 1219, "ERROR_SESSION_CREDENTIAL_CONFLICT",
 ZEL_ERROR(kNoNetwork, 1222, "ERROR_NO_NETWORK", L"The network is not present or not started.", L"no network", L"", L"")
 ZEL_ERROR(kUserMappedFile, 1224, "ERROR_USER_MAPPED_FILE", L"The requested operation cannot be performed on a file with a user-mapped section open.", L"file is mapped", L"", L"")
 ZEL_ERROR(kLogonFailure, 1326, "ERROR_LOGON_FAILURE", L"The user name or password is incorrect.", L"logon failure", L"", L"")
+ZEL_ERROR(kResourceTypeNotFound, 1813, "ERROR_RESOURCE_TYPE_NOT_FOUND", L"The specified resource type cannot be found in the image file.", L"resource type not found", L"", L"")
+ZEL_ERROR(kResourceNameNotFound, 1814, "ERROR_RESOURCE_NAME_NOT_FOUND", L"The specified resource name cannot be found in the image file.", L"resource not found", L"", L"")
 ZEL_ERROR(kCantResolveFilename, 1921, "ERROR_CANT_RESOLVE_FILENAME", L"The name of the file cannot be resolved by the system.", L"name cannot be resolved", L"", L"")
 ZEL_ERROR(kNotConnected, 2250, "ERROR_NOT_CONNECTED", L"This network connection does not exist.", L"not connected", L"", L"")
 // clang-format on

@@ -274,6 +274,16 @@ ErrorCode FaultPlatform::loadLibrary(const std::wstring& path, LibraryHandle& li
   return rc;
 }
 
+ErrorCode FaultPlatform::loadResourceLibrary(const std::wstring& path, LibraryHandle& library) {
+  if (ErrorCode e = Check(L"loadLibrary", path)) {
+    library = 0;
+    return e;
+  }
+  const ErrorCode rc = ProxyPlatform::loadResourceLibrary(path, library);
+  if (rc == err::kSuccess) libraries_[library] = path;
+  return rc;
+}
+
 void* FaultPlatform::getProcAddress(LibraryHandle library, const char* name) {
   auto it = libraries_.find(library);
   std::wstring argument = it == libraries_.end() ? std::wstring() : it->second;

@@ -36,7 +36,8 @@
 //   shellExecute                  the file started
 //   waitForProcess, processExitCode
 //                                 the process's command line (shellExecute: file, " ", parameters)
-//   loadLibrary                   the library's path
+//   loadLibrary                   the library's path (also for loadResourceLibrary: a rule on the
+//                                 loading of a library holds for both ways of loading it)
 //   getProcAddress                the library's path, "!", the export's name
 //   addConnection, cancelConnection
 //                                 the remote name
@@ -159,6 +160,7 @@ public:
   [[nodiscard]] ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override;
   void closeProcess(ProcessHandle process) override;
   [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
+  [[nodiscard]] ErrorCode loadResourceLibrary(const std::wstring& path, LibraryHandle& library) override;
   void* getProcAddress(LibraryHandle library, const char* name) override;
   void freeLibrary(LibraryHandle library) override;
 

@@ -222,6 +222,17 @@ public:
   [[nodiscard]] virtual ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) = 0;
   virtual void* getProcAddress(LibraryHandle library, const char* name) = 0;
   virtual void freeLibrary(LibraryHandle library) = 0;
+  // LoadLibraryExW with LOAD_LIBRARY_AS_DATAFILE: a library whose resources are read and whose
+  // code never runs (a resource library). Where resource libraries carry code (the POSIX back end's
+  // export their tables), as loadLibrary. Errors as loadLibrary; freed with freeLibrary.
+  [[nodiscard]] virtual ErrorCode loadResourceLibrary(const std::wstring& path, LibraryHandle& library) = 0;
+  // LoadStringW: string `id` of the library's string table. Errors: 1814 no such string (also
+  // for an empty one), 1813 the library has no string table, 6 no library.
+  [[nodiscard]] virtual ErrorCode loadString(LibraryHandle library, std::uint32_t id, std::wstring& text) = 0;
+  // FindResourceW, LoadResource and SizeofResource: the bytes of resource `id` of type `type`
+  // (5 a dialog template). Errors: 1813 no resource of the type, 1814 none of the id, 6 no library.
+  [[nodiscard]] virtual ErrorCode findResource(LibraryHandle library, std::uint32_t type, std::uint32_t id,
+                                               std::vector<std::uint8_t>& bytes) = 0;
 
   // --- code page and time ---
   // GetACP: the machine's ANSI code page (1252 unless the registry says otherwise).

@@ -122,6 +122,16 @@ public:
   void freeLibrary(LibraryHandle library) override {
     inner_.freeLibrary(library);
   }
+  [[nodiscard]] ErrorCode loadResourceLibrary(const std::wstring& path, LibraryHandle& library) override {
+    return inner_.loadResourceLibrary(path, library);
+  }
+  [[nodiscard]] ErrorCode loadString(LibraryHandle library, std::uint32_t id, std::wstring& text) override {
+    return inner_.loadString(library, id, text);
+  }
+  [[nodiscard]] ErrorCode findResource(LibraryHandle library, std::uint32_t type, std::uint32_t id,
+                                       std::vector<std::uint8_t>& bytes) override {
+    return inner_.findResource(library, type, id, bytes);
+  }
   std::uint32_t ansiCodePage() override {
     return inner_.ansiCodePage();
   }

@@ -1,8 +1,9 @@
 # zel_resource_library(<target> SOURCE_DIR <dir> OUTPUT_DIR <dir> [OUTPUT_NAME <name>] [SUFFIX <suffix>])
 #
-# Builds a resource library (a shared library that exports ZelGetResources, see
-# framework/ResourceFormat.h) from the text sources of SOURCE_DIR: strings.txt and, when present,
-# dialogs.txt. The library keeps its Windows file name: OUTPUT_NAME (default: the target name)
+# Builds a resource library from the text sources of SOURCE_DIR: strings.txt and, when present,
+# dialogs.txt. On Linux it is a shared library that exports ZelGetResources (see
+# framework/ResourceFormat.h); on Windows a DLL of Windows resources (a string table and DIALOGEX
+# templates) and no code. The library keeps its Windows file name: OUTPUT_NAME (default: the target name)
 # followed by SUFFIX (default ".DLL"), without the "lib" prefix.
 function(zel_resource_library target)
   cmake_parse_arguments(R "" "SOURCE_DIR;OUTPUT_DIR;OUTPUT_NAME;SUFFIX" "" ${ARGN})
@@ -22,14 +23,26 @@ function(zel_resource_library target)
     list(APPEND args --dialogs ${R_SOURCE_DIR}/dialogs.txt)
     list(APPEND deps ${R_SOURCE_DIR}/dialogs.txt)
   endif()
-  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  if(WIN32)
+    # A Windows resource library: a string table and dialog templates compiled by windres into a
+    # DLL without code.
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
+  else()
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  endif()
   add_custom_command(OUTPUT ${generated}
-    COMMAND zel_rescomp -o ${generated} ${args}
-    DEPENDS zel_rescomp ${deps}
+    COMMAND ${ZEL_RESCOMP_COMMAND} -o ${generated} ${args}
+    DEPENDS ${ZEL_RESCOMP_DEPENDS} ${deps}
     COMMENT "Generating the resources of ${R_OUTPUT_NAME}${R_SUFFIX} (${target})"
     VERBATIM)
-  add_library(${target} SHARED ${generated})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Loaded at run time only, never linked against: a module (no import library on Windows).
+  add_library(${target} MODULE ${generated})
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+    target_link_options(${target} PRIVATE -nostdlib -Wl,-e,0)
+  else()
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${R_OUTPUT_NAME}

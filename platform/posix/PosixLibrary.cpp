@@ -41,4 +41,21 @@ void* PosixPlatform::getProcAddress(LibraryHandle library, const char* name) {
 
 void PosixPlatform::freeLibrary(LibraryHandle library) { libraries_->Free(library); }
 
+// The resource libraries of this back end are shared objects that export their tables
+// (framework/ResourceFormat.h): they are loaded like any library and hold no Windows resources.
+ErrorCode PosixPlatform::loadResourceLibrary(const std::wstring& path, LibraryHandle& library) {
+  return loadLibrary(path, library);
+}
+
+ErrorCode PosixPlatform::loadString(LibraryHandle library, std::uint32_t, std::wstring& text) {
+  text.clear();
+  return library == 0 ? err::kInvalidHandle : err::kResourceTypeNotFound;
+}
+
+ErrorCode PosixPlatform::findResource(LibraryHandle library, std::uint32_t, std::uint32_t,
+                                      std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  return library == 0 ? err::kInvalidHandle : err::kResourceTypeNotFound;
+}
+
 } // namespace zel::platform::posix

@@ -84,6 +84,10 @@ public:
   [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
   void* getProcAddress(LibraryHandle library, const char* name) override;
   void freeLibrary(LibraryHandle library) override;
+  [[nodiscard]] ErrorCode loadResourceLibrary(const std::wstring& path, LibraryHandle& library) override;
+  [[nodiscard]] ErrorCode loadString(LibraryHandle library, std::uint32_t id, std::wstring& text) override;
+  [[nodiscard]] ErrorCode findResource(LibraryHandle library, std::uint32_t type, std::uint32_t id,
+                                       std::vector<std::uint8_t>& bytes) override;
 
   std::uint32_t ansiCodePage() override;
   bool isValidCodePage(std::uint32_t codePage) override;

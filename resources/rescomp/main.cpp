@@ -1,11 +1,13 @@
-// zel_rescomp: turns the text sources of a resource library into C++.
-//   zel_rescomp -o <out.cpp> [--strings <strings.txt>]... [--dialogs <dialogs.txt>]...
+// zel_rescomp: turns the text sources of a resource library into C++ (a table the library
+// exports), or into a Windows resource script when the output's name ends in ".rc".
+//   zel_rescomp -o <out.cpp|out.rc> [--strings <strings.txt>]... [--dialogs <dialogs.txt>]...
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "CppEmitter.h"
+#include "RcEmitter.h"
 #include "ResourceSources.h"
 
 namespace {
@@ -53,7 +55,10 @@ int main(int argc, char** argv) {
     if (!ok) return Fail(error);
     origin += (origin.empty() ? "" : ", ") + value.substr(value.find_last_of('/') + 1);
   }
-  if (output.empty()) return Fail("usage: zel_rescomp -o <out.cpp> [--strings <file>]... [--dialogs <file>]...");
-  if (!WriteFile(output, EmitCpp(resources, origin))) return Fail("cannot write " + output);
+  if (output.empty())
+    return Fail("usage: zel_rescomp -o <out.cpp|out.rc> [--strings <file>]... [--dialogs <file>]...");
+  const bool script = output.size() > 3 && output.compare(output.size() - 3, 3, ".rc") == 0;
+  if (!WriteFile(output, script ? EmitRc(resources, origin) : EmitCpp(resources, origin)))
+    return Fail("cannot write " + output);
   return 0;
 }
