@@ -49,8 +49,8 @@ public:
   virtual bool ShowHelp(Window* owner, const HelpRequest& request) = 0;
 };
 
-// The kind chosen from the environment: ZELINPLG_RESPONSES (non-empty) → headless; else
-// QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY (non-empty) → qt; else none.
+// The kind chosen from the environment: ZELINPLG_RESPONSES (non-empty) → headless; else the window
+// back end when WindowSystemAvailable(); else none.
 Backend ChooseBackend();
 
 // The back end of this process, made at the first call.
@@ -66,7 +66,10 @@ void ResetBackendForTesting();
 std::unique_ptr<BackendImpl> MakeNoBackend();
 std::unique_ptr<BackendImpl> MakeHeadlessBackend(const std::string& responsesPath,
                                                  const std::string& transcriptPath);
-std::unique_ptr<BackendImpl> MakeQtBackend();
+// The window back end of the build (the folder ZEL_WINDOW_BACKEND names), and whether it can show
+// windows here: qt when QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY is set (non-empty).
+std::unique_ptr<BackendImpl> MakeWindowBackend();
+bool WindowSystemAvailable();
 
 // Writes one line (UTF-8) to standard error, prefixed with the program's name.
 void ReportError(const std::wstring& message);

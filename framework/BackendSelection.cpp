@@ -30,7 +30,7 @@ std::unique_ptr<BackendImpl> Make(Backend kind) {
     if (transcript.empty()) transcript = responses + ".transcript";
     return MakeHeadlessBackend(responses, transcript);
   }
-  case Backend::kQt: return MakeQtBackend();
+  case Backend::kWindow: return MakeWindowBackend();
   case Backend::kNone: break;
   }
   return MakeNoBackend();
@@ -40,10 +40,7 @@ std::unique_ptr<BackendImpl> Make(Backend kind) {
 
 Backend ChooseBackend() {
   if (!Environment("ZELINPLG_RESPONSES").empty()) return Backend::kHeadless;
-  for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    if (!Environment(display).empty()) return Backend::kQt;
-  }
-  return Backend::kNone;
+  return WindowSystemAvailable() ? Backend::kWindow : Backend::kNone;
 }
 
 BackendImpl& ActiveBackend() {

@@ -126,9 +126,10 @@ private:
 int Run(Application& app, int argc, char** argv);
 
 // The back end that shows windows in this process. Chosen at the first need: headless when
-// ZELINPLG_RESPONSES names a response file, qt when a display is available, none otherwise (a
-// window that must be shown then fails with a message on standard error and its default answer).
-enum class Backend { kNone, kHeadless, kQt };
+// ZELINPLG_RESPONSES names a response file, the build's window back end (qt on Linux) when it can
+// show windows, none otherwise (a window that must be shown then fails with a message on standard
+// error and its default answer).
+enum class Backend { kNone, kHeadless, kWindow };
 Backend CurrentBackend();
 
 } // namespace zel::fw

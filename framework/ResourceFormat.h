@@ -5,6 +5,13 @@
 // is fw::resources. The layout is plain C so that a library built by any compiler can supply it.
 #include <cstdint>
 
+// How a library makes its entry point visible to the loader.
+#if defined(_WIN32)
+#define ZEL_RESOURCE_EXPORT __declspec(dllexport)
+#else
+#define ZEL_RESOURCE_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 
 // Raised whenever a field is added or changes meaning; a reader ignores tables of other versions.

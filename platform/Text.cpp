@@ -21,13 +21,33 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// Where wchar_t is a UTF-16 code unit (Windows), a character above U+FFFF takes two of them.
+constexpr bool kWideIsUtf16 = sizeof(wchar_t) == 2;
+
+bool IsBeyondBmp(char32_t c) { return c >= 0x10000; }
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AppendWide(std::wstring& out, char32_t c) {
+  if (kWideIsUtf16 && IsBeyondBmp(c)) {
+    out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+    out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    out += static_cast<wchar_t>(c);
+  }
+}
+
 } // namespace
 
 std::string ToUtf8(std::wstring_view s) {
   std::string out;
   out.reserve(s.size());
-  for (wchar_t w : s) {
-    char32_t c = static_cast<char32_t>(w);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t c = static_cast<char32_t>(s[i]);
+    if (kWideIsUtf16 && IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(static_cast<char32_t>(s[i + 1]))) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(s[i + 1]) - 0xDC00);
+      ++i;
+    }
     if (c > 0x10FFFF) c = 0xFFFD;
     AppendUtf8(out, c);
   }
@@ -56,7 +76,7 @@ std::wstring FromUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    out += static_cast<wchar_t>(c);
+    AppendWide(out, c);
     i += static_cast<std::size_t>(len);
   }
   return out;
@@ -87,7 +107,7 @@ std::wstring FromUtf16Le(const std::uint8_t* data, std::size_t size) {
   out.reserve(size / 2);
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     std::uint32_t u = data[i] | (static_cast<std::uint32_t>(data[i + 1]) << 8);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < size) {
+    if (!kWideIsUtf16 && u >= 0xD800 && u <= 0xDBFF && i + 3 < size) {
       std::uint32_t v = data[i + 2] | (static_cast<std::uint32_t>(data[i + 3]) << 8);
       if (v >= 0xDC00 && v <= 0xDFFF) {
         out += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
@@ -102,7 +122,7 @@ std::wstring FromUtf16Le(const std::uint8_t* data, std::size_t size) {
 
 std::size_t Utf16Length(std::wstring_view s) {
   std::size_t n = 0;
-  for (wchar_t w : s) n += static_cast<std::uint32_t>(w) >= 0x10000 ? 2 : 1;
+  for (wchar_t w : s) n += IsBeyondBmp(static_cast<char32_t>(w)) ? 2 : 1;
   return n;
 }
 

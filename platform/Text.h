@@ -1,7 +1,7 @@
 #pragma once
 // Text helpers shared by every layer. std::wstring is the tool's string; on Linux wchar_t holds a
-// whole code point, so UTF-16 forms (registry sizes, dependency.txt, UTF-16LE INI and .reg files)
-// go through the conversions here.
+// whole code point, on Windows a UTF-16 code unit, so UTF-16 forms (registry sizes, dependency.txt,
+// UTF-16LE INI and .reg files) go through the conversions here.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -24,11 +24,12 @@ function(zel_resource_library target)
   endif()
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   add_custom_command(OUTPUT ${generated}
-    COMMAND zel_rescomp -o ${generated} ${args}
-    DEPENDS zel_rescomp ${deps}
+    COMMAND ${ZEL_RESCOMP_COMMAND} -o ${generated} ${args}
+    DEPENDS ${ZEL_RESCOMP_DEPENDS} ${deps}
     COMMENT "Generating the resources of ${R_OUTPUT_NAME}${R_SUFFIX} (${target})"
     VERBATIM)
-  add_library(${target} SHARED ${generated})
+  # Loaded at run time only, never linked against: a module (no import library on Windows).
+  add_library(${target} MODULE ${generated})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES
     PREFIX ""

@@ -1,5 +1,7 @@
 #include "framework/qt/QtBackend.h"
 
+#include <cstdlib>
+
 #include "framework/qt/QtApplication.h"
 #include "framework/qt/QtWindow.h"
 
@@ -37,6 +39,14 @@ public:
 
 namespace zel::fw::detail {
 
-std::unique_ptr<BackendImpl> MakeQtBackend() { return std::make_unique<qt::QtBackend>(); }
+std::unique_ptr<BackendImpl> MakeWindowBackend() { return std::make_unique<qt::QtBackend>(); }
+
+bool WindowSystemAvailable() {
+  for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(display);
+    if (value && *value) return true;
+  }
+  return false;
+}
 
 } // namespace zel::fw::detail

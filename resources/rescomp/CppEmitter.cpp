@@ -71,7 +71,7 @@ std::string EmitCpp(const Resources& r, const std::string& origin) {
          std::to_string(r.strings.size()) + "u, " + (r.strings.empty() ? "nullptr" : "kStrings") +
          ", " + std::to_string(r.dialogs.size()) + "u, " +
          (r.dialogs.empty() ? "nullptr" : "kDialogs") + "};\n\n} // namespace\n\n";
-  out += "extern \"C\" __attribute__((visibility(\"default\"))) const ZelResourceTable* "
+  out += "extern \"C\" ZEL_RESOURCE_EXPORT const ZelResourceTable* "
          "ZelGetResources(void) {\n  return &kTable;\n}\n";
   return out;
 }

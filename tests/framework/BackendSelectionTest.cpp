@@ -23,9 +23,9 @@ TEST(BackendSelectionTest, TheResponseFileWinsThenAnyDisplay) {
   const SelectionCase cases[] = {
       {"/tmp/r.txt", "offscreen", ":0", "wayland-0", Backend::kHeadless},
       {"/tmp/r.txt", nullptr, nullptr, nullptr, Backend::kHeadless},
-      {"", "offscreen", nullptr, nullptr, Backend::kQt},
-      {nullptr, nullptr, ":0", nullptr, Backend::kQt},
-      {nullptr, nullptr, nullptr, "wayland-0", Backend::kQt},
+      {"", "offscreen", nullptr, nullptr, Backend::kWindow},
+      {nullptr, nullptr, ":0", nullptr, Backend::kWindow},
+      {nullptr, nullptr, nullptr, "wayland-0", Backend::kWindow},
       {"", "", "", "", Backend::kNone},
       {nullptr, nullptr, nullptr, nullptr, Backend::kNone},
   };

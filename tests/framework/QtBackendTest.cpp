@@ -27,7 +27,7 @@ using namespace testing_support;
 class QtBackendTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_EQ(CurrentBackend(), Backend::kQt);
+    ASSERT_EQ(CurrentBackend(), Backend::kWindow);
     detail::ActiveBackend(); // makes the application object, so timers can be set up
     ASSERT_NE(QApplication::instance(), nullptr);
   }

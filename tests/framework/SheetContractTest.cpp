@@ -61,7 +61,7 @@ TEST_P(SheetContractTest, PagesSeeTheSameCallsAndTheSheetEndsTheSameWay) {
 
 std::vector<Param> Params() {
   std::vector<Param> params;
-  for (Backend backend : {Backend::kHeadless, Backend::kQt}) {
+  for (Backend backend : {Backend::kHeadless, Backend::kWindow}) {
     for (const Script& script : Scripts()) params.push_back({backend, &script});
   }
   return params;
@@ -69,7 +69,7 @@ std::vector<Param> Params() {
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, SheetContractTest, ::testing::ValuesIn(Params()),
                          [](const ::testing::TestParamInfo<Param>& info) {
-                           return std::string(info.param.backend == Backend::kQt ? "Qt" : "Headless") + "_" +
+                           return std::string(info.param.backend == Backend::kWindow ? "Qt" : "Headless") + "_" +
                                   info.param.script->name;
                          });
 

@@ -25,7 +25,7 @@ using ::testing::HasSubstr;
 class SheetQtTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_EQ(CurrentBackend(), Backend::kQt);
+    ASSERT_EQ(CurrentBackend(), Backend::kWindow);
     detail::ActiveBackend();
   }
   // Runs the sheet with `steps` played from a timer; returns its result.

@@ -16,22 +16,25 @@ struct Unit {
 // Every part of the product; tests may use each of them.
 const std::vector<std::string> kProduct = {
     "app/", "wizard/", "operations/", "plugin/", "support/", "framework/", "framework/qt/",
-    "framework/headless/", "framework/win32/", "platform/", "platform/posix/", "client/",
-    "tools/regfile/", "tools/reg/", "tools/regedit/", "tools/net/", "resources/"};
+    "framework/headless/", "framework/none/", "framework/win32/", "platform/", "platform/posix/",
+    "platform/win32/", "client/", "tools/regfile/", "tools/reg/", "tools/regedit/", "tools/net/",
+    "resources/"};
 
 std::vector<std::string> Plus(std::vector<std::string> list, const std::string& more) {
   list.push_back(more);
   return list;
 }
 
-// Units, most specific first. A back end (platform/posix, framework/qt, framework/headless) is a
-// unit of its own, so "platform/" does not open it.
+// Units, most specific first. A back end (platform/posix, platform/win32, framework/qt,
+// framework/headless, framework/none) is a unit of its own, so "platform/" does not open it.
 const std::vector<Unit>& Units() {
   static const std::vector<Unit> units = {
       {"platform/posix/", {"platform/"}},
+      {"platform/win32/", {"platform/"}},
       {"platform/", {}},
       {"framework/qt/", {"framework/", "platform/"}},
       {"framework/headless/", {"framework/", "platform/"}},
+      {"framework/none/", {"framework/", "platform/"}},
       {"framework/win32/", {"framework/", "platform/"}},
       // The framework picks its back end at the first window.
       {"framework/", {"framework/qt/", "framework/headless/", "platform/"}},
@@ -78,7 +81,8 @@ bool IsQt(const std::string& header) { return header.size() > 1 && header[0] == 
 bool IsTestLibrary(const std::string& header) {
   return StartsWith(header, "gtest/") || StartsWith(header, "gmock/") || StartsWith(header, "benchmark/");
 }
-// A C or POSIX header (<unistd.h>, <sys/stat.h>, <iconv.h>, ...); the C++ library has no ".h".
+// A C, POSIX or Windows header (<unistd.h>, <sys/stat.h>, <iconv.h>, <windows.h>, ...); the C++
+// library has no ".h". Only the platform back ends include them.
 bool IsHostHeader(const std::string& header) {
   return header.size() > 2 && header.compare(header.size() - 2, 2, ".h") == 0;
 }
@@ -104,8 +108,9 @@ std::optional<std::string> AngledViolation(const Include& include) {
       return std::nullopt;
     return "host header <" + h + "> outside platform/posix/";
   }
-  if (IsHostHeader(h) && !test && !StartsWith(include.file, "platform/posix/"))
-    return "host header <" + h + "> outside platform/posix/";
+  if (IsHostHeader(h) && !test && !StartsWith(include.file, "platform/posix/") &&
+      !StartsWith(include.file, "platform/win32/"))
+    return "host header <" + h + "> outside the platform back ends";
   return std::nullopt;
 }
 

@@ -1,52 +1,24 @@
 // The file services' contract, written against the Platform interface only and run for each back
 // end: path -> expected Windows code, as the tool's callers branch on them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "tests/platform/ContractMachine.h"
 #include "tests/platform/SearchNames.h"
-#include "platform/posix/MachineRoot.h"
-#include "platform/posix/PosixPlatform.h"
-#include "tests/common/TestMachine.h"
 
 namespace zel::platform {
 namespace {
 
 using Names = std::vector<std::wstring>;
+using zel::test::ContractBackend;
+using zel::test::LeavesOut;
 
-// A back end over a machine of its own whose drive C: starts empty.
-struct Machine {
-  virtual ~Machine() = default;
-  virtual Platform& Sys() = 0;
-  // Makes `name` a symbolic link to `target` (both Windows paths on the machine).
-  virtual void Link(const std::wstring& target, const std::wstring& name) = 0;
-};
-
-struct PosixMachine : Machine {
-  zel::test::TempDir root;
-  posix::PosixPlatform platform{root.Path()};
-  Platform& Sys() override { return platform; }
-  void Link(const std::wstring& target, const std::wstring& name) override {
-    const std::string to = platform.root().Resolve(target).hostPath;
-    const std::string at = platform.root().Resolve(name).hostPath;
-    ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0) << at;
-  }
-};
-
-struct Backend {
-  const char* name;
-  std::function<std::unique_ptr<Machine>()> make;
-};
-
-void PrintTo(const Backend& backend, std::ostream* os) { *os << backend.name; }
-
-class FilesContract : public ::testing::TestWithParam<Backend> {
+class FilesContract : public ::testing::TestWithParam<ContractBackend> {
 protected:
   void SetUp() override {
     machine_ = GetParam().make();
@@ -78,7 +50,7 @@ protected:
   // Every name a search returns, in its order; the code of findFirst.
   ErrorCode Find(const std::wstring& pattern, Names& names) { return zel::test::SearchNames(P(), pattern, names); }
 
-  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<zel::test::ContractMachine> machine_;
 };
 
 struct CodeCase {
@@ -113,6 +85,7 @@ TEST_P(FilesContract, FindFirstCodes) {
       {L"C:\\dir..\\file.txt", 3},
   };
   for (const CodeCase& c : cases) {
+    if (LeavesOut(*machine_, "findFirst", c.path)) continue;
     Names names;
     EXPECT_EQ(Find(c.path, names), c.code) << "path: " << c.path;
   }
@@ -133,8 +106,10 @@ TEST_P(FilesContract, FindReturnsDotEntriesFirstExceptInARoot) {
   EXPECT_EQ(names, (Names{L"Windows", L"dir", L"empty", L"top.txt"}));
 
   // ".." is matched as if it were named ".".
-  ASSERT_EQ(Find(L"C:\\dir\\?", names), 0u);
-  EXPECT_EQ(names, (Names{L".", L".."}));
+  if (!LeavesOut(*machine_, "findFirst", L"C:\\dir\\?")) {
+    ASSERT_EQ(Find(L"C:\\dir\\?", names), 0u);
+    EXPECT_EQ(names, (Names{L".", L".."}));
+  }
   ASSERT_EQ(Find(L"C:\\empty\\*.*", names), 0u);
   EXPECT_EQ(names, (Names{L".", L".."}));
 }
@@ -179,6 +154,7 @@ TEST_P(FilesContract, FindFollowsTheInstallerNamesTable) {
       {L"README", {L"Readme"}},
   };
   for (Case c : cases) {
+    if (LeavesOut(*machine_, "findFirst", c.pattern)) continue;
     SCOPED_TRACE(testing::Message() << "pattern: " << c.pattern);
     Names names;
     ErrorCode e = Find(std::wstring(L"C:\\inst\\") + c.pattern, names);
@@ -261,7 +237,10 @@ TEST_P(FilesContract, RemoveDirectoryCodes) {
       // The drive root, reached through a name of nothing but dots that ".." leaves last.
       {L"C:\\...\\x\\..", 5},
   };
-  for (const CodeCase& c : cases) EXPECT_EQ(P().removeDirectory(c.path), c.code) << "path: " << c.path;
+  for (const CodeCase& c : cases) {
+    if (LeavesOut(*machine_, "removeDirectory", c.path)) continue;
+    EXPECT_EQ(P().removeDirectory(c.path), c.code) << "path: " << c.path;
+  }
 }
 
 TEST_P(FilesContract, CreateDirectoryCodes) {
@@ -309,7 +288,9 @@ TEST_P(FilesContract, DiskFreeSpace) {
   EXPECT_EQ(P().getDiskFreeSpace(L"C:\\", free), 0u);
   EXPECT_GT(free, 0u);
   EXPECT_EQ(P().getDiskFreeSpace(L"C:\\DIR", free), 0u);
-  EXPECT_EQ(P().getDiskFreeSpace(L"C:\\missing", free), 3u);
+  if (!LeavesOut(*machine_, "getDiskFreeSpace", L"C:\\missing")) {
+    EXPECT_EQ(P().getDiskFreeSpace(L"C:\\missing", free), 3u);
+  }
   EXPECT_EQ(P().getDiskFreeSpace(L"C:\\missing\\x", free), 3u);
 }
 
@@ -353,6 +334,7 @@ TEST_P(FilesContract, OpenFileModes) {
 // A caller that empties a tree must be able to tell a link from what it points to, and remove the
 // link without reaching its target.
 TEST_P(FilesContract, ALinkIsFoundAsALinkAndRemovedAsItself) {
+  if (const std::string reason = machine_->NoLinks(); !reason.empty()) GTEST_SKIP() << reason;
   machine_->Link(L"C:\\dir", L"C:\\dirlink");
   machine_->Link(L"C:\\top.txt", L"C:\\filelink");
   std::unique_ptr<FileSearch> search;
@@ -387,9 +369,8 @@ TEST_P(FilesContract, ALinkIsFoundAsALinkAndRemovedAsItself) {
   EXPECT_EQ(P().getFileAttributes(L"C:\\filelink", attributes), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Posix, FilesContract,
-                         ::testing::Values(Backend{"posix", [] { return std::unique_ptr<Machine>(new PosixMachine); }}),
-                         [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Backends, FilesContract, ::testing::ValuesIn(zel::test::ContractBackends()),
+                         zel::test::ContractBackendName);
 
 } // namespace
 } // namespace zel::platform

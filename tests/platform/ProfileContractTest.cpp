@@ -1,10 +1,14 @@
-// The private-profile calls of the POSIX back end on a temporary machine: which file a name means,
-// the answers for missing and unusable files, that the parsed file is kept but a change on disk is
-// seen at once, and that every write is in the file when the call returns.
+// The private-profile calls on a machine of their own, run for each back end: which file a name
+// means, the answers for missing and unusable files, that a change on disk is seen at once, and
+// that every write is in the file when the call returns. Last, what the POSIX back end alone
+// promises besides: the parsed file is kept, the machine's code page is read from its registry,
+// and a special file never hangs a call.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -18,8 +22,7 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "platform/posix/PosixPlatform.h"
-#include "tests/common/TestMachine.h"
+#include "tests/platform/ContractMachine.h"
 
 namespace zel::platform {
 namespace {
@@ -27,18 +30,26 @@ namespace {
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-class ProfileContract : public ::testing::Test {
+class ProfileContract : public ::testing::TestWithParam<zel::test::ContractBackend> {
 protected:
   void SetUp() override {
+    machine_ = GetParam().make();
     fs::create_directories(Host("Windows"));
     fs::create_directories(Host("dir"));
+    // A file a write creates in the Windows directory, which may be the system's own.
+    fs::remove(Host("Windows/bare.ini"));
     Put("Windows/app.ini", "[s]\r\nk=windows\r\n");
     Put("app.ini", "[s]\r\nk=current\r\n");
     Put("dir/app.ini", "[s]\r\nk=dir\r\n");
   }
 
-  // Host path of a name below C:\ ('/' separated).
-  std::string Host(const std::string& below) const { return root_.Path() + "/drive_c/" + below; }
+  // Host path of a name below C:\ ('/' separated); "Windows/..." is below the Windows directory.
+  fs::path Host(const std::string& below) const {
+    std::wstring path = L"C:\\" + text::FromUtf8(below);
+    if (below.rfind("Windows", 0) == 0) path = P().windowsDirectory() + text::FromUtf8(below.substr(7));
+    for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
+    return machine_->HostPath(path);
+  }
   void Put(const std::string& below, const std::string& bytes) const {
     std::ofstream(Host(below), std::ios::binary | std::ios::trunc) << bytes;
   }
@@ -56,20 +67,24 @@ protected:
            const wchar_t* def = L"def", std::uint32_t size = 260) {
     std::vector<wchar_t> buffer(size + 1, L'#');
     ErrorCode error = 12345;
-    std::uint32_t result = sys_.getProfileString(section, key, def, buffer.data(), size, file, &error);
+    std::uint32_t result = P().getProfileString(section, key, def, buffer.data(), size, file, &error);
     return {std::wstring(buffer.data(), std::min<std::size_t>(result, size)), result, error};
   }
   bool Write(const std::wstring& file, const wchar_t* section, const wchar_t* key, const wchar_t* value,
              ErrorCode& error) {
     error = 12345;
-    return sys_.writeProfileString(section, key, value, file, &error);
+    return P().writeProfileString(section, key, value, file, &error);
   }
 
-  zel::test::TempDir root_;
-  posix::PosixPlatform sys_{root_.Path()};
+  Platform& P() const { return machine_->Sys(); }
+  bool LeavesOut(std::string_view call, std::wstring_view input) const {
+    return zel::test::LeavesOut(*machine_, call, input);
+  }
+
+  std::unique_ptr<zel::test::ContractMachine> machine_;
 };
 
-TEST_F(ProfileContract, WhichFileANameReads) {
+TEST_P(ProfileContract, WhichFileANameReads) {
   struct Case {
     std::wstring file;
     std::wstring text;
@@ -99,6 +114,7 @@ TEST_F(ProfileContract, WhichFileANameReads) {
       {tooLong, L"", 0, 3},
   };
   for (const auto& c : cases) {
+    if (LeavesOut("getProfileString", c.file == tooLong ? L"a path longer than MAX_PATH" : c.file)) continue;
     SCOPED_TRACE(text::ToUtf8(c.file));
     Read r = Get(c.file);
     EXPECT_EQ(c.text, r.text);
@@ -108,31 +124,33 @@ TEST_F(ProfileContract, WhichFileANameReads) {
   // The same names for the section reader.
   wchar_t buffer[64];
   ErrorCode error = 0;
-  EXPECT_EQ(0u, sys_.getProfileSection(L"s", buffer, 64, L"missing.ini", &error));
+  EXPECT_EQ(0u, P().getProfileSection(L"s", buffer, 64, L"missing.ini", &error));
   EXPECT_EQ(2u, error);
-  EXPECT_EQ(0u, sys_.getProfileSection(L"s", buffer, 64, L"C:\\dir", &error));
+  EXPECT_EQ(0u, P().getProfileSection(L"s", buffer, 64, L"C:\\dir", &error));
   EXPECT_EQ(5u, error);
-  EXPECT_EQ(0u, sys_.getProfileSection(nullptr, buffer, 64, L"app.ini", &error));
+  EXPECT_EQ(0u, P().getProfileSection(nullptr, buffer, 64, L"app.ini", &error));
   EXPECT_EQ(87u, error);
-  EXPECT_EQ(6u, sys_.getProfileSection(L"S", buffer, 64, L"C:\\dir\\app.ini", &error));
+  EXPECT_EQ(6u, P().getProfileSection(L"S", buffer, 64, L"C:\\dir\\app.ini", &error));
   EXPECT_EQ(L"k=dir\0\0"s, std::wstring(buffer, 7));
   EXPECT_EQ(0u, error);
   EXPECT_FALSE(fs::exists(Host("Windows/missing.ini"))) << "a read never creates the file";
 }
 
-TEST_F(ProfileContract, CallersBuffersOf260And512Characters) {
+TEST_P(ProfileContract, CallersBuffersOf260And512Characters) {
   Put("dir/long.ini", "[s]\r\nk=" + std::string(600, 'v') + "\r\n");
   Read value = Get(L"C:\\dir\\long.ini");
   EXPECT_EQ(259u, value.result);
-  EXPECT_EQ(234u, value.error);
+  if (!LeavesOut("getProfileString", L"a value longer than the buffer")) {
+    EXPECT_EQ(234u, value.error);
+  }
   std::vector<wchar_t> buffer(512, L'#');
   ErrorCode error = 0;
-  EXPECT_EQ(510u, sys_.getProfileSection(L"s", buffer.data(), 512, L"C:\\dir\\long.ini", &error));
+  EXPECT_EQ(510u, P().getProfileSection(L"s", buffer.data(), 512, L"C:\\dir\\long.ini", &error));
   EXPECT_EQ(L'\0', buffer[510]);
   EXPECT_EQ(L'\0', buffer[511]);
 }
 
-TEST_F(ProfileContract, WhatAWriteDoesWithAName) {
+TEST_P(ProfileContract, WhatAWriteDoesWithAName) {
   struct Case {
     std::wstring file;
     const wchar_t* section;
@@ -157,6 +175,7 @@ TEST_F(ProfileContract, WhatAWriteDoesWithAName) {
       {L"C:\\dir\\*.ini", L"s", L"k", L"v", false, 123, "", ""},
   };
   for (const auto& c : cases) {
+    if (LeavesOut("writeProfileString", c.file)) continue;
     SCOPED_TRACE(text::ToUtf8(c.file));
     ErrorCode error = 0;
     EXPECT_EQ(c.ok, Write(c.file, c.section, c.key, c.value, error));
@@ -170,7 +189,8 @@ TEST_F(ProfileContract, WhatAWriteDoesWithAName) {
   EXPECT_FALSE(fs::exists(Host("dir/nosec.ini")));
 }
 
-TEST_F(ProfileContract, FlushCallAnswersFalseAndCreatesNothing) {
+TEST_P(ProfileContract, FlushCallAnswersFalseAndCreatesNothing) {
+  if (LeavesOut("writeProfileString", L"(flush)")) return;
   ErrorCode error = 0;
   EXPECT_FALSE(Write(L"C:\\dir\\flush.ini", nullptr, nullptr, nullptr, error));
   EXPECT_EQ(0u, error);
@@ -178,7 +198,8 @@ TEST_F(ProfileContract, FlushCallAnswersFalseAndCreatesNothing) {
   EXPECT_EQ(L"dir", Get(L"C:\\dir\\app.ini").text) << "reads go on after a flush";
 }
 
-TEST_F(ProfileContract, EveryWriteIsInTheFileWhenTheCallReturns) {
+TEST_P(ProfileContract, EveryWriteIsInTheFileWhenTheCallReturns) {
+  if (LeavesOut("writeProfileString", L"(edit in place)")) return;
   Put("dir/w.ini", "; keep me\n[s]\nold=1\n");
   ErrorCode error = 0;
   ASSERT_TRUE(Write(L"C:\\dir\\w.ini", L"s", L"k", L"1", error));
@@ -192,7 +213,7 @@ TEST_F(ProfileContract, EveryWriteIsInTheFileWhenTheCallReturns) {
   EXPECT_EQ(L"2", Get(L"C:\\dir\\w.ini", L"t").text);
 }
 
-TEST_F(ProfileContract, AChangeOnDiskByAnyoneIsSeenAtOnce) {
+TEST_P(ProfileContract, AChangeOnDiskByAnyoneIsSeenAtOnce) {
   // Same size and, where the kernel stamps files with a coarse clock, often the same stamps:
   // only the content differs.
   for (const char* value : {"dir", "DIR", "Dir", "dIr", "diR", "DIr", "dIR", "DiR", "dir", "DIR"}) {
@@ -218,6 +239,14 @@ TEST_F(ProfileContract, AChangeOnDiskByAnyoneIsSeenAtOnce) {
   EXPECT_EQ("[s]\r\na=1\r\nx=other\r\nb=2\r\n", Contents("dir/app.ini"));
 }
 
+INSTANTIATE_TEST_SUITE_P(Backends, ProfileContract, ::testing::ValuesIn(zel::test::ContractBackends()),
+                         zel::test::ContractBackendName);
+
+#if !defined(_WIN32)
+// The POSIX back end alone: a Windows process takes its code page when it starts and keeps no
+// parsed file between calls.
+using PosixProfile = ProfileContract;
+
 // Bytes this process has read so far (Linux task I/O accounting), or -1 when not available.
 long long BytesReadByProcess() {
   std::ifstream io("/proc/self/io");
@@ -228,7 +257,7 @@ long long BytesReadByProcess() {
   return -1;
 }
 
-TEST_F(ProfileContract, ManyKeysOfOneFileReadItOnce) {
+TEST_P(PosixProfile, ManyKeysOfOneFileReadItOnce) {
   std::ostringstream ini;
   ini << "[s]\r\n";
   for (int i = 0; i < 20000; ++i) ini << "key" << i << "=" << std::string(40, 'v') << i << "\r\n";
@@ -254,20 +283,20 @@ TEST_F(ProfileContract, ManyKeysOfOneFileReadItOnce) {
   EXPECT_LT(read, static_cast<long long>(bytes.size()) * 3) << "200 lookups read " << read << " bytes";
 }
 
-TEST_F(ProfileContract, NewFilesUseTheMachinesAnsiCodePage) {
+TEST_P(PosixProfile, NewFilesUseTheMachinesAnsiCodePage) {
   RegKey key = 0;
-  ASSERT_EQ(0u, sys_.regCreateKey(kHkeyLocalMachine, L"System\\CurrentControlSet\\Control\\Nls\\CodePage",
+  ASSERT_EQ(0u, P().regCreateKey(kHkeyLocalMachine, L"System\\CurrentControlSet\\Control\\Nls\\CodePage",
                                   kKeyAllAccess, key, nullptr));
   auto data = text::ToUtf16Le(std::wstring(L"1251") + L'\0');
-  ASSERT_EQ(0u, sys_.regSetValue(key, L"ACP", kRegSz, data));
-  EXPECT_EQ(sys_.regCloseKey(key), 0u);
+  ASSERT_EQ(0u, P().regSetValue(key, L"ACP", kRegSz, data));
+  EXPECT_EQ(P().regCloseKey(key), 0u);
   ErrorCode error = 0;
   ASSERT_TRUE(Write(L"C:\\dir\\cyr.ini", L"\u0421", L"k", L"\u041F\u0440\u0438 \u20AC \u2764", error));
   EXPECT_EQ("[\xD1]\r\nk=\xCF\xF0\xE8 \x88 ?\r\n", Contents("dir/cyr.ini"));
   EXPECT_EQ(L"\u041F\u0440\u0438 \u20AC ?", Get(L"C:\\dir\\cyr.ini", L"\u0441").text);
 }
 
-TEST_F(ProfileContract, SomethingOtherThanAFileNeverHangsTheCall) {
+TEST_P(PosixProfile, SomethingOtherThanAFileNeverHangsTheCall) {
   ASSERT_EQ(0, ::mkfifo(Host("dir/fifo.ini").c_str(), 0666));
   Read r = Get(L"C:\\dir\\fifo.ini");
   EXPECT_EQ(0u, r.result);
@@ -276,6 +305,10 @@ TEST_F(ProfileContract, SomethingOtherThanAFileNeverHangsTheCall) {
   EXPECT_FALSE(Write(L"C:\\dir\\fifo.ini", L"s", L"k", L"v", error));
   EXPECT_EQ(5u, error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, PosixProfile, ::testing::ValuesIn(zel::test::ContractBackends()),
+                         zel::test::ContractBackendName);
+#endif
 
 } // namespace
 } // namespace zel::platform

@@ -1,10 +1,12 @@
-// The registry calls of the platform interface, run against the POSIX back end on a fresh machine
-// root: name rules, enumeration order, error codes, deletion, concurrent writers and an unusable
-// registry.db.
+// The registry calls of the platform interface, run for each back end on a registry of its own:
+// name rules, enumeration order, error codes, deletion, transactions. Last, what the POSIX back
+// end's registry.db alone promises besides: concurrent writers and an unusable database.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -18,8 +20,11 @@
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "tests/platform/ContractMachine.h"
+#if !defined(_WIN32)
 #include "platform/posix/PosixPlatform.h"
 #include "platform/posix/RegistryStore.h"
+#endif
 
 namespace zel::platform {
 namespace {
@@ -39,6 +44,348 @@ Bytes Dword(std::uint32_t v) {
           static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
 }
 
+class RegistryContract : public ::testing::TestWithParam<zel::test::ContractBackend> {
+protected:
+  void SetUp() override { machine_ = GetParam().make(); }
+  Platform& P() { return machine_->Sys(); }
+  Platform& Other() { return machine_->Other(); }
+  bool LeavesOut(std::string_view call, std::wstring_view input) { return zel::test::LeavesOut(*machine_, call, input); }
+  std::unique_ptr<zel::test::ContractMachine> machine_;
+
+  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) {
+    RegKey key = 0;
+    EXPECT_EQ(P().regCreateKey(parent, path, kKeyAllAccess, key, nullptr), 0u) << text::ToUtf8(path);
+    return key;
+  }
+  ErrorCode Open(const std::wstring& path, std::uint32_t access, RegKey& key,
+                 RegKey parent = kHkeyCurrentUser) {
+    return P().regOpenKey(parent, path, access, key);
+  }
+  std::vector<std::wstring> Subkeys(RegKey key) {
+    std::vector<std::wstring> names;
+    std::wstring name;
+    for (std::uint32_t i = 0; P().regEnumKey(key, i, name) == 0; ++i) names.push_back(name);
+    return names;
+  }
+  std::vector<std::wstring> Values(RegKey key) {
+    std::vector<std::wstring> names;
+    std::wstring name;
+    std::uint32_t type = 0;
+    Bytes data;
+    for (std::uint32_t i = 0; P().regEnumValue(key, i, name, type, data) == 0; ++i) names.push_back(name);
+    return names;
+  }
+};
+
+TEST_P(RegistryContract, NamesAreCaseInsensitiveAndKeepTheirFirstCase) {
+  RegKey key = Create(L"Software\\MixedCase");
+  bool created = true;
+  RegKey again = 0;
+  ASSERT_EQ(P().regCreateKey(kHkeyCurrentUser, L"SOFTWARE\\mixedcase\\", kKeyAllAccess, again, &created), 0u);
+  EXPECT_FALSE(created);
+
+  ASSERT_EQ(P().regSetValue(key, L"ValueName", kRegSz, Sz(L"first")), 0u);
+  ASSERT_EQ(P().regSetValue(again, L"VALUENAME", kRegDword, Dword(7)), 0u);
+  std::uint32_t type = 0;
+  Bytes data;
+  ASSERT_EQ(P().regQueryValue(key, L"valuename", type, data), 0u);
+  EXPECT_EQ(type, kRegDword);
+  EXPECT_EQ(data, Dword(7));
+  EXPECT_EQ(Values(key), std::vector<std::wstring>{L"ValueName"});
+
+  RegKey software = 0;
+  ASSERT_EQ(Open(L"software", kKeyRead, software), 0u);
+  EXPECT_EQ(Subkeys(software), std::vector<std::wstring>{L"MixedCase"});
+  for (RegKey k : {key, again, software}) EXPECT_EQ(P().regCloseKey(k), 0u);
+}
+
+TEST_P(RegistryContract, SubkeysSortByUpperCaseOrdinalRegardlessOfCreationOrder) {
+  RegKey parent = Create(L"Sorted");
+  // '_' sorts after the letters once they are upper-cased (0x5F > 0x5A), before them in lower case.
+  for (const wchar_t* name : {L"zeta", L"_under", L"Beta", L"alpha", L"beta2", L"\u00e4rger", L"B"})
+    EXPECT_EQ(P().regCloseKey(Create(name, parent)), 0u);
+  std::vector<std::wstring> expected{L"alpha", L"B", L"Beta", L"beta2", L"zeta", L"_under", L"\u00e4rger"};
+  if (!LeavesOut("regEnumKey", L"(order)")) {
+    EXPECT_EQ(Subkeys(parent), expected);
+  }
+  std::wstring name;
+  EXPECT_EQ(P().regEnumKey(parent, 7, name), err::kNoMoreItems);
+}
+
+TEST_P(RegistryContract, ValuesEnumerateInCreationOrderAndKeepTheirPlaceWhenOverwritten) {
+  if (LeavesOut("regEnumValue", L"(order)")) return;
+  RegKey key = Create(L"Ordered");
+  for (const wchar_t* name : {L"Value 2", L"Value 1", L"", L"a"})
+    ASSERT_EQ(P().regSetValue(key, name, kRegSz, Sz(L"x")), 0u);
+  ASSERT_EQ(P().regSetValue(key, L"value 2", kRegBinary, Bytes{1, 2}), 0u);
+  EXPECT_EQ(Values(key), (std::vector<std::wstring>{L"Value 2", L"Value 1", L"", L"a"}));
+
+  ASSERT_EQ(P().regDeleteValue(key, L"VALUE 1"), 0u);
+  ASSERT_EQ(P().regSetValue(key, L"Value 1", kRegSz, Sz(L"back")), 0u);
+  EXPECT_EQ(Values(key), (std::vector<std::wstring>{L"Value 2", L"", L"a", L"Value 1"}));
+
+  std::wstring name;
+  std::uint32_t type = 0;
+  Bytes data;
+  ASSERT_EQ(P().regEnumValue(key, 0, name, type, data), 0u);
+  EXPECT_EQ(type, kRegBinary);
+  EXPECT_EQ(data, (Bytes{1, 2}));
+  EXPECT_EQ(P().regEnumValue(key, 4, name, type, data), err::kNoMoreItems);
+}
+
+TEST_P(RegistryContract, DataIsStoredAsGiven) {
+  RegKey key = Create(L"Data");
+  const Bytes eight{1, 2, 3, 4, 5, 6, 7, 8};
+  struct Case {
+    const wchar_t* name;
+    std::uint32_t type;
+    Bytes data;
+  } cases[] = {{L"dword8", kRegDword, eight}, {L"empty", kRegSz, {}},
+               {L"odd", 0xABCD, {0xFF}},      {L"nul", kRegBinary, {0, 0, 0}}};
+  for (const auto& c : cases) ASSERT_EQ(P().regSetValue(key, c.name, c.type, c.data), 0u);
+  for (const auto& c : cases) {
+    std::uint32_t type = 0;
+    Bytes data{9};
+    ASSERT_EQ(P().regQueryValue(key, c.name, type, data), 0u);
+    EXPECT_EQ(type, c.type) << text::ToUtf8(c.name);
+    EXPECT_EQ(data, c.data) << text::ToUtf8(c.name);
+  }
+}
+
+TEST_P(RegistryContract, KeyNameSyntax) {
+  RegKey key = Create(L"https://example.org\\a\\");  // '/' is an ordinary character
+  RegKey parent = 0;
+  ASSERT_EQ(Open(L"https://example.org", kKeyRead, parent), 0u);
+  EXPECT_EQ(Subkeys(parent), std::vector<std::wstring>{L"a"});
+  ASSERT_EQ(P().regSetValue(key, L"with\\backslash", kRegSz, Sz(L"v")), 0u);
+  EXPECT_EQ(Values(key), std::vector<std::wstring>{L"with\\backslash"});
+
+  struct Case {
+    std::wstring path;
+    ErrorCode create;
+  } cases[] = {{std::wstring(255, L'k'), 0},
+               {std::wstring(256, L'k'), err::kInvalidParameter},
+               {L"\\leading", err::kBadPathname},
+               {L"double\\\\slash", err::kBadPathname}};
+  for (const auto& c : cases) {
+    if (LeavesOut("regCreateKey", c.path.size() > 255 ? L"a name of 256 characters" : c.path)) continue;
+    RegKey k = 0;
+    EXPECT_EQ(P().regCreateKey(kHkeyCurrentUser, c.path, kKeyAllAccess, k, nullptr), c.create)
+        << c.path.size();
+  }
+  EXPECT_EQ(P().regSetValue(key, std::wstring(16384, L'v'), kRegSz, Sz(L"")), err::kInvalidParameter);
+  EXPECT_EQ(P().regSetValue(key, std::wstring(16383, L'v'), kRegSz, Sz(L"")), 0u);
+}
+
+TEST_P(RegistryContract, ErrorCodes) {
+  RegKey key = Create(L"Codes\\Child");
+  RegKey k = 0;
+  std::uint32_t type = 0;
+  Bytes data;
+  std::wstring name;
+  EXPECT_EQ(Open(L"Codes\\Missing", kKeyRead, k), err::kFileNotFound);
+  EXPECT_EQ(Open(L"Missing\\Child", kKeyRead, k), err::kFileNotFound);
+  EXPECT_EQ(P().regQueryValue(key, L"nothing", type, data), err::kFileNotFound);
+  EXPECT_EQ(P().regDeleteValue(key, L"nothing"), err::kFileNotFound);
+  EXPECT_EQ(P().regDeleteKey(kHkeyCurrentUser, L"Codes\\Missing"), err::kFileNotFound);
+  EXPECT_EQ(P().regDeleteTree(kHkeyCurrentUser, L"Codes\\Missing"), err::kFileNotFound);
+  EXPECT_EQ(P().regDeleteKey(kHkeyCurrentUser, L"Codes"), err::kAccessDenied); // has a subkey
+  EXPECT_EQ(Open(L"Codes", kKeyRead, k), 0u);
+  EXPECT_EQ(P().regOpenKey(0x12345, L"", kKeyRead, k), err::kInvalidHandle);
+  if (!LeavesOut("regOpenKey", L"HKEY_USERS\\.DEFAULT")) {
+    EXPECT_EQ(P().regOpenKey(kHkeyUsers, L".DEFAULT", kKeyRead, k), err::kInvalidHandle);
+  }
+  EXPECT_EQ(P().regCloseKey(0x12345), err::kInvalidHandle);
+  EXPECT_EQ(P().regDeleteKey(kHkeyCurrentUser, L""), err::kAccessDenied);  // a hive root
+  if (!LeavesOut("regDeleteTree", L"HKEY_LOCAL_MACHINE")) {
+    EXPECT_EQ(P().regDeleteTree(kHkeyLocalMachine, L""), err::kAccessDenied);
+    RegKey hive = 0;
+    ASSERT_EQ(Open(L"", kKeyAllAccess, hive), 0u);
+    EXPECT_EQ(P().regDeleteTree(hive, L""), err::kAccessDenied);
+  }
+}
+
+TEST_P(RegistryContract, AccessMaskOfTheHandleIsEnforced) {
+  EXPECT_EQ(P().regCloseKey(Create(L"Access\\Sub")), 0u);
+  RegKey read = 0, query = 0;
+  ASSERT_EQ(Open(L"Access", kKeyRead, read), 0u);
+  ASSERT_EQ(Open(L"Access", kKeyQueryValue, query), 0u);
+  std::uint32_t type = 0;
+  Bytes data;
+  std::wstring name;
+  RegKey k = 0;
+  EXPECT_EQ(P().regSetValue(read, L"v", kRegSz, Sz(L"x")), err::kAccessDenied);
+  EXPECT_EQ(P().regDeleteValue(read, L"v"), err::kAccessDenied);
+  if (!LeavesOut("regCreateKey", L"(below a key opened to read)")) {
+    EXPECT_EQ(P().regCreateKey(read, L"New", kKeyAllAccess, k, nullptr), err::kAccessDenied);
+  }
+  if (!LeavesOut("regDeleteKey", L"")) {
+    EXPECT_EQ(P().regDeleteKey(read, L""), err::kAccessDenied); // it has a subkey
+  }
+  EXPECT_EQ(P().regEnumKey(read, 0, name), 0u);
+  EXPECT_EQ(P().regEnumKey(query, 0, name), err::kAccessDenied);
+  EXPECT_EQ(P().regQueryValue(query, L"v", type, data), err::kFileNotFound);
+  // Deleting a subkey does not depend on the rights of the handle it is named through.
+  EXPECT_EQ(P().regDeleteKey(read, L"Sub"), 0u);
+  EXPECT_EQ(Open(L"Access\\Sub", kKeyRead, k), err::kFileNotFound);
+}
+
+TEST_P(RegistryContract, AHandleToADeletedKeyReports1018) {
+  RegKey key = Create(L"Gone\\Leaf");
+  ASSERT_EQ(P().regSetValue(key, L"v", kRegSz, Sz(L"x")), 0u);
+  ASSERT_EQ(P().regDeleteTree(kHkeyCurrentUser, L"Gone"), 0u);
+  std::uint32_t type = 0;
+  Bytes data;
+  std::wstring name;
+  RegKey k = 0;
+  EXPECT_EQ(P().regQueryValue(key, L"v", type, data), err::kKeyDeleted);
+  EXPECT_EQ(P().regSetValue(key, L"v", kRegSz, Sz(L"x")), err::kKeyDeleted);
+  EXPECT_EQ(P().regEnumValue(key, 0, name, type, data), err::kKeyDeleted);
+  EXPECT_EQ(P().regEnumKey(key, 0, name), err::kKeyDeleted);
+  EXPECT_EQ(P().regCreateKey(key, L"x", kKeyAllAccess, k, nullptr), err::kKeyDeleted);
+  // A key of the same name created again is a different key.
+  EXPECT_EQ(P().regCloseKey(Create(L"Gone\\Leaf")), 0u);
+  EXPECT_EQ(P().regQueryValue(key, L"v", type, data), err::kKeyDeleted);
+  EXPECT_EQ(P().regCloseKey(key), 0u);
+}
+
+TEST_P(RegistryContract, DeleteKeyAndDeleteTree) {
+  for (const wchar_t* path : {L"T\\A\\A1", L"T\\A\\A2\\Deep", L"T\\B"}) {
+    RegKey k = Create(path);
+    ASSERT_EQ(P().regSetValue(k, L"v", kRegSz, Sz(path)), 0u);
+    EXPECT_EQ(P().regCloseKey(k), 0u);
+  }
+  EXPECT_EQ(P().regDeleteKey(kHkeyCurrentUser, L"t\\b"), 0u);
+  EXPECT_EQ(P().regDeleteTree(kHkeyCurrentUser, L"T\\a"), 0u);
+  RegKey t = 0;
+  ASSERT_EQ(Open(L"T", kKeyRead, t), 0u);
+  EXPECT_TRUE(Subkeys(t).empty());
+  // Nothing of the deleted tree survives, not even where a name is reused.
+  RegKey again = Create(L"T\\A\\A2\\Deep");
+  EXPECT_TRUE(Values(again).empty());
+
+  // "" names the key of the handle itself.
+  RegKey k = 0;
+  if (!LeavesOut("regDeleteTree", L"")) {
+    EXPECT_EQ(P().regDeleteTree(again, L""), 0u);
+    EXPECT_EQ(Open(L"T\\A\\A2\\Deep", kKeyRead, k), err::kFileNotFound);
+  }
+  RegKey leaf = Create(L"T\\Leaf");
+  if (!LeavesOut("regDeleteKey", L"")) {
+    EXPECT_EQ(P().regDeleteKey(leaf, L""), 0u);
+    EXPECT_EQ(Open(L"T\\Leaf", kKeyRead, k), err::kFileNotFound);
+  }
+}
+
+// Several processes write into the same key at the same time, each with its own platform
+// instance; every value and every subkey of every writer must be there afterwards.
+// Enumeration continues from where the last call stopped; a change in between, made through
+// another handle or by another connection (another process), must give what counting from the
+// start gives, as it would on Windows.
+TEST_P(RegistryContract, EnumerationSeesAChangeMadeBetweenTwoCalls) {
+  struct Case {
+    const char* name;
+    bool otherConnection;
+  };
+  for (const Case c : {Case{"same process", false}, Case{"other connection", true}}) {
+    SCOPED_TRACE(c.name);
+    (void)P().regDeleteTree(kHkeyCurrentUser, L"Enum"); // may not exist yet
+    RegKey key = Create(L"Enum");
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) {
+      EXPECT_EQ(P().regCloseKey(Create(std::wstring(L"Enum\\") + name)), 0u);
+      EXPECT_EQ(P().regSetValue(key, name, kRegDword, Dword(1)), 0u);
+    }
+    std::wstring name;
+    std::uint32_t type = 0;
+    Bytes data;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      ASSERT_EQ(P().regEnumKey(key, i, name), 0u);
+      ASSERT_EQ(P().regEnumValue(key, i, name, type, data), 0u);
+    }
+    Platform& writer = c.otherConnection ? Other() : P();
+    RegKey second = 0;
+    ASSERT_EQ(writer.regOpenKey(kHkeyCurrentUser, L"Enum", kKeyAllAccess, second), 0u);
+    EXPECT_EQ(writer.regDeleteKey(second, L"a"), 0u);
+    EXPECT_EQ(writer.regDeleteValue(second, L"a"), 0u);
+    EXPECT_EQ(writer.regCloseKey(second), 0u);
+    ASSERT_EQ(P().regEnumKey(key, 2, name), 0u);
+    EXPECT_EQ(name, L"d");
+    ASSERT_EQ(P().regEnumValue(key, 2, name, type, data), 0u);
+    EXPECT_EQ(name, L"d");
+    EXPECT_EQ(P().regEnumKey(key, 3, name), err::kNoMoreItems);
+    EXPECT_EQ(P().regCloseKey(key), 0u);
+  }
+}
+
+// A long walk gives every name once, in order, whatever the cursor does.
+TEST_P(RegistryContract, EnumerationOfManyNamesListsEachOnceInOrder) {
+  if (LeavesOut("regEnumValue", L"(order)")) return;
+  RegKey key = Create(L"Many");
+  for (int i = 0; i < 300; ++i) {
+    wchar_t name[8];
+    std::swprintf(name, 8, L"n%03d", 299 - i);
+    EXPECT_EQ(P().regSetValue(key, name, kRegDword, Dword(static_cast<std::uint32_t>(i))), 0u);
+    EXPECT_EQ(P().regCloseKey(Create(std::wstring(L"Many\\") + name)), 0u);
+  }
+  const std::vector<std::wstring> values = Values(key), subkeys = Subkeys(key);
+  ASSERT_EQ(values.size(), 300u);
+  ASSERT_EQ(subkeys.size(), 300u);
+  for (std::size_t i = 0; i < 300; ++i) {
+    EXPECT_EQ(values[i], subkeys[299 - i]); // values in creation order, subkeys sorted
+    if (i > 0) {
+      EXPECT_LT(subkeys[i - 1], subkeys[i]);
+    }
+  }
+  // Starting again, or asking for an index out of turn, counts from the start.
+  std::wstring name;
+  std::uint32_t type = 0;
+  Bytes data;
+  ASSERT_EQ(P().regEnumValue(key, 5, name, type, data), 0u);
+  EXPECT_EQ(name, values[5]);
+  ASSERT_EQ(P().regEnumValue(key, 0, name, type, data), 0u);
+  EXPECT_EQ(name, values[0]);
+  ASSERT_EQ(P().regEnumValue(key, 0, name, type, data), 0u);
+  EXPECT_EQ(name, values[0]);
+  ASSERT_EQ(P().regEnumKey(key, 7, name), 0u);
+  EXPECT_EQ(name, subkeys[7]);
+}
+
+TEST_P(RegistryContract, ATransactionIsSeenWholeAtItsCommitOrNotAtAll) {
+  if (LeavesOut("regBeginTransaction", L"")) return;
+  Platform& other = Other();
+  // The other connection only reads: the hive is there before the transaction holds the registry.
+  EXPECT_EQ(P().regCloseKey(Create(L"Before")), 0u);
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "roll back");
+    ASSERT_EQ(P().regBeginTransaction(), 0u);
+    EXPECT_EQ(P().regBeginTransaction(), err::kInvalidFunction);
+    RegKey key = Create(L"Tx");
+    EXPECT_EQ(P().regSetValue(key, L"one", kRegDword, Dword(1)), 0u);
+    // A call that fails inside leaves the transaction and its other writes as they are.
+    EXPECT_EQ(P().regDeleteValue(key, L"missing"), err::kFileNotFound);
+    EXPECT_EQ(P().regSetValue(key, L"two", kRegDword, Dword(2)), 0u);
+    EXPECT_EQ(Values(key), (std::vector<std::wstring>{L"one", L"two"})); // this process sees them
+    RegKey seen = 0;
+    EXPECT_EQ(other.regOpenKey(kHkeyCurrentUser, L"Tx", kKeyRead, seen), err::kFileNotFound);
+    EXPECT_EQ(P().regEndTransaction(commit), 0u);
+    EXPECT_EQ(P().regCloseKey(key), 0u);
+    ASSERT_EQ(other.regOpenKey(kHkeyCurrentUser, L"Tx", kKeyRead, seen) == 0, commit);
+    if (commit) {
+      std::uint32_t type = 0;
+      Bytes data;
+      EXPECT_EQ(other.regQueryValue(seen, L"two", type, data), 0u);
+      EXPECT_EQ(other.regCloseKey(seen), 0u);
+    }
+  }
+  EXPECT_EQ(P().regEndTransaction(true), err::kInvalidFunction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RegistryContract, ::testing::ValuesIn(zel::test::ContractBackends()),
+                         zel::test::ContractBackendName);
+
+#if !defined(_WIN32)
+// The POSIX back end alone: its registry.db, and the hives it makes (HKEY_CLASSES_ROOT a view of the
+// machine's classes).
 class TempRoot {
 public:
   TempRoot() {
@@ -56,7 +403,7 @@ private:
   std::string path_;
 };
 
-class RegistryContract : public ::testing::Test {
+class PosixRegistry : public ::testing::Test {
 protected:
   TempRoot root;
   posix::PosixPlatform sys{root.path()};
@@ -86,191 +433,7 @@ protected:
   }
 };
 
-TEST_F(RegistryContract, NamesAreCaseInsensitiveAndKeepTheirFirstCase) {
-  RegKey key = Create(L"Software\\MixedCase");
-  bool created = true;
-  RegKey again = 0;
-  ASSERT_EQ(sys.regCreateKey(kHkeyCurrentUser, L"SOFTWARE\\mixedcase\\", kKeyAllAccess, again, &created), 0u);
-  EXPECT_FALSE(created);
-
-  ASSERT_EQ(sys.regSetValue(key, L"ValueName", kRegSz, Sz(L"first")), 0u);
-  ASSERT_EQ(sys.regSetValue(again, L"VALUENAME", kRegDword, Dword(7)), 0u);
-  std::uint32_t type = 0;
-  Bytes data;
-  ASSERT_EQ(sys.regQueryValue(key, L"valuename", type, data), 0u);
-  EXPECT_EQ(type, kRegDword);
-  EXPECT_EQ(data, Dword(7));
-  EXPECT_EQ(Values(key), std::vector<std::wstring>{L"ValueName"});
-
-  RegKey software = 0;
-  ASSERT_EQ(Open(L"software", kKeyRead, software), 0u);
-  EXPECT_EQ(Subkeys(software), std::vector<std::wstring>{L"MixedCase"});
-  for (RegKey k : {key, again, software}) EXPECT_EQ(sys.regCloseKey(k), 0u);
-}
-
-TEST_F(RegistryContract, SubkeysSortByUpperCaseOrdinalRegardlessOfCreationOrder) {
-  RegKey parent = Create(L"Sorted");
-  // '_' sorts after the letters once they are upper-cased (0x5F > 0x5A), before them in lower case.
-  for (const wchar_t* name : {L"zeta", L"_under", L"Beta", L"alpha", L"beta2", L"\u00e4rger", L"B"})
-    EXPECT_EQ(sys.regCloseKey(Create(name, parent)), 0u);
-  std::vector<std::wstring> expected{L"alpha", L"B", L"Beta", L"beta2", L"zeta", L"_under", L"\u00e4rger"};
-  EXPECT_EQ(Subkeys(parent), expected);
-  std::wstring name;
-  EXPECT_EQ(sys.regEnumKey(parent, 7, name), err::kNoMoreItems);
-}
-
-TEST_F(RegistryContract, ValuesEnumerateInCreationOrderAndKeepTheirPlaceWhenOverwritten) {
-  RegKey key = Create(L"Ordered");
-  for (const wchar_t* name : {L"Value 2", L"Value 1", L"", L"a"})
-    ASSERT_EQ(sys.regSetValue(key, name, kRegSz, Sz(L"x")), 0u);
-  ASSERT_EQ(sys.regSetValue(key, L"value 2", kRegBinary, Bytes{1, 2}), 0u);
-  EXPECT_EQ(Values(key), (std::vector<std::wstring>{L"Value 2", L"Value 1", L"", L"a"}));
-
-  ASSERT_EQ(sys.regDeleteValue(key, L"VALUE 1"), 0u);
-  ASSERT_EQ(sys.regSetValue(key, L"Value 1", kRegSz, Sz(L"back")), 0u);
-  EXPECT_EQ(Values(key), (std::vector<std::wstring>{L"Value 2", L"", L"a", L"Value 1"}));
-
-  std::wstring name;
-  std::uint32_t type = 0;
-  Bytes data;
-  ASSERT_EQ(sys.regEnumValue(key, 0, name, type, data), 0u);
-  EXPECT_EQ(type, kRegBinary);
-  EXPECT_EQ(data, (Bytes{1, 2}));
-  EXPECT_EQ(sys.regEnumValue(key, 4, name, type, data), err::kNoMoreItems);
-}
-
-TEST_F(RegistryContract, DataIsStoredAsGiven) {
-  RegKey key = Create(L"Data");
-  const Bytes eight{1, 2, 3, 4, 5, 6, 7, 8};
-  struct Case {
-    const wchar_t* name;
-    std::uint32_t type;
-    Bytes data;
-  } cases[] = {{L"dword8", kRegDword, eight}, {L"empty", kRegSz, {}},
-               {L"odd", 0xABCD, {0xFF}},      {L"nul", kRegBinary, {0, 0, 0}}};
-  for (const auto& c : cases) ASSERT_EQ(sys.regSetValue(key, c.name, c.type, c.data), 0u);
-  for (const auto& c : cases) {
-    std::uint32_t type = 0;
-    Bytes data{9};
-    ASSERT_EQ(sys.regQueryValue(key, c.name, type, data), 0u);
-    EXPECT_EQ(type, c.type) << text::ToUtf8(c.name);
-    EXPECT_EQ(data, c.data) << text::ToUtf8(c.name);
-  }
-}
-
-TEST_F(RegistryContract, KeyNameSyntax) {
-  RegKey key = Create(L"https://example.org\\a\\");  // '/' is an ordinary character
-  RegKey parent = 0;
-  ASSERT_EQ(Open(L"https://example.org", kKeyRead, parent), 0u);
-  EXPECT_EQ(Subkeys(parent), std::vector<std::wstring>{L"a"});
-  ASSERT_EQ(sys.regSetValue(key, L"with\\backslash", kRegSz, Sz(L"v")), 0u);
-  EXPECT_EQ(Values(key), std::vector<std::wstring>{L"with\\backslash"});
-
-  struct Case {
-    std::wstring path;
-    ErrorCode create;
-  } cases[] = {{std::wstring(255, L'k'), 0},
-               {std::wstring(256, L'k'), err::kInvalidParameter},
-               {L"\\leading", err::kBadPathname},
-               {L"double\\\\slash", err::kBadPathname}};
-  for (const auto& c : cases) {
-    RegKey k = 0;
-    EXPECT_EQ(sys.regCreateKey(kHkeyCurrentUser, c.path, kKeyAllAccess, k, nullptr), c.create)
-        << c.path.size();
-  }
-  EXPECT_EQ(sys.regSetValue(key, std::wstring(16384, L'v'), kRegSz, Sz(L"")), err::kInvalidParameter);
-  EXPECT_EQ(sys.regSetValue(key, std::wstring(16383, L'v'), kRegSz, Sz(L"")), 0u);
-}
-
-TEST_F(RegistryContract, ErrorCodes) {
-  RegKey key = Create(L"Codes\\Child");
-  RegKey k = 0;
-  std::uint32_t type = 0;
-  Bytes data;
-  std::wstring name;
-  EXPECT_EQ(Open(L"Codes\\Missing", kKeyRead, k), err::kFileNotFound);
-  EXPECT_EQ(Open(L"Missing\\Child", kKeyRead, k), err::kFileNotFound);
-  EXPECT_EQ(sys.regQueryValue(key, L"nothing", type, data), err::kFileNotFound);
-  EXPECT_EQ(sys.regDeleteValue(key, L"nothing"), err::kFileNotFound);
-  EXPECT_EQ(sys.regDeleteKey(kHkeyCurrentUser, L"Codes\\Missing"), err::kFileNotFound);
-  EXPECT_EQ(sys.regDeleteTree(kHkeyCurrentUser, L"Codes\\Missing"), err::kFileNotFound);
-  EXPECT_EQ(sys.regDeleteKey(kHkeyCurrentUser, L"Codes"), err::kAccessDenied); // has a subkey
-  EXPECT_EQ(Open(L"Codes", kKeyRead, k), 0u);
-  EXPECT_EQ(sys.regOpenKey(0x12345, L"", kKeyRead, k), err::kInvalidHandle);
-  EXPECT_EQ(sys.regOpenKey(kHkeyUsers, L".DEFAULT", kKeyRead, k), err::kInvalidHandle);
-  EXPECT_EQ(sys.regCloseKey(0x12345), err::kInvalidHandle);
-  EXPECT_EQ(sys.regDeleteKey(kHkeyCurrentUser, L""), err::kAccessDenied);  // a hive root
-  EXPECT_EQ(sys.regDeleteTree(kHkeyLocalMachine, L""), err::kAccessDenied);
-  RegKey hive = 0;
-  ASSERT_EQ(Open(L"", kKeyAllAccess, hive), 0u);
-  EXPECT_EQ(sys.regDeleteTree(hive, L""), err::kAccessDenied);
-}
-
-TEST_F(RegistryContract, AccessMaskOfTheHandleIsEnforced) {
-  EXPECT_EQ(sys.regCloseKey(Create(L"Access\\Sub")), 0u);
-  RegKey read = 0, query = 0;
-  ASSERT_EQ(Open(L"Access", kKeyRead, read), 0u);
-  ASSERT_EQ(Open(L"Access", kKeyQueryValue, query), 0u);
-  std::uint32_t type = 0;
-  Bytes data;
-  std::wstring name;
-  RegKey k = 0;
-  EXPECT_EQ(sys.regSetValue(read, L"v", kRegSz, Sz(L"x")), err::kAccessDenied);
-  EXPECT_EQ(sys.regDeleteValue(read, L"v"), err::kAccessDenied);
-  EXPECT_EQ(sys.regCreateKey(read, L"New", kKeyAllAccess, k, nullptr), err::kAccessDenied);
-  EXPECT_EQ(sys.regDeleteKey(read, L""), err::kAccessDenied);
-  EXPECT_EQ(sys.regEnumKey(read, 0, name), 0u);
-  EXPECT_EQ(sys.regEnumKey(query, 0, name), err::kAccessDenied);
-  EXPECT_EQ(sys.regQueryValue(query, L"v", type, data), err::kFileNotFound);
-  // Deleting a subkey does not depend on the rights of the handle it is named through.
-  EXPECT_EQ(sys.regDeleteKey(read, L"Sub"), 0u);
-  EXPECT_EQ(Open(L"Access\\Sub", kKeyRead, k), err::kFileNotFound);
-}
-
-TEST_F(RegistryContract, AHandleToADeletedKeyReports1018) {
-  RegKey key = Create(L"Gone\\Leaf");
-  ASSERT_EQ(sys.regSetValue(key, L"v", kRegSz, Sz(L"x")), 0u);
-  ASSERT_EQ(sys.regDeleteTree(kHkeyCurrentUser, L"Gone"), 0u);
-  std::uint32_t type = 0;
-  Bytes data;
-  std::wstring name;
-  RegKey k = 0;
-  EXPECT_EQ(sys.regQueryValue(key, L"v", type, data), err::kKeyDeleted);
-  EXPECT_EQ(sys.regSetValue(key, L"v", kRegSz, Sz(L"x")), err::kKeyDeleted);
-  EXPECT_EQ(sys.regEnumValue(key, 0, name, type, data), err::kKeyDeleted);
-  EXPECT_EQ(sys.regEnumKey(key, 0, name), err::kKeyDeleted);
-  EXPECT_EQ(sys.regCreateKey(key, L"x", kKeyAllAccess, k, nullptr), err::kKeyDeleted);
-  // A key of the same name created again is a different key.
-  EXPECT_EQ(sys.regCloseKey(Create(L"Gone\\Leaf")), 0u);
-  EXPECT_EQ(sys.regQueryValue(key, L"v", type, data), err::kKeyDeleted);
-  EXPECT_EQ(sys.regCloseKey(key), 0u);
-}
-
-TEST_F(RegistryContract, DeleteKeyAndDeleteTree) {
-  for (const wchar_t* path : {L"T\\A\\A1", L"T\\A\\A2\\Deep", L"T\\B"}) {
-    RegKey k = Create(path);
-    ASSERT_EQ(sys.regSetValue(k, L"v", kRegSz, Sz(path)), 0u);
-    EXPECT_EQ(sys.regCloseKey(k), 0u);
-  }
-  EXPECT_EQ(sys.regDeleteKey(kHkeyCurrentUser, L"t\\b"), 0u);
-  EXPECT_EQ(sys.regDeleteTree(kHkeyCurrentUser, L"T\\a"), 0u);
-  RegKey t = 0;
-  ASSERT_EQ(Open(L"T", kKeyRead, t), 0u);
-  EXPECT_TRUE(Subkeys(t).empty());
-  // Nothing of the deleted tree survives, not even where a name is reused.
-  RegKey again = Create(L"T\\A\\A2\\Deep");
-  EXPECT_TRUE(Values(again).empty());
-
-  // "" names the key of the handle itself.
-  EXPECT_EQ(sys.regDeleteTree(again, L""), 0u);
-  RegKey k = 0;
-  EXPECT_EQ(Open(L"T\\A\\A2\\Deep", kKeyRead, k), err::kFileNotFound);
-  RegKey leaf = Create(L"T\\Leaf");
-  EXPECT_EQ(sys.regDeleteKey(leaf, L""), 0u);
-  EXPECT_EQ(Open(L"T\\Leaf", kKeyRead, k), err::kFileNotFound);
-}
-
-TEST_F(RegistryContract, ClassesRootIsAViewOfTheMachineClasses) {
+TEST_F(PosixRegistry, ClassesRootIsAViewOfTheMachineClasses) {
   // Looking through a view whose key is missing creates nothing.
   RegKey k = 0;
   for (RegKey view : {kHkeyClassesRoot, kHkeyCurrentConfig}) {
@@ -291,7 +454,7 @@ TEST_F(RegistryContract, ClassesRootIsAViewOfTheMachineClasses) {
   EXPECT_EQ(data, Sz(L"zelfile"));
 }
 
-TEST_F(RegistryContract, HivesAreSeparateAndPersistAcrossInstances) {
+TEST_F(PosixRegistry, HivesAreSeparateAndPersistAcrossInstances) {
   RegKey k = Create(L"Software\\Shared", kHkeyLocalMachine);
   ASSERT_EQ(sys.regSetValue(k, L"v", kRegDword, Dword(1)), 0u);
   RegKey user = 0;
@@ -306,117 +469,14 @@ TEST_F(RegistryContract, HivesAreSeparateAndPersistAcrossInstances) {
   EXPECT_EQ(data, Dword(1));
 }
 
-TEST_F(RegistryContract, AMissingDatabaseIsCreatedOnFirstUse) {
+TEST_F(PosixRegistry, AMissingDatabaseIsCreatedOnFirstUse) {
   EXPECT_FALSE(fs::exists(root.db()));
   RegKey k = 0;
   EXPECT_EQ(Open(L"Nothing", kKeyRead, k), err::kFileNotFound);
   EXPECT_TRUE(fs::exists(root.db()));
 }
 
-// Several processes write into the same key at the same time, each with its own platform
-// instance; every value and every subkey of every writer must be there afterwards.
-// Enumeration continues from where the last call stopped; a change in between, made through
-// another handle or by another connection (another process), must give what counting from the
-// start gives, as it would on Windows.
-TEST_F(RegistryContract, EnumerationSeesAChangeMadeBetweenTwoCalls) {
-  struct Case {
-    const char* name;
-    bool otherConnection;
-  };
-  for (const Case c : {Case{"same process", false}, Case{"other connection", true}}) {
-    SCOPED_TRACE(c.name);
-    (void)sys.regDeleteTree(kHkeyCurrentUser, L"Enum"); // may not exist yet
-    RegKey key = Create(L"Enum");
-    for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) {
-      EXPECT_EQ(sys.regCloseKey(Create(std::wstring(L"Enum\\") + name)), 0u);
-      EXPECT_EQ(sys.regSetValue(key, name, kRegDword, Dword(1)), 0u);
-    }
-    std::wstring name;
-    std::uint32_t type = 0;
-    Bytes data;
-    for (std::uint32_t i = 0; i < 2; ++i) {
-      ASSERT_EQ(sys.regEnumKey(key, i, name), 0u);
-      ASSERT_EQ(sys.regEnumValue(key, i, name, type, data), 0u);
-    }
-    std::unique_ptr<posix::PosixPlatform> other;
-    if (c.otherConnection) other = std::make_unique<posix::PosixPlatform>(root.path());
-    Platform& writer = other ? static_cast<Platform&>(*other) : static_cast<Platform&>(sys);
-    RegKey second = 0;
-    ASSERT_EQ(writer.regOpenKey(kHkeyCurrentUser, L"Enum", kKeyAllAccess, second), 0u);
-    EXPECT_EQ(writer.regDeleteKey(second, L"a"), 0u);
-    EXPECT_EQ(writer.regDeleteValue(second, L"a"), 0u);
-    EXPECT_EQ(writer.regCloseKey(second), 0u);
-    ASSERT_EQ(sys.regEnumKey(key, 2, name), 0u);
-    EXPECT_EQ(name, L"d");
-    ASSERT_EQ(sys.regEnumValue(key, 2, name, type, data), 0u);
-    EXPECT_EQ(name, L"d");
-    EXPECT_EQ(sys.regEnumKey(key, 3, name), err::kNoMoreItems);
-    EXPECT_EQ(sys.regCloseKey(key), 0u);
-  }
-}
-
-// A long walk gives every name once, in order, whatever the cursor does.
-TEST_F(RegistryContract, EnumerationOfManyNamesListsEachOnceInOrder) {
-  RegKey key = Create(L"Many");
-  for (int i = 0; i < 300; ++i) {
-    wchar_t name[8];
-    std::swprintf(name, 8, L"n%03d", 299 - i);
-    EXPECT_EQ(sys.regSetValue(key, name, kRegDword, Dword(static_cast<std::uint32_t>(i))), 0u);
-    EXPECT_EQ(sys.regCloseKey(Create(std::wstring(L"Many\\") + name)), 0u);
-  }
-  const std::vector<std::wstring> values = Values(key), subkeys = Subkeys(key);
-  ASSERT_EQ(values.size(), 300u);
-  ASSERT_EQ(subkeys.size(), 300u);
-  for (std::size_t i = 0; i < 300; ++i) {
-    EXPECT_EQ(values[i], subkeys[299 - i]); // values in creation order, subkeys sorted
-    if (i > 0) {
-      EXPECT_LT(subkeys[i - 1], subkeys[i]);
-    }
-  }
-  // Starting again, or asking for an index out of turn, counts from the start.
-  std::wstring name;
-  std::uint32_t type = 0;
-  Bytes data;
-  ASSERT_EQ(sys.regEnumValue(key, 5, name, type, data), 0u);
-  EXPECT_EQ(name, values[5]);
-  ASSERT_EQ(sys.regEnumValue(key, 0, name, type, data), 0u);
-  EXPECT_EQ(name, values[0]);
-  ASSERT_EQ(sys.regEnumValue(key, 0, name, type, data), 0u);
-  EXPECT_EQ(name, values[0]);
-  ASSERT_EQ(sys.regEnumKey(key, 7, name), 0u);
-  EXPECT_EQ(name, subkeys[7]);
-}
-
-TEST_F(RegistryContract, ATransactionIsSeenWholeAtItsCommitOrNotAtAll) {
-  posix::PosixPlatform other(root.path());
-  // The other connection only reads: the hive is there before the transaction holds the registry.
-  EXPECT_EQ(sys.regCloseKey(Create(L"Before")), 0u);
-  for (const bool commit : {false, true}) {
-    SCOPED_TRACE(commit ? "commit" : "roll back");
-    ASSERT_EQ(sys.regBeginTransaction(), 0u);
-    EXPECT_EQ(sys.regBeginTransaction(), err::kInvalidFunction);
-    RegKey key = Create(L"Tx");
-    EXPECT_EQ(sys.regSetValue(key, L"one", kRegDword, Dword(1)), 0u);
-    // A call that fails inside leaves the transaction and its other writes as they are.
-    EXPECT_EQ(sys.regDeleteValue(key, L"missing"), err::kFileNotFound);
-    EXPECT_EQ(sys.regSetValue(key, L"two", kRegDword, Dword(2)), 0u);
-    EXPECT_EQ(Values(key), (std::vector<std::wstring>{L"one", L"two"})); // this process sees them
-    RegKey seen = 0;
-    EXPECT_EQ(other.regOpenKey(kHkeyCurrentUser, L"Tx", kKeyRead, seen), err::kFileNotFound);
-    EXPECT_EQ(sys.regEndTransaction(commit), 0u);
-    EXPECT_EQ(sys.regCloseKey(key), 0u);
-    ASSERT_EQ(other.regOpenKey(kHkeyCurrentUser, L"Tx", kKeyRead, seen) == 0, commit);
-    if (commit) {
-      std::uint32_t type = 0;
-      Bytes data;
-      EXPECT_EQ(other.regQueryValue(seen, L"two", type, data), 0u);
-      EXPECT_EQ(other.regCloseKey(seen), 0u);
-    }
-  }
-  EXPECT_EQ(sys.regEndTransaction(true), err::kInvalidFunction);
-}
-
-TEST_F(RegistryContract, ConcurrentWritersFromSeveralProcessesLoseNothing) {
+TEST_F(PosixRegistry, ConcurrentWritersFromSeveralProcessesLoseNothing) {
   constexpr int kWriters = 4;
   constexpr int kWrites = 40;
   EXPECT_EQ(sys.regCloseKey(Create(L"Concurrent")), 0u);
@@ -678,6 +738,7 @@ TEST(RegistryDatabase, ALockedDatabaseGivesBusyAfterTheTimeoutNotAHang) {
   sqlite3_close(holder);
   EXPECT_EQ(store.SetValue(key, L"v", kRegDword, Dword(1)), 0u);
 }
+#endif
 
 } // namespace
 } // namespace zel::platform
