@@ -166,6 +166,9 @@ private:
       return TRUE;
     }
     case WM_COMMAND: slot->sheet->Command(*slot, LOWORD(wParam), HIWORD(wParam)); return FALSE;
+    case WM_HELP: // F1 on the page
+      if (slot->page == slot->sheet->run_.Active()) slot->sheet->Act([slot] { slot->sheet->run_.RequestHelp(); });
+      return TRUE;
     case kResync:
       if (wParam == 0) slot->sheet->ShowCaption();
       else slot->sheet->Show(*slot, static_cast<std::uint32_t>(wParam));
