@@ -7,44 +7,13 @@
 #include "framework/Framework.h"
 #include "tests/framework/FrameworkTestSupport.h"
 #include "tests/framework/SheetDrivers.h"
+#include "tests/framework/SheetScripts.h"
 #include "tests/framework/SheetTestPages.h"
 
 namespace zel::fw {
 namespace {
 
 using namespace testing_support;
-
-struct Script {
-  const char* name;
-  std::vector<Step> steps;
-  int result;
-  PageLog log;
-};
-
-const std::vector<Script>& Scripts() {
-  static const std::vector<Script> scripts = {
-      {"ChecksAndFinishes",
-       {{Step::kPress, "next"}, {Step::kCheck, "NORVIK.GAMMA"}, {Step::kUncheck, "NORVIK.BETA"},
-        {Step::kPress, "next"}, {Step::kPress, "finish"}},
-       ID_WIZFINISH,
-       {"init 121", "active 121", "next 121", "init 112", "active 112",
-        "checkchange 1014 NORVIK.GAMMA on data 30 cursel 2", "checkchange 1014 NORVIK.BETA off data 20 cursel 1",
-        "next NORVIK.GAMMA at 112", "init 120", "active 120", "finish 120"}},
-      // A page's window is made once; going back and on again only activates it.
-      {"GoesBackAndCancelsAfterSayingNoOnce",
-       {{Step::kPress, "next"}, {Step::kCheck, "NORVIK.ALPHA"}, {Step::kPress, "back"}, {Step::kPress, "next"},
-        {Step::kPress, "cancel"}, {Step::kAnswer, "no"}, {Step::kPress, "cancel"}, {Step::kAnswer, "yes"}},
-       IDCANCEL,
-       {"init 121", "active 121", "next 121", "init 112", "active 112",
-        "checkchange 1014 NORVIK.ALPHA on data 10 cursel 0", "back 112", "active 121", "next 121", "active 112",
-        "querycancel no 112", "querycancel yes 112"}},
-      {"AsksForHelp",
-       {{Step::kPress, "help"}, {Step::kPress, "cancel"}, {Step::kAnswer, "yes"}},
-       IDCANCEL,
-       {"init 121", "active 121", "help 121", "querycancel yes 121"}},
-  };
-  return scripts;
-}
 
 struct Param {
   Backend backend;

@@ -1,7 +1,6 @@
 #pragma once
-// Playing the user of a wizard on either back end: a script of steps (press a button, check or
-// uncheck an entry, answer a message box) becomes response-file lines for the headless back end,
-// and real key presses and clicks for the Qt back end, run from a timer inside the modal loop.
+// Playing the user of a wizard on the Qt back end: a script of steps (SheetScripts.h) becomes real
+// key presses and clicks, run from a timer inside the modal loop.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,26 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/framework/SheetScripts.h"
+
 namespace zel::fw::testing_support {
-
-struct Step {
-  enum Kind { kPress, kCheck, kUncheck, kAnswer } kind;
-  std::string arg; // button name, entry text, or answer ("yes", "no")
-};
-
-// The response file that plays `steps` in a headless run.
-inline std::string ResponseLines(const std::vector<Step>& steps) {
-  std::string lines;
-  for (const Step& s : steps) {
-    switch (s.kind) {
-    case Step::kPress: lines += "wizard press " + s.arg + "\n"; break;
-    case Step::kCheck: lines += "wizard check " + s.arg + "\n"; break;
-    case Step::kUncheck: lines += "wizard uncheck " + s.arg + "\n"; break;
-    case Step::kAnswer: lines += "messagebox " + s.arg + "\n"; break;
-    }
-  }
-  return lines;
-}
 
 inline QDialog* ShownSheet() {
   for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -16,8 +16,9 @@ struct Unit {
 // Every part of the product; tests may use each of them.
 const std::vector<std::string> kProduct = {
     "app/", "wizard/", "operations/", "plugin/", "support/", "framework/", "framework/qt/",
-    "framework/headless/", "framework/none/", "platform/", "platform/posix/", "platform/win32/", "client/", "tools/regfile/", "tools/reg/",
-    "tools/regedit/", "tools/net/", "resources/"};
+    "framework/headless/", "framework/none/", "framework/win32/", "platform/", "platform/posix/",
+    "platform/win32/", "client/", "tools/regfile/", "tools/reg/", "tools/regedit/", "tools/net/",
+    "resources/"};
 
 std::vector<std::string> Plus(std::vector<std::string> list, const std::string& more) {
   list.push_back(more);
@@ -34,6 +35,7 @@ const std::vector<Unit>& Units() {
       {"framework/qt/", {"framework/", "platform/"}},
       {"framework/headless/", {"framework/", "platform/"}},
       {"framework/none/", {"framework/", "platform/"}},
+      {"framework/win32/", {"framework/", "platform/"}},
       // The framework picks its back end at the first window.
       {"framework/", {"framework/qt/", "framework/headless/", "platform/"}},
       {"support/", {"framework/", "platform/"}},
@@ -97,6 +99,8 @@ std::optional<std::string> AngledViolation(const Include& include) {
       return std::nullopt;
     return "toolkit header <" + h + "> outside framework/qt/";
   }
+  // The Win32 back end's toolkit is the Windows API and its common controls.
+  if (StartsWith(include.file, "framework/win32/") && IsHostHeader(h)) return std::nullopt;
   if (h == "sqlite3.h") {
     // Tests of the registry store and of the registry tools damage registry.db on purpose.
     if (StartsWith(include.file, "platform/posix/") || StartsWith(include.file, "tests/platform/") ||
