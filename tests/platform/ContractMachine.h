@@ -99,6 +99,9 @@ inline constexpr WineDefect kWineDefects[] = {
     {"getProfileString", L"C:\\C:\\", "Wine gives the default and 2 for an invalid name; Windows 0 with 123"},
     {"getProfileString", L"a path longer than MAX_PATH", "Wine gives the default and 2; Windows 0 with 3"},
     {"getProfileString", L"a value longer than the buffer", "Wine sets no error when it cuts a value; Windows 234"},
+    {"getProfileString", L"(a rewrite of the same size)",
+     "Wine keeps a file it parsed while its size and write time stay the same, so a rewrite of the same size within "
+     "one tick of the file system's clock is not seen; Windows reads the file again"},
     {"writeProfileString", L"C:\\dir\\new.ini", "Wine sets no error when it makes a new file; Windows 2"},
     {"writeProfileString", L"bare.ini", "Wine sets no error when it makes a new file; Windows 2"},
     {"writeProfileString", L"C:\\dir\\app.ini", "Wine leaves 87 as the last error of a write that succeeded; Windows 0"},

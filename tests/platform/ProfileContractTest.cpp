@@ -216,9 +216,11 @@ TEST_P(ProfileContract, EveryWriteIsInTheFileWhenTheCallReturns) {
 TEST_P(ProfileContract, AChangeOnDiskByAnyoneIsSeenAtOnce) {
   // Same size and, where the kernel stamps files with a coarse clock, often the same stamps:
   // only the content differs.
-  for (const char* value : {"dir", "DIR", "Dir", "dIr", "diR", "DIr", "dIR", "DiR", "dir", "DIR"}) {
-    Put("dir/app.ini", "[s]\r\nk="s + value + "\r\n");
-    EXPECT_EQ(text::FromUtf8(value), Get(L"C:\\dir\\app.ini").text);
+  if (!LeavesOut("getProfileString", L"(a rewrite of the same size)")) {
+    for (const char* value : {"dir", "DIR", "Dir", "dIr", "diR", "DIr", "dIR", "DiR", "dir", "DIR"}) {
+      Put("dir/app.ini", "[s]\r\nk="s + value + "\r\n");
+      EXPECT_EQ(text::FromUtf8(value), Get(L"C:\\dir\\app.ini").text);
+    }
   }
   Put("dir/app.ini", "[s]\r\nk=longer value\r\n");
   EXPECT_EQ(L"longer value", Get(L"C:\\dir\\app.ini").text);
