@@ -1,6 +1,5 @@
 #include "platform/posix/MachineRoot.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,27 +57,21 @@ std::wstring ParentKey(const WinPath& path) {
 // A name the host takes for this directory or its parent: the walk may have left its text.
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
-// Scans `dir` for `name` without regard to case; the first match in directory order wins.
-[[nodiscard]] ErrorCode ScanNoCase(const std::string& dir, const std::wstring& name, Entry& entry) {
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
-  if (!d) return errno == EACCES ? err::kAccessDenied : err::kFileNotFound;
-  while (const dirent* e = ::readdir(d.get())) {
-    std::string_view host = e->d_name;
-    if (host == "." || host == "..") continue;
-    if (!text::EqualsNoCase(text::FromUtf8(host), name)) continue;
-    entry.hostName = host;
-    if (StatEntry(dir + "/" + entry.hostName, entry) == err::kSuccess) return err::kSuccess;
-  }
-  return err::kFileNotFound;
-}
-
-// Finds `name` in the host directory `dir`: the exact spelling first, then any case.
+// Finds `name` in the host directory `dir`: the exact spelling first, then any case, the first
+// match in the order the host lists them winning.
 // 0 found, 2 not there, 5 the directory cannot be searched.
-[[nodiscard]] ErrorCode Lookup(const std::string& dir, const std::wstring& name, Entry& entry) {
+[[nodiscard]] ErrorCode Lookup(const std::string& dir, const std::wstring& name, Entry& entry,
+                               DirectoryListings& listings) {
   entry.hostName = text::ToUtf8(name);
   ErrorCode e = StatEntry(dir + "/" + entry.hostName, entry);
   if (e == err::kSuccess || e == err::kAccessDenied) return e;
-  return ScanNoCase(dir, name, entry);
+  std::vector<std::string> spellings;
+  if (ErrorCode listed = listings.Find(dir, name, spellings)) return listed == err::kAccessDenied ? listed : err::kFileNotFound;
+  for (std::string& host : spellings) {
+    entry.hostName = std::move(host);
+    if (StatEntry(dir + "/" + entry.hostName, entry) == err::kSuccess) return err::kSuccess;
+  }
+  return err::kFileNotFound;
 }
 
 std::string LowerDriveLetter(wchar_t drive) {
@@ -193,8 +186,8 @@ ErrorCode MachineRoot::FindShare(const std::wstring& serverName, const std::wstr
   if (StripTrailingDotsAndBlanks(shareName).empty()) return err::kBadNetName;
   const std::string unc = hostRoot_ + "/unc";
   Entry server, share;
-  if (Lookup(unc, serverName, server) != err::kSuccess || !server.isDirectory) return err::kBadNetPath;
-  if (Lookup(unc + "/" + server.hostName, shareName, share) != err::kSuccess || !share.isDirectory)
+  if (Lookup(unc, serverName, server, listings_) != err::kSuccess || !server.isDirectory) return err::kBadNetPath;
+  if (Lookup(unc + "/" + server.hostName, shareName, share, listings_) != err::kSuccess || !share.isDirectory)
     return err::kBadNetName;
   serverHost = server.hostName;
   shareHost = share.hostName;
@@ -291,7 +284,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
   }
   for (std::size_t i = 0; !cachedParent && i + 1 < count; ++i) {
     Entry e;
-    ErrorCode found = Lookup(dir, path.components[i], e);
+    ErrorCode found = Lookup(dir, path.components[i], e, listings_);
     if (found == err::kFileNotFound || (found == err::kSuccess && !e.isDirectory)) {
       r.error = err::kPathNotFound;
       r.parentIsFile = found == err::kSuccess && i + 2 == count;
@@ -318,7 +311,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
   }
   const std::wstring lookup = path.trailingSeparator ? last : StripTrailingDotsAndBlanks(last);
   Entry e;
-  ErrorCode found = Lookup(dir, lookup, e);
+  ErrorCode found = Lookup(dir, lookup, e, listings_);
   if (found == err::kSuccess) {
     passedLink = passedLink || e.isLink || IsDotName(e.hostName);
     r.exists = true;

@@ -16,11 +16,13 @@
 // links the programs of C:\Windows to the host's builds.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/Errors.h"
 #include "platform/WinPath.h"
 #include "platform/posix/DirectoryCache.h"
+#include "platform/posix/DirectoryListings.h"
 
 namespace zel::platform::posix {
 
@@ -93,6 +95,12 @@ public:
   // working directory when that lies inside the root, else "C:\".
   const std::wstring& CurrentDirectory() const { return currentDirectory_; }
 
+  // Runs `change`, which creates or removes the host entry `hostPath` (a resolved name), so that
+  // later lookups in its directory know of it without reading the directory again.
+  ErrorCode ChangeName(const std::string& hostPath, const std::function<ErrorCode()>& change) const {
+    return listings_.ChangeName(hostPath, change);
+  }
+
   // The directory names in unc/ of a server and one of its shares, found without regard to case.
   // Errors: 53 unknown server, 67 unknown share, 123 an invalid name. Sign-on is not checked.
   [[nodiscard]] ErrorCode FindShare(const std::wstring& serverName, const std::wstring& shareName,
@@ -115,6 +123,7 @@ private:
   std::wstring currentDirectory_;
   WinPath current_;
   mutable DirectoryCache directories_;
+  mutable DirectoryListings listings_;
 };
 
 } // namespace zel::platform::posix
