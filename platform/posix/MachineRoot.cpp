@@ -46,14 +46,6 @@ bool IsHostDirectory(const std::string& path) {
   return err::kSuccess;
 }
 
-// The cache's name of the directory that holds the last component of a drive path: the drive and
-// the components before the last, upper-cased.
-std::wstring ParentKey(const WinPath& path) {
-  std::wstring key{path.drive, L':'};
-  for (std::size_t i = 0; i + 1 < path.components.size(); ++i) key += L"\\" + text::ToUpper(path.components[i]);
-  return key;
-}
-
 // A name the host takes for this directory or its parent: the walk may have left its text.
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
@@ -145,7 +137,7 @@ MachineRoot::MachineRoot(const std::string& hostRoot) : hostRoot_(AbsoluteHostPa
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd)) currentDirectory_ = ToWindows(cwd);
   if (currentDirectory_.empty()) currentDirectory_ = L"C:\\";
-  current_ = WinPath::Parse(currentDirectory_);
+  names_ = std::make_unique<NameParser>(WinPath::Parse(currentDirectory_), kMaxComponent);
 }
 
 std::string MachineRoot::DosDevice(wchar_t drive) const {
@@ -204,35 +196,27 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Link
     r.error = err::kInvalidName;
     return r;
   }
-  WinPath path = WinPath::Parse(windowsPath).MakeAbsolute(current_);
+  NameParser::Parsed parsed = names_->Parse(windowsPath);
+  const WinPath& path = parsed.path;
   if (path.kind == WinPath::Kind::kInvalid) {
     r.error = err::kBadPathname;
     return r;
   }
-  const std::size_t count = path.components.size();
   r.trailingSeparator = path.trailingSeparator;
-  const bool lastIsMask = count > 0 && !path.trailingSeparator && wildcard::HasWildcard(path.components.back());
-
-  WinPath shown = path;
-  if (count > 0 && !path.trailingSeparator && !lastIsMask)
-    shown.components.back() = StripTrailingDotsAndBlanks(shown.components.back());
-  r.fullPath = shown.ToString();
+  const bool lastIsMask = parsed.lastIsMask;
+  r.fullPath = std::move(parsed.fullPath);
   if (text::Utf16Length(r.fullPath) > kMaxPath) {
     r.error = err::kPathNotFound;
     return r;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::wstring& name = path.components[i];
-    const bool isMask = i + 1 == count && lastIsMask;
-    if (!IsValidName(name, isMask) || text::Utf16Length(name) > kMaxComponent) {
-      r.error = err::kInvalidName;
-      return r;
-    }
+  if (!parsed.namesValid) {
+    r.error = err::kInvalidName;
+    return r;
   }
 
   // Names in one directory are resolved again and again (a file's keys, one by one): the
   // directory holding the last component comes from the cache when it can.
-  const std::wstring parentKey = path.kind == WinPath::Kind::kAbsolute && count >= 2 ? ParentKey(path) : L"";
+  const std::wstring& parentKey = parsed.parentKey;
   DirectoryCache::Entry cached;
   const bool fromCache = !parentKey.empty() && CachedParent(path, parentKey, cached);
   if (fromCache) {

@@ -17,12 +17,14 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Errors.h"
 #include "platform/WinPath.h"
 #include "platform/posix/DirectoryCache.h"
 #include "platform/posix/DirectoryListings.h"
+#include "platform/posix/NameParser.h"
 
 namespace zel::platform::posix {
 
@@ -121,7 +123,7 @@ private:
   std::string hostRoot_;
   std::string realRoot_;          // hostRoot_ with symbolic links resolved
   std::wstring currentDirectory_;
-  WinPath current_;
+  std::unique_ptr<NameParser> names_;
   mutable DirectoryCache directories_;
   mutable DirectoryListings listings_;
 };
