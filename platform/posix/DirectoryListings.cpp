@@ -26,9 +26,10 @@ ErrorCode DirectoryListings::Find(const std::string& dir, const std::wstring& na
   if (!listing) {
     Listing fresh;
     if (ErrorCode e = Read(dir, fresh)) return e;
-    if (listings_.size() >= kMaxListings) listings_.clear();
+    if (listings_.size() >= kMaxListings) Evict();
     listing = &(listings_[dir] = std::move(fresh));
   }
+  listing->used = ++uses_;
   auto it = listing->names.find(text::ToUpper(name));
   if (it != listing->names.end()) hostNames = it->second;
   return err::kSuccess;
@@ -56,6 +57,13 @@ ErrorCode DirectoryListings::Read(const std::string& dir, Listing& listing) {
     if (held) break;
   }
   return err::kSuccess;
+}
+
+void DirectoryListings::Evict() {
+  auto oldest = listings_.begin();
+  for (auto it = listings_.begin(); it != listings_.end(); ++it)
+    if (it->second.used < oldest->second.used) oldest = it;
+  if (oldest != listings_.end()) listings_.erase(oldest);
 }
 
 DirectoryListings::Listing* DirectoryListings::Current(const std::string& dir) {
@@ -94,6 +102,7 @@ ErrorCode DirectoryListings::ChangeName(const std::string& hostPath, const std::
   const bool exists = ::lstat(hostPath.c_str(), &entry) == 0;
   if (exists && at == spellings.end()) spellings.push_back(name);
   if (!exists && at != spellings.end()) spellings.erase(at);
+  listing->used = ++uses_;
   listing->racy = !MarkOurs(fd.get(), st);
   listing->stamp = SignatureOf(st);
   return result;

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -37,12 +38,15 @@ public:
   ErrorCode ChangeName(const std::string& hostPath, const std::function<ErrorCode()>& change);
 
 private:
-  // Listings of the directories looked in; the set starts over rather than grow without bound.
+  // Listings of the directories looked in. An install makes a few directories of its own per
+  // plug-in and adds to a few shared ones all along: the listing used longest ago makes room, so
+  // that the shared directories, the big ones, stay.
   static constexpr std::size_t kMaxListings = 64;
 
   struct Listing {
     Signature stamp;
     bool racy = false;
+    std::uint64_t used = 0; // when it was last used, on the clock of uses_
     std::unordered_map<std::wstring, std::vector<std::string>> names; // by upper-cased name
   };
 
@@ -50,8 +54,12 @@ private:
   // The listing of `dir` while its stamps hold; null otherwise (and the stale one is dropped).
   Listing* Current(const std::string& dir);
 
+  // Makes room for one more listing.
+  void Evict();
+
   std::mutex mutex_;
   std::unordered_map<std::string, Listing> listings_;
+  std::uint64_t uses_ = 0;
 };
 
 } // namespace zel::platform::posix
