@@ -10,6 +10,7 @@
 #include "framework/Framework.h"
 #include "operations/CzelPluginInstallWizard.h"
 #include "operations/RecordedPlugins.h"
+#include "operations/SavedCatalogue.h"
 #include "platform/Platform.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/zelPlugin.h"
@@ -100,6 +101,13 @@ void CzelPluginInstallWizard::MinorUpgrade() {
   // Held open for the length of the updates, as the major upgrade holds it.
   CinReg root(zel::platform::kHkeyLocalMachine, kAllAccess, nullptr);
   const std::unique_ptr<InstallProgress> progress = OpenInstallProgress(zel::fw::kDesktop, 1);
+  // Each service update adds keys to its plug-in's section: with the catalogue put back section by
+  // section, that section is the last one in the file when its keys are added.
+  const std::wstring catalogue = zel::plugin::CataloguePath();
+  zel::operations::SavedCatalogue saved;
+  std::uint32_t error = 0;
+  if (!saved.TakeOut(catalogue, error))
+    Log(L"The catalogue %s is updated where it lies, rc= %d", catalogue, static_cast<int>(error));
   for (int i = 0; i < GetPluginCount(); ++i) {
     zelPlugin* plugin = GetPlugin(i);
     if (!plugin->IsInstalled()) continue;
@@ -109,6 +117,10 @@ void CzelPluginInstallWizard::MinorUpgrade() {
       continue;
     }
     ShowWorkingOn(*progress, plugin->GetId());
+    if (!saved.PutBackThrough(plugin->GetId(), error))
+      Log(L"Cannot write the catalogue %s back whole, rc= %d", catalogue, static_cast<int>(error));
     (void)plugin->ServiceUpdate();
   }
+  if (!saved.PutBackAll(error))
+    Log(L"Cannot write the catalogue %s back whole, rc= %d", catalogue, static_cast<int>(error));
 }

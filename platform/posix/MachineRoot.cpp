@@ -1,6 +1,5 @@
 #include "platform/posix/MachineRoot.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,38 +46,24 @@ bool IsHostDirectory(const std::string& path) {
   return err::kSuccess;
 }
 
-// The cache's name of the directory that holds the last component of a drive path: the drive and
-// the components before the last, upper-cased.
-std::wstring ParentKey(const WinPath& path) {
-  std::wstring key{path.drive, L':'};
-  for (std::size_t i = 0; i + 1 < path.components.size(); ++i) key += L"\\" + text::ToUpper(path.components[i]);
-  return key;
-}
-
 // A name the host takes for this directory or its parent: the walk may have left its text.
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
-// Scans `dir` for `name` without regard to case; the first match in directory order wins.
-[[nodiscard]] ErrorCode ScanNoCase(const std::string& dir, const std::wstring& name, Entry& entry) {
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
-  if (!d) return errno == EACCES ? err::kAccessDenied : err::kFileNotFound;
-  while (const dirent* e = ::readdir(d.get())) {
-    std::string_view host = e->d_name;
-    if (host == "." || host == "..") continue;
-    if (!text::EqualsNoCase(text::FromUtf8(host), name)) continue;
-    entry.hostName = host;
-    if (StatEntry(dir + "/" + entry.hostName, entry) == err::kSuccess) return err::kSuccess;
-  }
-  return err::kFileNotFound;
-}
-
-// Finds `name` in the host directory `dir`: the exact spelling first, then any case.
+// Finds `name` in the host directory `dir`: the exact spelling first, then any case, the first
+// match in the order the host lists them winning.
 // 0 found, 2 not there, 5 the directory cannot be searched.
-[[nodiscard]] ErrorCode Lookup(const std::string& dir, const std::wstring& name, Entry& entry) {
+[[nodiscard]] ErrorCode Lookup(const std::string& dir, const std::wstring& name, Entry& entry,
+                               DirectoryListings& listings) {
   entry.hostName = text::ToUtf8(name);
   ErrorCode e = StatEntry(dir + "/" + entry.hostName, entry);
   if (e == err::kSuccess || e == err::kAccessDenied) return e;
-  return ScanNoCase(dir, name, entry);
+  std::vector<std::string> spellings;
+  if (ErrorCode listed = listings.Find(dir, name, spellings)) return listed == err::kAccessDenied ? listed : err::kFileNotFound;
+  for (std::string& host : spellings) {
+    entry.hostName = std::move(host);
+    if (StatEntry(dir + "/" + entry.hostName, entry) == err::kSuccess) return err::kSuccess;
+  }
+  return err::kFileNotFound;
 }
 
 std::string LowerDriveLetter(wchar_t drive) {
@@ -152,7 +137,7 @@ MachineRoot::MachineRoot(const std::string& hostRoot) : hostRoot_(AbsoluteHostPa
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd)) currentDirectory_ = ToWindows(cwd);
   if (currentDirectory_.empty()) currentDirectory_ = L"C:\\";
-  current_ = WinPath::Parse(currentDirectory_);
+  names_ = std::make_unique<NameParser>(WinPath::Parse(currentDirectory_), kMaxComponent);
 }
 
 std::string MachineRoot::DosDevice(wchar_t drive) const {
@@ -193,8 +178,8 @@ ErrorCode MachineRoot::FindShare(const std::wstring& serverName, const std::wstr
   if (StripTrailingDotsAndBlanks(shareName).empty()) return err::kBadNetName;
   const std::string unc = hostRoot_ + "/unc";
   Entry server, share;
-  if (Lookup(unc, serverName, server) != err::kSuccess || !server.isDirectory) return err::kBadNetPath;
-  if (Lookup(unc + "/" + server.hostName, shareName, share) != err::kSuccess || !share.isDirectory)
+  if (Lookup(unc, serverName, server, listings_) != err::kSuccess || !server.isDirectory) return err::kBadNetPath;
+  if (Lookup(unc + "/" + server.hostName, shareName, share, listings_) != err::kSuccess || !share.isDirectory)
     return err::kBadNetName;
   serverHost = server.hostName;
   shareHost = share.hostName;
@@ -211,35 +196,27 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Link
     r.error = err::kInvalidName;
     return r;
   }
-  WinPath path = WinPath::Parse(windowsPath).MakeAbsolute(current_);
+  NameParser::Parsed parsed = names_->Parse(windowsPath);
+  const WinPath& path = parsed.path;
   if (path.kind == WinPath::Kind::kInvalid) {
     r.error = err::kBadPathname;
     return r;
   }
-  const std::size_t count = path.components.size();
   r.trailingSeparator = path.trailingSeparator;
-  const bool lastIsMask = count > 0 && !path.trailingSeparator && wildcard::HasWildcard(path.components.back());
-
-  WinPath shown = path;
-  if (count > 0 && !path.trailingSeparator && !lastIsMask)
-    shown.components.back() = StripTrailingDotsAndBlanks(shown.components.back());
-  r.fullPath = shown.ToString();
+  const bool lastIsMask = parsed.lastIsMask;
+  r.fullPath = std::move(parsed.fullPath);
   if (text::Utf16Length(r.fullPath) > kMaxPath) {
     r.error = err::kPathNotFound;
     return r;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::wstring& name = path.components[i];
-    const bool isMask = i + 1 == count && lastIsMask;
-    if (!IsValidName(name, isMask) || text::Utf16Length(name) > kMaxComponent) {
-      r.error = err::kInvalidName;
-      return r;
-    }
+  if (!parsed.namesValid) {
+    r.error = err::kInvalidName;
+    return r;
   }
 
   // Names in one directory are resolved again and again (a file's keys, one by one): the
   // directory holding the last component comes from the cache when it can.
-  const std::wstring parentKey = path.kind == WinPath::Kind::kAbsolute && count >= 2 ? ParentKey(path) : L"";
+  const std::wstring& parentKey = parsed.parentKey;
   DirectoryCache::Entry cached;
   const bool fromCache = !parentKey.empty() && CachedParent(path, parentKey, cached);
   if (fromCache) {
@@ -291,7 +268,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
   }
   for (std::size_t i = 0; !cachedParent && i + 1 < count; ++i) {
     Entry e;
-    ErrorCode found = Lookup(dir, path.components[i], e);
+    ErrorCode found = Lookup(dir, path.components[i], e, listings_);
     if (found == err::kFileNotFound || (found == err::kSuccess && !e.isDirectory)) {
       r.error = err::kPathNotFound;
       r.parentIsFile = found == err::kSuccess && i + 2 == count;
@@ -318,7 +295,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
   }
   const std::wstring lookup = path.trailingSeparator ? last : StripTrailingDotsAndBlanks(last);
   Entry e;
-  ErrorCode found = Lookup(dir, lookup, e);
+  ErrorCode found = Lookup(dir, lookup, e, listings_);
   if (found == err::kSuccess) {
     passedLink = passedLink || e.isLink || IsDotName(e.hostName);
     r.exists = true;

@@ -16,11 +16,15 @@
 // links the programs of C:\Windows to the host's builds.
 #include <sys/stat.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Errors.h"
 #include "platform/WinPath.h"
 #include "platform/posix/DirectoryCache.h"
+#include "platform/posix/DirectoryListings.h"
+#include "platform/posix/NameParser.h"
 
 namespace zel::platform::posix {
 
@@ -93,6 +97,12 @@ public:
   // working directory when that lies inside the root, else "C:\".
   const std::wstring& CurrentDirectory() const { return currentDirectory_; }
 
+  // Runs `change`, which creates or removes the host entry `hostPath` (a resolved name), so that
+  // later lookups in its directory know of it without reading the directory again.
+  ErrorCode ChangeName(const std::string& hostPath, const std::function<ErrorCode()>& change) const {
+    return listings_.ChangeName(hostPath, change);
+  }
+
   // The directory names in unc/ of a server and one of its shares, found without regard to case.
   // Errors: 53 unknown server, 67 unknown share, 123 an invalid name. Sign-on is not checked.
   [[nodiscard]] ErrorCode FindShare(const std::wstring& serverName, const std::wstring& shareName,
@@ -113,8 +123,9 @@ private:
   std::string hostRoot_;
   std::string realRoot_;          // hostRoot_ with symbolic links resolved
   std::wstring currentDirectory_;
-  WinPath current_;
+  std::unique_ptr<NameParser> names_;
   mutable DirectoryCache directories_;
+  mutable DirectoryListings listings_;
 };
 
 } // namespace zel::platform::posix

@@ -112,7 +112,8 @@ ErrorCode PosixPlatform::copyFile(const std::wstring& source, const std::wstring
     if (to.isDirectory || ReadOnlyHostFile(to.hostPath)) return err::kAccessDenied;
     if (SameHostFile(from.hostPath, to.hostPath)) return err::kSharingViolation;
   }
-  return CopyHostFile(from.hostPath, to.hostPath);
+  if (to.exists) return CopyHostFile(from.hostPath, to.hostPath);
+  return root_->ChangeName(to.hostPath, [&] { return CopyHostFile(from.hostPath, to.hostPath); });
 }
 
 ErrorCode PosixPlatform::deleteFile(const std::wstring& path) {
@@ -120,15 +121,17 @@ ErrorCode PosixPlatform::deleteFile(const std::wstring& path) {
   if (ErrorCode e = NameError(r)) return e;
   if (!r.exists) return r.trailingSeparator ? err::kPathNotFound : err::kFileNotFound;
   if (r.isDirectory || r.trailingSeparator || ReadOnlyHostFile(r.hostPath)) return err::kAccessDenied;
-  return ::unlink(r.hostPath.c_str()) == 0 ? err::kSuccess : LastHostError();
+  return root_->ChangeName(r.hostPath, [&] { return ::unlink(r.hostPath.c_str()) == 0 ? err::kSuccess : LastHostError(); });
 }
 
 ErrorCode PosixPlatform::createDirectory(const std::wstring& path) {
   const Resolved r = root_->Resolve(path);
   if (ErrorCode e = NameError(r)) return e;
   if (r.exists) return err::kAlreadyExists;
-  if (::mkdir(r.hostPath.c_str(), 0777) == 0) return err::kSuccess;
-  return errno == ENOENT ? err::kPathNotFound : LastHostError();
+  return root_->ChangeName(r.hostPath, [&] {
+    if (::mkdir(r.hostPath.c_str(), 0777) == 0) return err::kSuccess;
+    return errno == ENOENT ? err::kPathNotFound : LastHostError();
+  });
 }
 
 ErrorCode PosixPlatform::removeDirectory(const std::wstring& path) {
@@ -140,9 +143,11 @@ ErrorCode PosixPlatform::removeDirectory(const std::wstring& path) {
   // The process holds its current directory open, so Windows refuses to remove it.
   if (text::EqualsNoCase(r.fullPath, root_->CurrentDirectory())) return err::kSharingViolation;
   // RemoveDirectoryW removes a directory link itself; its target is never emptied or removed.
-  if (IsHostLink(r.hostPath)) return ::unlink(r.hostPath.c_str()) == 0 ? err::kSuccess : LastHostError();
-  if (::rmdir(r.hostPath.c_str()) == 0) return err::kSuccess;
-  return errno == EEXIST ? err::kDirNotEmpty : LastHostError();
+  return root_->ChangeName(r.hostPath, [&] {
+    if (IsHostLink(r.hostPath)) return ::unlink(r.hostPath.c_str()) == 0 ? err::kSuccess : LastHostError();
+    if (::rmdir(r.hostPath.c_str()) == 0) return err::kSuccess;
+    return errno == EEXIST ? err::kDirNotEmpty : LastHostError();
+  });
 }
 
 ErrorCode PosixPlatform::getFileAttributes(const std::wstring& path, std::uint32_t& attributes) {
@@ -195,7 +200,8 @@ ErrorCode PosixPlatform::openFile(const std::wstring& path, FileMode mode, std::
   if (r.isDirectory || r.trailingSeparator) return r.exists ? err::kAccessDenied : err::kPathNotFound;
   if (!r.exists && mode != FileMode::kCreate) return err::kFileNotFound;
   if (r.exists && mode != FileMode::kRead && ReadOnlyHostFile(r.hostPath)) return err::kAccessDenied;
-  return OpenHostFile(r.hostPath, mode, file);
+  if (r.exists) return OpenHostFile(r.hostPath, mode, file);
+  return root_->ChangeName(r.hostPath, [&] { return OpenHostFile(r.hostPath, mode, file); });
 }
 
 } // namespace zel::platform::posix

@@ -123,10 +123,14 @@ bool PosixPlatform::writeProfileString(const wchar_t* section, const wchar_t* ke
     return false;
   }
   bool created = false;
-  const ErrorCode error = profiles_->Update(
-      target.hostPath, [this] { return ansiCodePage(); },
-      [&](IniFile& ini) { return ini.Write(section, key, value); }, created,
-      target.hostStat ? &*target.hostStat : nullptr);
+  auto update = [&] {
+    return profiles_->Update(
+        target.hostPath, [this] { return ansiCodePage(); },
+        [&](IniFile& ini) { return ini.Write(section, key, value); }, created,
+        target.hostStat ? &*target.hostStat : nullptr);
+  };
+  // A file that was not there is created in its directory.
+  const ErrorCode error = target.hostStat ? update() : root().ChangeName(target.hostPath, update);
   if (error) {
     Report(lastError, error);
     return false;

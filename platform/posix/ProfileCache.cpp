@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/posix/ErrnoMap.h"
+#include "platform/posix/FileStamp.h"
 #include "platform/posix/HostFile.h"
 
 namespace zel::platform::posix {
@@ -18,46 +19,6 @@ namespace {
 // Windows itself keeps only the most recent file; a few more cover a descriptor, its catalogue and
 // the list files that are read in turn.
 constexpr std::size_t kMaxEntries = 16;
-
-struct Signature {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-};
-
-bool operator==(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-bool operator<(const timespec& a, const timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
-}
-bool operator==(const Signature& a, const Signature& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified == b.modified &&
-         a.changed == b.changed;
-}
-
-Signature SignatureOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-// The clock the kernel stamps files with.
-timespec CoarseNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  return now;
-}
-
-// A file stamped no earlier than `readStart` (the clock when its bytes were read) can be changed
-// again within the same clock tick without any visible difference in its stamps; such an entry is
-// compared by content on its next use. Stamps of whole seconds suggest a file system that keeps
-// no more than that (or two seconds), so those files get a window of two seconds.
-bool IsRacy(const Signature& s, const timespec& readStart) {
-  const timespec stamp = s.modified < s.changed ? s.changed : s.modified;
-  if (stamp.tv_nsec == 0) return readStart.tv_sec < stamp.tv_sec + 2;
-  return !(stamp < readStart);
-}
 
 // Reads the whole file. When it changes while it is read, reads again; a file that never holds
 // still is taken as last read and checked again on the next use.
@@ -77,24 +38,6 @@ bool IsRacy(const Signature& s, const timespec& readStart) {
     if (SignatureOf(before) == signature) break;
   }
   return err::kSuccess;
-}
-
-// The stamp a moment before `t`.
-timespec JustBefore(timespec t) {
-  if (t.tv_nsec > 0) return {t.tv_sec, t.tv_nsec - 1};
-  return {t.tv_sec - 1, 999999999};
-}
-
-// After a write the stamps are as new as the kernel clock, so a second writer within the same
-// tick would leave them as they are. Setting the modification time back by a nanosecond gives the
-// file stamps that no later write can produce: any write after this one sets the time to the
-// clock again. Returns false where that cannot be done (no rights to set times, or a file system
-// that keeps no nanoseconds); such a file is compared by content on its next use.
-bool MarkOurs(int fd, struct stat& st) {
-  const timespec ours = JustBefore(st.st_mtim);
-  const timespec times[2] = {{0, UTIME_OMIT}, ours};
-  if (::futimens(fd, times) != 0 || ::fstat(fd, &st) != 0) return false;
-  return st.st_mtim == ours;
 }
 
 // Replaces the content in place (the file keeps its inode, rights and links): the bytes from

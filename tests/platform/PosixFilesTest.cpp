@@ -3,11 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -186,6 +189,91 @@ TEST_F(PosixFiles, CaseInsensitiveLookupComponentByComponent) {
   ASSERT_EQ(P().createDirectory(L"C:\\PROGRAM FILES\\MixedCase."), 0u);
   struct stat st {};
   EXPECT_EQ(::stat(Host("drive_c/Program Files/MixedCase").c_str(), &st), 0);
+}
+
+// A change another program of the machine makes the moment it is asked: the process is started
+// beforehand, so that its change can land within the same clock tick as one of this process.
+class OtherProcessChange {
+public:
+  explicit OtherProcessChange(const std::function<bool()>& change) {
+    if (::pipe(go_) != 0 || ::pipe(done_) != 0) return;
+    child_ = ::fork();
+    if (child_ != 0) return;
+    char c = 0;
+    const bool ok = ::read(go_[0], &c, 1) == 1 && change();
+    ::_exit(::write(done_[1], ok ? "1" : "0", 1) == 1 ? 0 : 1);
+  }
+  ~OtherProcessChange() {
+    for (int fd : {go_[0], go_[1], done_[0], done_[1]}) ::close(fd);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+  }
+  // Whether the change was made.
+  bool Run() {
+    char c = 0;
+    return child_ > 0 && ::write(go_[1], "x", 1) == 1 && ::read(done_[0], &c, 1) == 1 && c == '1';
+  }
+
+private:
+  int go_[2] = {-1, -1};
+  int done_[2] = {-1, -1};
+  pid_t child_ = -1;
+};
+
+// The names of a directory are kept after the first lookup of a name that is not there. The
+// process's own creations and removals keep them up to date; any change by another process, even
+// one right after ours within the same clock tick, makes the next lookup read the directory again.
+TEST_F(PosixFiles, KeptDirectoryNamesFollowEveryChange) {
+  P();
+  HostDir(Host("drive_c/shared"));
+  HostFile(Host("drive_c/shared/Old.dll"));
+  auto found = [&](const std::wstring& name) {
+    std::unique_ptr<FileSearch> search;
+    FindData data;
+    const ErrorCode e = P().findFirst(L"C:\\SHARED\\" + name, search, data);
+    return e == 0 ? data.fileName : L"error " + std::to_wstring(e);
+  };
+  auto hostNames = [&] {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(Host("drive_c/shared").c_str()), &::closedir);
+    while (const dirent* e = ::readdir(d.get()))
+      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto hostCreate = [&](const char* name) {
+    return [path = Host("drive_c/shared/") + name] { return ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)) == 0; };
+  };
+
+  OtherProcessChange createNew(hostCreate("NEW.DLL"));
+  EXPECT_EQ(found(L"new.dll"), L"error 2");
+  ASSERT_TRUE(createNew.Run());
+  EXPECT_EQ(found(L"new.dll"), L"NEW.DLL");
+
+  // Created here, then another spelling is the same file.
+  ASSERT_EQ(P().copyFile(L"C:\\shared\\old.dll", L"C:\\shared\\Mine.dll", true), 0u);
+  ASSERT_EQ(P().copyFile(L"C:\\shared\\old.dll", L"C:\\shared\\MINE.DLL", true), err::kFileExists);
+  std::unique_ptr<OpenFile> file;
+  ASSERT_EQ(P().openFile(L"C:\\shared\\mine.DLL", FileMode::kCreate, file), 0u);
+  file.reset();
+  EXPECT_EQ(hostNames(), (std::vector<std::string>{"Mine.dll", "NEW.DLL", "Old.dll"}));
+
+  // Another process's creation, rename and removal at once after one of ours.
+  OtherProcessChange createTheirs(hostCreate("Theirs.dll"));
+  ASSERT_EQ(P().createDirectory(L"C:\\shared\\Sub"), 0u);
+  ASSERT_TRUE(createTheirs.Run());
+  EXPECT_EQ(found(L"THEIRS.DLL"), L"Theirs.dll");
+  OtherProcessChange rename([&] { return ::rename(Host("drive_c/shared/Old.dll").c_str(), Host("drive_c/shared/Mine.DLL").c_str()) == 0; });
+  ASSERT_EQ(P().deleteFile(L"C:\\shared\\MINE.dll"), 0u);
+  EXPECT_EQ(found(L"mine.dll"), L"error 2");
+  ASSERT_TRUE(rename.Run());
+  EXPECT_EQ(found(L"mine.dll"), L"Mine.DLL");
+  EXPECT_EQ(found(L"old.dll"), L"error 2");
+  ASSERT_EQ(P().removeDirectory(L"C:\\shared\\SUB"), 0u);
+  OtherProcessChange remove([&] { return ::unlink(Host("drive_c/shared/NEW.DLL").c_str()) == 0; });
+  EXPECT_EQ(P().createDirectory(L"C:\\shared\\sub"), 0u);
+  ASSERT_TRUE(remove.Run());
+  EXPECT_EQ(P().copyFile(L"C:\\shared\\theirs.dll", L"C:\\shared\\New.dll", true), 0u);
+  EXPECT_EQ(hostNames(), (std::vector<std::string>{"Mine.DLL", "New.dll", "Theirs.dll", "sub"}));
 }
 
 TEST_F(PosixFiles, LongAndInvalidNamesGiveCodes) {

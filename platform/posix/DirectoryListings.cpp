@@ -1,0 +1,111 @@
+#include "platform/posix/DirectoryListings.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "platform/Text.h"
+#include "platform/posix/HostFile.h"
+
+namespace zel::platform::posix {
+namespace {
+
+std::wstring KeyOf(std::string_view hostName) { return text::ToUpper(text::FromUtf8(hostName)); }
+
+} // namespace
+
+ErrorCode DirectoryListings::Find(const std::string& dir, const std::wstring& name,
+                                  std::vector<std::string>& hostNames) {
+  hostNames.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  Listing* listing = Current(dir);
+  if (!listing) {
+    Listing fresh;
+    if (ErrorCode e = Read(dir, fresh)) return e;
+    if (listings_.size() >= kMaxListings) Evict();
+    listing = &(listings_[dir] = std::move(fresh));
+  }
+  listing->used = ++uses_;
+  auto it = listing->names.find(text::ToUpper(name));
+  if (it != listing->names.end()) hostNames = it->second;
+  return err::kSuccess;
+}
+
+// The directory is read again when it changed while it was read; one that never holds still is
+// taken as last read and read again on its next use.
+ErrorCode DirectoryListings::Read(const std::string& dir, Listing& listing) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const timespec start = CoarseNow();
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
+    if (!d) return errno == EACCES ? err::kAccessDenied : err::kFileNotFound;
+    struct stat before {}, after {};
+    if (::fstat(::dirfd(d.get()), &before) != 0) return err::kFileNotFound;
+    listing.names.clear();
+    while (const dirent* e = ::readdir(d.get())) {
+      std::string_view host = e->d_name;
+      if (host == "." || host == "..") continue;
+      listing.names[KeyOf(host)].emplace_back(host);
+    }
+    if (::fstat(::dirfd(d.get()), &after) != 0) return err::kFileNotFound;
+    listing.stamp = SignatureOf(after);
+    const bool held = SignatureOf(before) == listing.stamp;
+    listing.racy = !held || IsRacy(listing.stamp, start);
+    if (held) break;
+  }
+  return err::kSuccess;
+}
+
+void DirectoryListings::Evict() {
+  auto oldest = listings_.begin();
+  for (auto it = listings_.begin(); it != listings_.end(); ++it)
+    if (it->second.used < oldest->second.used) oldest = it;
+  if (oldest != listings_.end()) listings_.erase(oldest);
+}
+
+DirectoryListings::Listing* DirectoryListings::Current(const std::string& dir) {
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) return nullptr;
+  struct stat st {};
+  if (!it->second.racy && ::stat(dir.c_str(), &st) == 0 && SignatureOf(st) == it->second.stamp) return &it->second;
+  listings_.erase(it);
+  return nullptr;
+}
+
+// The lock is held across the change, so that no other thread of the process changes the
+// directory between the check of its stamps and the new ones.
+ErrorCode DirectoryListings::ChangeName(const std::string& hostPath, const std::function<ErrorCode()>& change) {
+  const std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos || slash == 0) return change();
+  const std::string dir = hostPath.substr(0, slash);
+  const std::string name = hostPath.substr(slash + 1);
+  std::lock_guard<std::mutex> lock(mutex_);
+  Listing* listing = Current(dir);
+  const ErrorCode result = change();
+  if (!listing) return result;
+
+  Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+    listings_.erase(dir);
+    return result;
+  }
+  // A change that failed, or one that did not touch the names (a file written over), leaves the
+  // directory as it was.
+  if (SignatureOf(st) == listing->stamp) return result;
+  std::vector<std::string>& spellings = listing->names[KeyOf(name)];
+  const auto at = std::find(spellings.begin(), spellings.end(), name);
+  struct stat entry {};
+  const bool exists = ::lstat(hostPath.c_str(), &entry) == 0;
+  if (exists && at == spellings.end()) spellings.push_back(name);
+  if (!exists && at != spellings.end()) spellings.erase(at);
+  listing->used = ++uses_;
+  listing->racy = !MarkOurs(fd.get(), st);
+  listing->stamp = SignatureOf(st);
+  return result;
+}
+
+} // namespace zel::platform::posix
