@@ -70,6 +70,8 @@ std::unique_ptr<BackendImpl> MakeHeadlessBackend(const std::string& responsesPat
 // windows here: qt when QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY is set (non-empty).
 std::unique_ptr<BackendImpl> MakeWindowBackend();
 bool WindowSystemAvailable();
+// What the window back end needs to show windows, as a refusal explains it to the user.
+const wchar_t* WindowSystemNeeded();
 
 // Writes one line (UTF-8) to standard error, prefixed with the program's name.
 void ReportError(const std::wstring& message);

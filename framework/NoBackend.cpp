@@ -7,9 +7,10 @@
 namespace zel::fw::detail {
 namespace {
 
-constexpr const wchar_t* kHowTo =
-    L"a window needs a display (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) or a response file "
-    L"(ZELINPLG_RESPONSES)";
+// How a user gets the window shown: what this build's window back end needs, or a response file.
+std::wstring HowTo() {
+  return std::wstring(L"a window needs ") + WindowSystemNeeded() + L" or a response file (ZELINPLG_RESPONSES)";
+}
 
 class RefusedProgress : public ProgressWindow::Impl {
 public:
@@ -31,32 +32,32 @@ public:
   Answer ShowMessageBox(Window*, const std::wstring& text, const std::wstring& title,
                         Buttons buttons) override {
     const Answer answer = DefaultAnswer(buttons);
-    ReportError(std::wstring(L"cannot show the message box \"") + title + L"\": " + kHowTo +
+    ReportError(std::wstring(L"cannot show the message box \"") + title + L"\": " + HowTo() +
                 L"; answering " + AnswerName(answer) + L". Its text: " + text);
     return answer;
   }
 
   bool PromptForCredentials(Window*, const CredentialPrompt& prompt, Credentials&) override {
-    ReportError(L"cannot show the sign-on dialog for " + prompt.systemName + L": " + kHowTo +
+    ReportError(L"cannot show the sign-on dialog for " + prompt.systemName + L": " + HowTo() +
                 L"; cancelling it");
     return false;
   }
 
   std::unique_ptr<ProgressWindow::Impl> CreateProgress(const ProgressRequest& request) override {
-    ReportError(L"cannot show dialog " + std::to_wstring(request.templateId) + L": " + kHowTo);
+    ReportError(L"cannot show dialog " + std::to_wstring(request.templateId) + L": " + HowTo());
     return std::make_unique<RefusedProgress>(request.templateId);
   }
 
   // No page's code runs: the sheet is closed as cancelled before its window would be made.
   int RunSheet(PropertySheet& sheet) override {
-    ReportError(L"cannot show the wizard \"" + sheet.GetTitle() + L"\": " + kHowTo +
+    ReportError(L"cannot show the wizard \"" + sheet.GetTitle() + L"\": " + HowTo() +
                 L"; it is cancelled");
     return IDCANCEL;
   }
 
   bool ShowHelp(Window*, const HelpRequest& request) override {
     ReportError(L"cannot show help topic " + std::to_wstring(request.data) + L" of " + request.file +
-                L": " + kHowTo);
+                L": " + HowTo());
     return false;
   }
 };

@@ -6,6 +6,7 @@
 namespace zel::fw::detail {
 
 bool WindowSystemAvailable() { return false; }
+const wchar_t* WindowSystemNeeded() { return L"a build with a window back end"; }
 
 std::unique_ptr<BackendImpl> MakeWindowBackend() { return MakeNoBackend(); }
 

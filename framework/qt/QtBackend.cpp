@@ -41,6 +41,8 @@ namespace zel::fw::detail {
 
 std::unique_ptr<BackendImpl> MakeWindowBackend() { return std::make_unique<qt::QtBackend>(); }
 
+const wchar_t* WindowSystemNeeded() { return L"a display (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)"; }
+
 bool WindowSystemAvailable() {
   for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(display);

@@ -67,5 +67,6 @@ std::unique_ptr<BackendImpl> MakeWindowBackend() { return std::make_unique<win32
 
 // Windows always has its window system.
 bool WindowSystemAvailable() { return true; }
+const wchar_t* WindowSystemNeeded() { return L"the Windows desktop"; }
 
 } // namespace zel::fw::detail
