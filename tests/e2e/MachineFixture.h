@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,22 @@ inline std::vector<std::string> LogMessages(const std::string& log) {
     start = end + 2;
   }
   return lines;
+}
+
+// The run's log messages after the rebuilt command line (where the run's work starts), without
+// time stamp and component.
+inline std::vector<std::string> MessagesAfterCommandLine(const std::string& log) {
+  std::vector<std::string> out;
+  bool started = false;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t at = line.find("ZELINPLG: ");
+    const std::string message = at == std::string::npos ? line : line.substr(at + 10);
+    if (started) out.push_back(message);
+    if (message.rfind("ZELINPLG.EXE  /CALLER=", 0) == 0) started = true;
+  }
+  return out;
 }
 
 } // namespace e2e

@@ -29,17 +29,7 @@ protected:
   }
   // The run's log messages after the rebuilt command line, without time stamp and component.
   Lines RunLog() const {
-    Lines out;
-    bool started = false;
-    std::istringstream in(Log());
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const std::size_t at = line.find("ZELINPLG: ");
-      const std::string message = at == std::string::npos ? line : line.substr(at + 10);
-      if (started) out.push_back(message);
-      if (message.rfind("ZELINPLG.EXE  /CALLER=", 0) == 0) started = true;
-    }
-    return out;
+    return e2e::MessagesAfterCommandLine(Log());
   }
   std::size_t Count(const std::string& text, const std::string& piece) const {
     std::size_t n = 0;
