@@ -24,19 +24,19 @@ class AppTest : public zel::test::MachineRootTest {
 protected:
   AppTest() {
     std::ofstream(root_ / "responses.txt").flush();
-    ::setenv("ZELINPLG_RESPONSES", (root_ / "responses.txt").c_str(), 1);
-    ::setenv("ZELINPLG_TRANSCRIPT", (root_ / "transcript.txt").c_str(), 1);
+    zel::test::SetEnvironment("ZELINPLG_RESPONSES", (root_ / "responses.txt").string());
+    zel::test::SetEnvironment("ZELINPLG_TRANSCRIPT", (root_ / "transcript.txt").string());
     zel::fw::detail::ResetBackendForTesting();
   }
   ~AppTest() override {
     zel::fw::detail::ResetBackendForTesting();
-    ::unsetenv("ZELINPLG_RESPONSES");
-    ::unsetenv("ZELINPLG_TRANSCRIPT");
+    zel::test::UnsetEnvironment("ZELINPLG_RESPONSES");
+    zel::test::UnsetEnvironment("ZELINPLG_TRANSCRIPT");
   }
 
   std::string Transcript() const { return zel::test::ReadHostFile(root_ / "transcript.txt"); }
 
-  CommandLinePlatform proxy_{Posix()};
+  CommandLinePlatform proxy_{Base()};
   zel::platform::PlatformOverride override_{proxy_};
 };
 

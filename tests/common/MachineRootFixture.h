@@ -1,5 +1,5 @@
 #pragma once
-// A GoogleTest fixture on a fresh machine root (see TestMachine.h) for the layers that keep
+// A GoogleTest fixture on a fresh machine (see TestMachine.h) for the layers that keep
 // process-wide values: those of support/Globals.h are cleared before and after every test, so no
 // test sees what an earlier one left.
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ protected:
   explicit MachineRootTest(const std::string& prefix = "zel-root") : machine_(prefix) { ResetGlobals(); }
   ~MachineRootTest() override { ResetGlobals(); }
 
-  platform::posix::PosixPlatform& Posix() { return machine_.Posix(); }
+  // The machine's own platform, below any wrapper a test puts in front of it.
+  platform::Platform& Base() { return machine_.Base(); }
   std::filesystem::path Host(const std::wstring& windowsPath) const { return machine_.Host(windowsPath); }
   std::string ReadBytes(const std::wstring& windowsPath) const { return ReadHostFile(Host(windowsPath)); }
   void WriteBytes(const std::wstring& windowsPath, const std::string& bytes) {

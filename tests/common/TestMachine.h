@@ -1,7 +1,9 @@
 #pragma once
-// A fresh machine root per test: a temporary directory removed with everything in it at the end,
-// ZELINPLG_ROOT pointed at it, and a PosixPlatform over it made the current platform; with helpers
-// that reach and read its files as the host sees them.
+// A fresh machine per test, made the current platform, with helpers that reach and read its files
+// as the host sees them. On Linux it is a machine root in a temporary directory removed with
+// everything in it at the end, ZELINPLG_ROOT pointed at it, under a PosixPlatform. On Windows it is
+// the Windows back end over the test drive and scratch keys, laid out as a machine root
+// (Win32TestMachine.h).
 #include <stdlib.h>
 
 #include <cctype>
@@ -15,9 +17,58 @@
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#if defined(_WIN32)
+#include "tests/common/Win32MachinePrograms.h"
+#include "tests/common/Win32TestMachine.h"
+#else
 #include "platform/posix/PosixPlatform.h"
+#endif
 
 namespace zel::test {
+
+// Sets or removes a variable of this process's environment, as getenv and the programs it starts
+// see it.
+inline void SetEnvironment(const std::string& name, const std::string& value) {
+#if defined(_WIN32)
+  ::_putenv_s(name.c_str(), value.c_str());
+#else
+  ::setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+inline void UnsetEnvironment(const std::string& name) {
+#if defined(_WIN32)
+  ::_putenv_s(name.c_str(), ""); // an empty value removes the variable
+#else
+  ::unsetenv(name.c_str());
+#endif
+}
+
+#if defined(_WIN32)
+// Leaves the current test out on Windows, where the test machine is the system with scratch
+// places, not an emulation: `why` names what the test needs that only the emulation gives.
+#define ZEL_NEEDS_EMULATED_MACHINE(why) GTEST_SKIP() << "needs the emulated machine: " << (why)
+// Leaves the current test out under Wine, which answers unlike Windows as `why` says
+// (docs/windows.md lists these).
+#define ZEL_WINE_DEFECT(why) \
+  if (::zel::test::RunsOnWine()) GTEST_SKIP() << "Wine defect: " << (why)
+
+class TestMachine {
+public:
+  explicit TestMachine(const std::string& prefix = "zel-root") { (void)prefix; }
+
+  const std::filesystem::path& Root() const { return root_; }
+  platform::Platform& Base() { return programs_; }
+  std::filesystem::path Host(const std::wstring& windowsPath) const { return machine_.Host(windowsPath); }
+
+private:
+  Win32TestMachine machine_{DriveLayout::kMachineRoot};
+  MachineProgramsPlatform programs_{machine_.Sys()};
+  std::filesystem::path root_{machine_.Drive().empty() ? std::wstring() : machine_.Drive() + L"\\"};
+  platform::PlatformOverride override_{programs_};
+};
+#else
+#define ZEL_NEEDS_EMULATED_MACHINE(why) (void)(why)
+#define ZEL_WINE_DEFECT(why) (void)(why)
 
 // A temporary directory, removed with everything in it at the end.
 class TempDir {
@@ -74,6 +125,7 @@ public:
   explicit TestMachine(const std::string& prefix = "zel-root") : dir_(prefix) {}
 
   const std::filesystem::path& Root() const { return root_; }
+  platform::Platform& Base() { return posix_; }
   platform::posix::PosixPlatform& Posix() { return posix_; }
 
   // Host path of a Windows path ("D:\x", "\\SERVER\share\x"), components as given.
@@ -104,6 +156,7 @@ private:
   platform::posix::PosixPlatform posix_{dir_.Path()};
   platform::PlatformOverride override_{posix_};
 };
+#endif
 
 inline std::string ReadHostFile(const std::filesystem::path& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);

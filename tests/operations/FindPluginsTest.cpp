@@ -42,6 +42,7 @@ protected:
 };
 
 TEST_F(FindPluginsTest, DriveSourceSearchesItsDriveAndTakesProductThenUserData) {
+  ZEL_WINE_DEFECT("FindFirstFileW answers 123 for a file as the directory part of a pattern; Windows 267");
   const std::wstring prod = L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\";
   const std::wstring user = L"D:\\VUDEDUR\\UserData\\TarnPlugin\\";
   PublishUsable(prod + L"ZED.TOOL");
@@ -134,7 +135,7 @@ TEST_F(FindPluginsTest, RebuiltDirectoryWinsOverTheLocationSearched) {
   PublishUsable(L"\\\\sys1\\root\\Vantix\\win\\ProdData\\TarnPlugin\\ABC");
   PublishUsable(L"\\\\sys1\\root\\TarnPlugin\\ABC");
   PublishUsable(L"\\\\sys1\\root\\TarnPlugin\\XYZ");
-  pf::FaultPlatform faults(Posix());
+  pf::FaultPlatform faults(Base());
   faults.AddRule({L"findFirst", L"\\\\sys1\\root\\Vantix\\win\\ProdData\\TarnPlugin\\*", 1,
                   pf::err::kAccessDenied});
   pf::PlatformOverride use(faults);
@@ -156,7 +157,7 @@ TEST_F(FindPluginsTest, FirstLocationFailingOtherThanPathNotFoundEndsThePhase) {
   PublishUsable(L"D:\\ProdData\\TarnPlugin\\DEF");
   PublishUsable(L"D:\\TarnPlugin\\GHI");
   PublishUsable(L"D:\\VUDEDUR\\UserData\\TarnPlugin\\XYZ");
-  pf::FaultPlatform faults(Posix());
+  pf::FaultPlatform faults(Base());
   faults.AddRule({L"findFirst", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", 1, pf::err::kAccessDenied});
   pf::PlatformOverride use(faults);
 
@@ -171,7 +172,7 @@ TEST_F(FindPluginsTest, UserDataFailingOtherThanPathNotFoundHasNoSecondLocation)
   PublishUsable(L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\ABC");
   PublishUsable(L"D:\\VUDEDUR\\UserData\\TarnPlugin\\XYZ");
   PublishUsable(L"D:\\UserData\\TarnPlugin\\UVW");
-  pf::FaultPlatform faults(Posix());
+  pf::FaultPlatform faults(Base());
   faults.AddRule({L"findFirst", L"D:\\VUDEDUR\\UserData\\TarnPlugin\\*", 1, pf::err::kAccessDenied});
   pf::PlatformOverride use(faults);
 
@@ -211,6 +212,7 @@ TEST_F(FindPluginsTest, DirectoriesWithoutDescriptorFindNothing) {
 }
 
 TEST_F(FindPluginsTest, NamesThatAreNotOnePlainNameAreRefused) {
+  ZEL_NEEDS_EMULATED_MACHINE("its volume holds names that Windows cannot make (a trailing dot, a backslash)");
   // Names the host allows but Windows would read as something else: a trailing dot (another
   // directory) and separators that climb out of the tree, towards a descriptor planted there.
   const std::wstring prod = L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\";
@@ -249,7 +251,7 @@ TEST_F(FindPluginsTest, APluginDirectoryThatCannotBeSearchedIsLoggedWithItsCode)
   PublishUsable(user + L"LOCKED");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    pf::FaultPlatform faults(Posix());
+    pf::FaultPlatform faults(Base());
     faults.AddRule({L"findFirst", L"D:\\VUDEDUR\\*\\LOCKED\\SETUP.INI", 0, c.code});
     pf::PlatformOverride use(faults);
 
@@ -274,6 +276,7 @@ TEST_F(FindPluginsTest, APluginDirectoryThatCannotBeSearchedIsLoggedWithItsCode)
 // A name with a line break is refused like any other that is not one plain name, and the line
 // that says so stays one line.
 TEST_F(FindPluginsTest, ANameWithALineBreakCannotForgeALogLine) {
+  ZEL_NEEDS_EMULATED_MACHINE("its volume holds names that Windows cannot make (a line break)");
   WriteHostFile(Host(L"D:\\VUDEDUR\\ProdData\\TarnPlugin") /
                     "EVIL\r\nZELINPLG: Installed ACME.TOOL" / "SETUP.INI",
                 UsableSetup("EVIL"));
@@ -287,6 +290,7 @@ TEST_F(FindPluginsTest, ANameWithALineBreakCannotForgeALogLine) {
 }
 
 TEST_F(FindPluginsTest, UnknownServerEndsBothPhasesAtTheirFirstLocation) {
+  ZEL_NEEDS_EMULATED_MACHINE("an unknown server answers 53 on the emulated network; the test machine's shares are directories");
   EXPECT_FALSE(Scan(L"\\\\NOSUCH"));
   EXPECT_EQ(LogMessages(), (Lines{kFirst, "\\\\NOSUCH\\VUDEDUR\\ProdData\\TarnPlugin\\*"}));
 }

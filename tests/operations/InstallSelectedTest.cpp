@@ -141,7 +141,7 @@ protected:
   // Whether the machine has `path`, its name looked up without regard to case.
   bool OnMachine(const std::wstring& path) {
     std::uint32_t attributes = 0;
-    return Posix().getFileAttributes(path, attributes) == 0;
+    return Base().getFileAttributes(path, attributes) == 0;
   }
   bool TranscriptHas(const std::string& text) const { return Transcript().find(text) != std::string::npos; }
 
@@ -311,7 +311,7 @@ TEST_F(InstallSelectedTest, RetryAfterFreeingSpaceGoesOn) {
   ASSERT_NO_FATAL_FAILURE(Scan({{L"ONE", kProd, "Size=100000\r\n"}}));
   const std::uint64_t weight = Weight(L"ONE");
   WriteHostFile(root_ / "responses.txt", kNoSpaceBox);
-  FreeSpaceSequence space(Posix(), {weight - 1, weight});
+  FreeSpaceSequence space(Base(), {weight - 1, weight});
   zel::platform::PlatformOverride use(space);
   Sheet sheet;
 
@@ -330,7 +330,7 @@ TEST_F(InstallSelectedTest, CancelChangesNothingButProcessJreg) {
   ASSERT_NO_FATAL_FAILURE(Scan({{L"NEW", kProd, "Size=100000\r\n"}, {L"OLD"}}));
   ASSERT_NO_FATAL_FAILURE(InstallBefore(L"OLD"));
   WriteHostFile(root_ / "responses.txt", kCancelBox);
-  zel::platform::FaultPlatform faults(Posix());
+  zel::platform::FaultPlatform faults(Base());
   faults.SetFreeSpace(Weight(L"NEW") - 1);
   zel::platform::PlatformOverride use(faults);
 
@@ -347,7 +347,7 @@ TEST_F(InstallSelectedTest, CancelChangesNothingButProcessJreg) {
 
 TEST_F(InstallSelectedTest, WithoutAFreeSpaceFigureTheUserGoesOn) {
   ASSERT_NO_FATAL_FAILURE(Scan({{L"ONE"}}));
-  zel::platform::FaultPlatform faults(Posix());
+  zel::platform::FaultPlatform faults(Base());
   faults.AddRule({L"getDiskFreeSpace", L"*", 0, 21});
   zel::platform::PlatformOverride use(faults);
 
@@ -381,7 +381,7 @@ TEST_F(InstallSelectedTest, TheSumDoesNotWrapAt32Bits) {
   const std::uint64_t sum = std::uint64_t{Weight(L"A")} + Weight(L"B") + Weight(L"C");
   ASSERT_GT(sum, std::uint64_t{UINT32_MAX});
   WriteHostFile(root_ / "responses.txt", kCancelBox);
-  zel::platform::FaultPlatform faults(Posix());
+  zel::platform::FaultPlatform faults(Base());
   // More than the wrapped 32-bit sum, less than the real one.
   faults.SetFreeSpace(sum - 1);
   zel::platform::PlatformOverride use(faults);
@@ -401,7 +401,7 @@ TEST_F(InstallSelectedTest, AStaleTotalNeitherBlocksNorPasses) {
   ListPrevious({L"KEPT", L"DROPPED"});
   g_bMajorUpgrade = true;
   const std::uint64_t kept = Weight(L"KEPT");
-  zel::platform::FaultPlatform faults(Posix());
+  zel::platform::FaultPlatform faults(Base());
   zel::platform::PlatformOverride use(faults);
 
   // The page's running total after unchecking DROPPED: wrapped as the old count did, or stopped at

@@ -93,13 +93,13 @@ protected:
   }
   std::vector<std::wstring> Connected() {
     std::vector<pf::Platform::Connection> connections;
-    EXPECT_EQ(Posix().listConnections(connections), 0u);
+    EXPECT_EQ(Base().listConnections(connections), 0u);
     std::vector<std::wstring> names;
     for (const auto& c : connections) names.push_back(c.remoteName + L" " + c.user);
     return names;
   }
 
-  Recorder recorder_{Posix()};
+  Recorder recorder_{Base()};
   pf::PlatformOverride use_{recorder_};
 };
 
@@ -182,7 +182,7 @@ TEST_F(MapHostShareTest, ConnectionResultsAndTheirLogLines) {
 }
 
 TEST_F(MapHostShareTest, AnExistingConnectionLogsNothingMore) {
-  ASSERT_EQ(Posix().addConnection(L"\\\\SYSTEM1\\VUDEDUR", L"TARNUSER", std::wstring(L"Tarn-Pw-1"), 0), 0u);
+  ASSERT_EQ(Base().addConnection(L"\\\\SYSTEM1\\VUDEDUR", L"TARNUSER", std::wstring(L"Tarn-Pw-1"), 0), 0u);
   EXPECT_TRUE(Map("signon TARNUSER /default\n"));
   EXPECT_EQ(LogMessages(), (Lines{kSignedOn}));
 }
@@ -193,7 +193,7 @@ TEST_F(MapHostShareTest, OnlyTheConnectionThisRunMadeIsCancelled) {
   for (const bool before : {false, true}) {
     SCOPED_TRACE(before ? "connected before the run" : "connected by the run");
     if (before) {
-      ASSERT_EQ(Posix().addConnection(L"\\\\SYSTEM1\\VUDEDUR", L"TARNUSER", std::wstring(L"Tarn-Pw-1"), 0), 0u);
+      ASSERT_EQ(Base().addConnection(L"\\\\SYSTEM1\\VUDEDUR", L"TARNUSER", std::wstring(L"Tarn-Pw-1"), 0), 0u);
     }
     std::ofstream(root_ / "responses.txt") << "signon TARNUSER /default\n";
     zel::fw::detail::ResetBackendForTesting();
@@ -206,7 +206,7 @@ TEST_F(MapHostShareTest, OnlyTheConnectionThisRunMadeIsCancelled) {
     EXPECT_FALSE(wizard.MadeShareConnection());
     EXPECT_EQ(recorder_.Calls(L"cancelConnection") - cancels, before ? 0u : 1u);
     EXPECT_EQ(Connected().size(), before ? 1u : 0u);
-    ASSERT_EQ(Posix().cancelConnection(L"\\\\SYSTEM1\\VUDEDUR", 0, true), before ? 0u : 2250u);
+    ASSERT_EQ(Base().cancelConnection(L"\\\\SYSTEM1\\VUDEDUR", 0, true), before ? 0u : 2250u);
   }
 }
 

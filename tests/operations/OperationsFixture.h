@@ -17,7 +17,6 @@
 #include "framework/Framework.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "platform/posix/PosixPlatform.h"
 #include "support/Globals.h"
 #include "tests/common/MachineRootFixture.h"
 #include "tests/common/ResourceLibrary.h"
@@ -63,8 +62,8 @@ protected:
     zel::fw::resources::SetCurrent(0);
     zel::fw::detail::ResetBackendForTesting();
     for (const auto& [name, old] : savedEnv_) {
-      if (old.has_value) ::setenv(name.c_str(), old.value.c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (old.has_value) zel::test::SetEnvironment(name, old.value);
+      else zel::test::UnsetEnvironment(name);
     }
   }
 
@@ -87,7 +86,7 @@ protected:
     std::vector<std::wstring> ordered;
     std::unique_ptr<pf::FileSearch> search;
     pf::FindData data;
-    if (Posix().findFirst(pattern, search, data) != 0) return ordered;
+    if (Base().findFirst(pattern, search, data) != 0) return ordered;
     do {
       for (const std::wstring& name : names) {
         if (name == data.fileName) ordered.push_back(name);
@@ -147,7 +146,7 @@ private:
       const char* old = std::getenv(name.c_str());
       savedEnv_[name] = old ? Saved{true, old} : Saved{};
     }
-    ::setenv(name.c_str(), value.c_str(), 1);
+    zel::test::SetEnvironment(name, value);
   }
 
   std::uintptr_t library_ = 0;

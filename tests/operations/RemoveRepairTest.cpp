@@ -62,7 +62,7 @@ protected:
 TEST_F(RemoveRepairTest, RemoveAllEndsWhenARecordCannotBeDeleted) {
   for (const wchar_t* id : {L"ALPHA", L"BRAVO", L"CHARLIE"}) Install(id);
   ClearLog();
-  LockedRecord locked(Posix(), L"BRAVO");
+  LockedRecord locked(Base(), L"BRAVO");
   {
     pf::PlatformOverride use(locked);
     zel::operations::RemoveAllPlugins(log_);

@@ -171,7 +171,7 @@ TEST_F(SilentInstallTest, AUncSourceFindsNothing) {
 
 TEST_F(SilentInstallTest, AUserDataTreeThatCannotBeSearchedIsLogged) {
   PublishUsable(kUser + L"ONE");
-  zel::platform::FaultPlatform faults(Posix());
+  zel::platform::FaultPlatform faults(Base());
   faults.AddRule({L"findFirst", L"D:\\VUDEDUR\\UserData\\TarnPlugin\\ONE", 0, 5});
   zel::platform::PlatformOverride use(faults);
   Run("ONE=YES\r\n");
@@ -212,7 +212,7 @@ TEST_F(SilentInstallTest, TheBudgetIsSharedByTheWholeListEvenAfterAFailedInstall
   ASSERT_EQ(first, second);
   ClearLog();
 
-  zel::platform::FaultPlatform faults(Posix());
+  zel::platform::FaultPlatform faults(Base());
   faults.SetFreeSpace(std::uint64_t{first} + second - 1);
   // The first install cannot make its directory: it fails, and still takes its share.
   faults.AddRule({L"createDirectory", L"C:\\Vantix\\Plugins\\FIRST", 0, 5});
@@ -234,7 +234,7 @@ TEST_F(SilentInstallTest, TheBudgetIsSharedByTheWholeListEvenAfterAFailedInstall
 
 TEST_F(SilentInstallTest, WithoutAFreeSpaceFigureNothingIsInstalled) {
   Publish(kProd + L"ONE", UsableSetup("ONE", "Size=1000\r\n"));
-  zel::platform::FaultPlatform faults(Posix());
+  zel::platform::FaultPlatform faults(Base());
   faults.AddRule({L"getDiskFreeSpace", L"*", 0, 21});
   zel::platform::PlatformOverride use(faults);
   Run("ONE=YES\r\nTWO=NO\r\n");

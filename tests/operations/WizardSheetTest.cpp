@@ -80,6 +80,8 @@ protected:
 
 // Decided once per process: a machine that changes while the tool runs keeps the first answer.
 TEST_F(WizardSheetTest, TheDirectionIsDecidedOnceFromTheCodePageAndTheSourceLanguage) {
+  if (pf::Sys().ansiCodePage() != 1255)
+    ZEL_NEEDS_EMULATED_MACHINE("its ANSI code page is set from the registry; Windows' is the system's");
   SetString(kCodePageKey, L"ACP", L"1255");
   SetString(kVantixKey, L"SourceInstallMRI", L"MRI2961");
   Respond("wizard press cancel\n");
@@ -105,6 +107,8 @@ TEST_F(WizardSheetTest, TheSpaceQuestionBehindNextRetriesAndCancels) {
   } cases[] = {{"cancel", false}, {"retry", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
+    // The back end keeps its transcript open, and Windows deletes no open file.
+    zel::fw::detail::ResetBackendForTesting();
     std::filesystem::remove(root_ / "transcript.txt");
     CzelPluginInstallWizard wizard(MODE_INSTALL, nullptr, nullptr, CzelPluginStatusInstall::Create);
     ASSERT_EQ(wizard.GetPluginCount(), 1);
@@ -122,7 +126,7 @@ TEST_F(WizardSheetTest, TheSpaceQuestionBehindNextRetriesAndCancels) {
     private:
       std::uint64_t needed_;
       int calls_ = 0;
-    } disk(Posix(), needed);
+    } disk(Base(), needed);
     zel::platform::PlatformOverride use(disk);
     Respond(std::string("wizard check ONE\nwizard press next\nmessagebox ") + c.answer +
             " not enough free disk space\nwizard press finish\n");

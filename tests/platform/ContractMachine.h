@@ -17,7 +17,8 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #if defined(_WIN32)
-#include "tests/platform/Win32TestMachine.h"
+#include "platform/win32/Win32Calls.h"
+#include "tests/common/Win32TestMachine.h"
 #else
 #include <unistd.h>
 
@@ -99,6 +100,9 @@ inline constexpr WineDefect kWineDefects[] = {
     {"getProfileString", L"C:\\C:\\", "Wine gives the default and 2 for an invalid name; Windows 0 with 123"},
     {"getProfileString", L"a path longer than MAX_PATH", "Wine gives the default and 2; Windows 0 with 3"},
     {"getProfileString", L"a value longer than the buffer", "Wine sets no error when it cuts a value; Windows 234"},
+    {"getProfileString", L"(blanks inside quotes)", "Wine drops the blanks inside a quoted value; Windows keeps them"},
+    {"writeProfileString", L"(a character the code page lacks)",
+     "Wine writes a look-alike of a character the ANSI code page lacks (best fit); Windows '?'"},
     {"getProfileString", L"(a rewrite of the same size)",
      "Wine keeps a file it parsed while its size and write time stay the same, so a rewrite of the same size within "
      "one tick of the file system's clock is not seen; Windows reads the file again"},

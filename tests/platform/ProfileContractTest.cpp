@@ -189,6 +189,22 @@ TEST_P(ProfileContract, WhatAWriteDoesWithAName) {
   EXPECT_FALSE(fs::exists(Host("dir/nosec.ini")));
 }
 
+TEST_P(ProfileContract, QuotesOfAValueAndCharactersTheCodePageLacks) {
+  Put("dir/q.ini", "[s]\r\nk1 =  \"  two blanks  \"  \r\nk2='it''s'\r\nk3=\"mixed'\r\n");
+  // One outer pair of the same quote goes; what is inside stays as it is.
+  if (!LeavesOut("getProfileString", L"(blanks inside quotes)")) {
+    EXPECT_EQ(L"  two blanks  ", Get(L"C:\\dir\\q.ini", L"s", L"k1").text);
+  }
+  EXPECT_EQ(L"it''s", Get(L"C:\\dir\\q.ini", L"s", L"k2").text);
+  EXPECT_EQ(L"\"mixed'", Get(L"C:\\dir\\q.ini", L"s", L"k3").text);
+
+  // A new file is written in the ANSI code page, '?' for what it has no byte for.
+  if (P().ansiCodePage() != 1252 || LeavesOut("writeProfileString", L"(a character the code page lacks)")) return;
+  ErrorCode error = 0;
+  ASSERT_TRUE(Write(L"C:\\dir\\omega.ini", L"s", L"k", L"Caf\u00e9 \u03a9", error));
+  EXPECT_EQ("[s]\r\nk=Caf\xE9 ?\r\n", Contents("dir/omega.ini"));
+}
+
 TEST_P(ProfileContract, FlushCallAnswersFalseAndCreatesNothing) {
   if (LeavesOut("writeProfileString", L"(flush)")) return;
   ErrorCode error = 0;

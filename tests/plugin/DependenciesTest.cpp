@@ -185,7 +185,7 @@ TEST_F(DependenciesTest, ReportsOfSeveralPluginsFollowEachOther) {
 }
 
 TEST_F(DependenciesTest, AReportThatCannotBeWrittenIsLoggedAndStillBlocks) {
-  pf::FaultPlatform faults(Posix());
+  pf::FaultPlatform faults(Base());
   faults.AddRule({L"openFile", L"*dependency.txt", 0, 5});
   pf::PlatformOverride use(faults);
   auto plugin = Check(L"P.LOCKED", L"1,2", nullptr);

@@ -259,6 +259,7 @@ TEST_F(DescriptorTest, AValueIsCutTo259Characters) {
 }
 
 TEST_F(DescriptorTest, SetupIniIsReadAsWindowsReadsPrivateProfiles) {
+  ZEL_WINE_DEFECT("GetPrivateProfileStringW drops the blanks inside a quoted value");
   // Blanks around "=", quotes, comments, duplicate keys and sections, lower-case section names.
   AddLanguage(L"P.ODD", L"MRI2924", "Version=4\r\n");
   auto plugin = MakePlugin(L"P.ODD",
@@ -290,6 +291,7 @@ TEST_F(DescriptorTest, SetupIniIsReadAsWindowsReadsPrivateProfiles) {
 }
 
 TEST_F(DescriptorTest, AUtf16SetupIniIsReadAsUnicode) {
+  ZEL_WINE_DEFECT("WritePrivateProfileStringW writes a look-alike for a character the code page has not, not '?'");
   AddLanguage(L"P.WIDE", L"MRI2924", "Version=2\r\n");
   auto plugin = MakePlugin(L"P.WIDE", Utf16File(L"[Plugin Info]\r\nName=Caf\u00e9 \u03a9\r\nVersion=2\r\n"));
   plugin->ReadSetupIni();
@@ -302,7 +304,7 @@ TEST_F(DescriptorTest, AUtf16SetupIniIsReadAsUnicode) {
 TEST_F(DescriptorTest, AFailedCopyReadsTheSourceAndLeavesNoTemporaryFile) {
   auto plugin = MakeSimple(L"P.NOCOPY", "Name=Direct\r\n");
   WriteBytes(kInstallPath + L"\\SETUPTMP.INI", "[Plugin Info]\r\nName=Stale\r\n");
-  pf::FaultPlatform faults(Posix());
+  pf::FaultPlatform faults(Base());
   faults.AddRule({L"copyFile", L"*", 0, 112});
   pf::PlatformOverride use(faults);
 
@@ -325,7 +327,9 @@ TEST_F(DescriptorTest, ASetupIniThatCannotBeReadBlocksWithItsOwnReason) {
     std::string logged;
   };
   const auto directory = [](const fs::path& setup) { fs::create_directories(setup / "sub"); };
+#if !defined(_WIN32)
   const auto fifo = [](const fs::path& setup) { ASSERT_EQ(::mkfifo(setup.c_str(), 0644), 0); };
+#endif
   const auto locked = [](const fs::path& setup) { zel::test::WriteHostFile(setup, "[Plugin Info]\r\nName=X\r\n"); };
   const auto huge = [](const fs::path& setup) {
     zel::test::WriteHostFile(setup, "[Plugin Info]\r\nName=X\r\n");
@@ -335,8 +339,10 @@ TEST_F(DescriptorTest, ASetupIniThatCannotBeReadBlocksWithItsOwnReason) {
       {L"P.DIR", directory, zelPlugin::kDescriptorIsDirectory,
        "Plugin P.DIR: C:\\Src\\P.DIR\\SETUP.INI is a directory, not a descriptor; the plug-in is "
        "not read"},
+#if !defined(_WIN32) // Windows has no named pipe in a directory
       {L"P.FIFO", fifo, zelPlugin::kDescriptorUnreadable,
        "Plugin P.FIFO: C:\\Src\\P.FIFO\\SETUP.INI cannot be read, rc= 5; the plug-in is not read"},
+#endif
       {L"P.LOCKED", locked, zelPlugin::kDescriptorUnreadable,
        "Plugin P.LOCKED: C:\\Src\\P.LOCKED\\SETUP.INI cannot be read, rc= 5; the plug-in is not read"},
       {L"P.HUGE", huge, zelPlugin::kDescriptorTooLarge,
@@ -344,7 +350,7 @@ TEST_F(DescriptorTest, ASetupIniThatCannotBeReadBlocksWithItsOwnReason) {
        "a descriptor may have; the plug-in is not read"},
   };
   // What root may still read: the platform says no to this one.
-  pf::FaultPlatform faults(Posix());
+  pf::FaultPlatform faults(Base());
   faults.AddRule({L"copyFile", L"C:\\Src\\P.LOCKED\\SETUP.INI", 0, pf::err::kAccessDenied});
   faults.AddRule({L"openFile", L"C:\\Src\\P.LOCKED\\SETUP.INI", 0, pf::err::kAccessDenied});
   pf::PlatformOverride use(faults);
@@ -456,6 +462,7 @@ TEST_F(DescriptorTest, AnIdentifierThatIsNoPlainNameIsRefusedBeforeAnythingIsRea
 TEST_F(DescriptorTest, AnIdentifierTheCodePageCannotHoldIsRefused) {
   // Under 932 the yen sign has the byte of "\": the section would be another plug-in's path.
   SetAnsiCodePage(L"932");
+  if (IsSkipped()) return;
   zelPlugin plugin(L"NORVIK.\u00a5X", L"C:\\Src\\NORVIK.\u00a5X");
   plugin.ReadSetupIni();
   EXPECT_TRUE(plugin.HasUnsafeIdentifier());
@@ -467,6 +474,7 @@ TEST_F(DescriptorTest, AnIdentifierTheCodePageCannotHoldIsRefused) {
 // (up to a NUL) and as the ANSI code page gives it back.
 TEST_F(DescriptorTest, LibraryAndEclipseNamesThatReadBackOtherwiseAreAbsent) {
   SetAnsiCodePage(L"932");
+  if (IsSkipped()) return;
   AddLanguage(L"P.NAMES", L"MRI2924", "Version=1\r\n");
   auto plugin = MakePlugin(L"P.NAMES", Utf16File(
       std::wstring(L"[Plugin Info]\r\nVersion=1\r\nEclipseHelp=YES\r\n"

@@ -118,7 +118,12 @@ protected:
     return plugin;
   }
   // The client's Java runtime as make-machine lays it down.
+  // The caller returns when IsSkipped().
   void InstallJava() {
+    ZEL_NEEDS_EMULATED_MACHINE("the client's Java runtime is the host's JDK behind a script");
+#if defined(_WIN32)
+    return;
+#endif
     const fs::path java = HostJava();
     ASSERT_FALSE(java.empty()) << "no java on this host (scripts/install-deps installs a JDK)";
     WriteBytes(kInstallPath + L"\\JRE\\bin\\javaw.exe",
@@ -164,6 +169,7 @@ protected:
 
 TEST_F(InstallTest, LaysDownEveryPartOfTheRichPlugin) {
   InstallJava();
+  if (IsSkipped()) return;
   auto plugin = Rich();
   ASSERT_TRUE(plugin->Install());
   EXPECT_TRUE(plugin->WasInstalled());
@@ -263,6 +269,7 @@ TEST_F(InstallTest, AReinstallUsesTheDirectoryAsItIsAndCountsNoSecondUse) {
 }
 
 TEST_F(InstallTest, AMajorUpgradeRunsTheUpgradePrograms) {
+  ZEL_NEEDS_EMULATED_MACHINE(kStartsMachinePrograms);
   g_bMajorUpgrade = true;
   auto plugin = Rich();
   ASSERT_TRUE(plugin->Install());
@@ -423,6 +430,7 @@ class InstallArchiveTest : public InstallTest, public ::testing::WithParamInterf
 TEST_P(InstallArchiveTest, IsLoggedDeletedAndNotUnpacked) {
   const ArchiveCase& c = GetParam();
   InstallJava();
+  if (IsSkipped()) return;
   auto plugin = Rich();
   const std::string archive = c.entries.empty() ? std::string("not a zip at all") : Zip(c.entries);
   for (const wchar_t* language : {L"MRI2924", L"MRI2938"})
@@ -498,6 +506,7 @@ const std::vector<FailureCase>& FailureCases() {
 class InstallFailureTest : public InstallTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(InstallFailureTest, StopsWhereItShouldAndLeavesWhatWasDone) {
+  ZEL_NEEDS_EMULATED_MACHINE(kStartsMachinePrograms);
   const FailureCase& c = GetParam();
   {
     auto plugin = Rich(c.variant);

@@ -14,7 +14,6 @@
 #include "framework/Framework.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "platform/posix/PosixPlatform.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
 #include "tests/common/MachineRootFixture.h"
@@ -30,6 +29,12 @@ inline const std::wstring kVantixKey = L"Software\\Norvik\\Vantix\\CurrentVersio
 inline const std::wstring kComponentsKey = kVantixKey + L"\\Selectively_Installable_Components";
 
 inline std::string Utf8(const std::wstring& s) { return zel::text::ToUtf8(s); }
+
+// Why a test that checks what a started program did needs the emulated machine: the test machine
+// of Windows is the system with scratch places, and the programs it starts see the system's drives.
+inline constexpr const char* kStartsMachinePrograms = "the programs it starts see the system's drives, not the machine's";
+// Why a test that makes symbolic links is left out under Wine.
+inline constexpr const char* kNoLinksOnWine = "CreateSymbolicLinkW answers TRUE and makes no link";
 
 // UTF-16LE bytes with the byte-order mark, as a UTF-16 INI or dependency.txt holds them.
 inline std::string Utf16File(const std::wstring& text) {
@@ -111,12 +116,20 @@ protected:
   void InstallRegedit() {
     const fs::path regedit = Host(L"C:\\Windows\\System32\\REGEDIT.EXE");
     fs::create_directories(regedit.parent_path());
+#if defined(_WIN32)
+    // The test machine runs its REGEDIT.EXE itself (Win32MachinePrograms.h): only the file must be there.
+    zel::test::WriteHostFile(regedit, "the machine's REGEDIT.EXE");
+#else
     fs::create_symlink(fs::path(ZEL_BIN_DIR) / "regedit", regedit);
+#endif
   }
 
   // --- registry ---
-  // The machine's ANSI code page, in which the catalogue is written.
+  // The machine's ANSI code page, in which the catalogue is written. A test machine that cannot
+  // take it skips the test: the caller returns when IsSkipped().
   void SetAnsiCodePage(const std::wstring& codePage) {
+    if (std::to_wstring(pf::Sys().ansiCodePage()) != codePage)
+      ZEL_NEEDS_EMULATED_MACHINE("its ANSI code page is set from the registry; Windows' is the system's");
     SetString(L"System\\CurrentControlSet\\Control\\Nls\\CodePage", L"ACP", codePage);
   }
   // Marks a client part as installed: a subkey of Selectively_Installable_Components.

@@ -102,7 +102,7 @@ TEST_F(ProgramRunTest, AShellProcessStartsOpensAndClosesTheHandleItKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProcessCalls platform(Posix());
+    ProcessCalls platform(Base());
     platform.startResult = c.startResult;
     platform.exitCode = 3;
     pf::PlatformOverride use(platform);
@@ -280,6 +280,7 @@ class ProgramRealRunTest : public ProgramRunTest {
 protected:
   void SetUp() override {
     ProgramRunTest::SetUp();
+    ZEL_NEEDS_EMULATED_MACHINE("the programs it starts read the machine's paths on their command lines");
     const fs::path built = fs::path(ZEL_BIN_DIR) / "plugprog.exe";
     ASSERT_TRUE(fs::exists(built)) << built;
     for (const std::wstring& program : {SourceDir(kId) + L"\\setup\\pre.exe", kPluginDir + L"\\post.exe"}) {

@@ -134,7 +134,7 @@ protected:
     SetString(Key(id), L"EclipseDirName", eclipseDir);
   }
 
-  RecordingPlatform recorder_{Posix()};
+  RecordingPlatform recorder_{Base()};
   pf::PlatformOverride override_{recorder_};
 };
 

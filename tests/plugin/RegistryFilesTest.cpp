@@ -91,6 +91,7 @@ TEST_F(RegistryFiles, Utf16FilesAreRewrittenAsUtf16) {
 TEST_F(RegistryFiles, DoubleByteCharactersKeepTheirBackslashAndBracketBytes) {
   // Code page 932: U+8868 is 95 5C, U+30BC is 83 5B; neither holds a backslash or a bracket.
   SetAnsiCodePage(L"932");
+  if (IsSkipped()) return;
   const std::string hyo = "\x95\x5C", ze = "\x83\x5B";
   WriteBytes(kRegFile, "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n\"" + hyo + "\"=\"" + hyo +
                            "%VANTIX%\"\r\n");
@@ -145,7 +146,7 @@ TEST_F(RegistryFiles, EveryOutcomeOfAnApplyHasItsLogLine) {
     std::filesystem::remove(Host(kRegFile));
     std::filesystem::remove(Host(g_strLogFile));
     if (c.file) WriteBytes(kRegFile, *c.file);
-    pf::FaultPlatform faults(Posix());
+    pf::FaultPlatform faults(Base());
     if (c.startError) faults.AddRule({L"shellExecute", L"REGEDIT.EXE", 0, c.startError});
     pf::PlatformOverride use(faults);
     EXPECT_EQ(plugin_->ApplyRegistryFile(kRegFile, c.use), c.result);
@@ -177,7 +178,7 @@ public:
 
 TEST_F(RegistryFiles, AFileNameWithAQuoteNeverReachesTheCommandLine) {
   // The quote would end REGEDIT's argument and make "C:\other.reg" a file of its own to import.
-  EverythingExists platform(Posix());
+  EverythingExists platform(Base());
   pf::PlatformOverride use(platform);
   EXPECT_FALSE(plugin_->ApplyRegistryFile(kPluginDir + L"\\a\" C:\\other.reg \"b.reg", Use::kInstall));
   EXPECT_EQ(platform.starts, 0u);
@@ -313,7 +314,7 @@ TEST_F(RegistryFiles, EveryOutcomeOfARemovalHasItsLogLine) {
     std::filesystem::remove(Host(kPluginDir + L"\\Tool.reg"));
     std::filesystem::remove(Host(g_strLogFile));
     if (c.file) WriteBytes(kPluginDir + L"\\Tool.reg", *c.file);
-    pf::FaultPlatform faults(Posix());
+    pf::FaultPlatform faults(Base());
     if (!c.fault.operation.empty()) faults.AddRule(c.fault);
     pf::PlatformOverride use(faults);
     plugin_->RemovePreviousValues(L"tool.REG");

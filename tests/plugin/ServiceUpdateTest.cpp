@@ -284,7 +284,7 @@ TEST_F(ServiceUpdateTest, ANewRegistryFileThatCannotBeCopiedLeavesTheOldKeysAndF
     LayInstalledPlugin(1);
     LaySource("[Service]\r\nFixLevel=2\r\n[Service Registry Files]\r\n1=tool.reg\r\n");
     if (!c.sourcePresent) fs::remove(Host(kSource + L"\\tool.reg"));
-    pf::FaultPlatform faults(Posix());
+    pf::FaultPlatform faults(Base());
     if (c.copyError) faults.AddRule({L"copyFile", L"C:\\Src\\*\\tool.reg", 0, c.copyError});
     pf::PlatformOverride use(faults);
     zelPlugin plugin(kId, kSource);

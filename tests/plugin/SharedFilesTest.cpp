@@ -44,7 +44,7 @@ TEST_F(SharedFilesTest, ACountThatCannotBeWrittenNeverLetsAnotherPluginsFileGo) 
   const std::wstring dll = L"C:\\Windows\\System32\\norvik.dll";
   ASSERT_EQ(AddSharedUse(dll), 1u);
   ASSERT_EQ(AddSharedUse(dll), 2u);
-  pf::FaultPlatform faults(Posix());
+  pf::FaultPlatform faults(Base());
   faults.AddRule({L"regSetValue", L"*norvik.dll", 0, pf::err::kAccessDenied});
   pf::PlatformOverride use(faults);
   EXPECT_EQ(AddSharedUse(dll), 0u);

@@ -148,6 +148,7 @@ const wchar_t* const kSetFiles[] = {
 // The list of what was laid down is found in the catalogue after a scan, and in the copy the install
 // kept when the catalogue has no section for the plug-in (/REMOVE, remove-all, a silent NO line).
 TEST_F(UninstallTest, RemovesEverythingTheInstallLaidDownWhereverItsListIs) {
+  ZEL_NEEDS_EMULATED_MACHINE(kStartsMachinePrograms);
   struct Case {
     const char* name;
     bool catalogue;
@@ -208,6 +209,7 @@ TEST_F(UninstallTest, AnEntryInTwoSetsIsDeletedOnceAndTheSecondAttemptIsLogged) 
 // Which uninstall program runs: the one the list records from the installed SETUP.INI, else the one
 // the registry record keeps; a checked one that fails stops the uninstall before anything goes.
 TEST_F(UninstallTest, TheRecordedUninstallProgramRunsWhenTheListSaysNothing) {
+  ZEL_NEEDS_EMULATED_MACHINE(kStartsMachinePrograms);
   struct Case {
     const char* name;
     std::string list; // section lines after kSection; "-" for no list at all
@@ -277,6 +279,7 @@ TEST_F(UninstallTest, AMissingPluginDirectoryStillRemovesEclipseHelpAndTheRecord
 // Files no set lists (those of the Java step) go only for a plug-in that uses Java; links among them
 // go as links, and what they lead to stays.
 TEST_F(UninstallTest, UnlistedFilesGoOnlyWithJavaAndLinksNeverReachTheirTargets) {
+  ZEL_WINE_DEFECT(kNoLinksOnWine);
   struct Case {
     std::uint32_t usesJava;
     bool directoryGone;
@@ -307,6 +310,7 @@ TEST_F(UninstallTest, UnlistedFilesGoOnlyWithJavaAndLinksNeverReachTheirTargets)
 }
 
 TEST_F(UninstallTest, DeleteTreeFilesEmptiesFromTheBottomUpAndRemovesLinksAsEntries) {
+  ZEL_WINE_DEFECT(kNoLinksOnWine);
   const std::wstring tree = L"C:\\Tree";
   WriteBytes(tree + L"\\a\\b\\c\\deep.txt", "x");
   WriteBytes(tree + L"\\top.txt", "x");

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/ProxyPlatform.h"
-#include "platform/posix/PosixPlatform.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
 #include "tests/common/MachineRootFixture.h"
@@ -47,7 +46,7 @@ protected:
   }
   std::string LogBytes() const { return ReadBytes(L"C:\\Vantix\\instlog.txt"); }
 
-  FixedClockPlatform fixed_{Posix()};
+  FixedClockPlatform fixed_{Base()};
   pf::PlatformOverride override_{fixed_};
 };
 

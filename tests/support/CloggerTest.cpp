@@ -8,7 +8,6 @@
 
 #include "platform/FaultPlatform.h"
 #include "platform/ProxyPlatform.h"
-#include "platform/posix/PosixPlatform.h"
 #include "support/Clogger.h"
 #include "support/Globals.h"
 #include "tests/common/MachineRootFixture.h"
@@ -39,7 +38,7 @@ protected:
   fs::path HostLog() const { return root_ / "drive_c" / "Vantix" / "instlog.txt"; }
   std::string LogBytes() const { return ReadBytes(L"C:\\Vantix\\instlog.txt"); }
 
-  FixedClockPlatform fixed_{Posix()};
+  FixedClockPlatform fixed_{Base()};
   pf::PlatformOverride override_{fixed_};
 };
 

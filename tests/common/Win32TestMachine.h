@@ -1,23 +1,16 @@
 #pragma once
-// The Windows back end over a drive and a registry of its own, so that the contract suites' paths
-// on drive C: and keys in HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER reach scratch places and not the
-// system's: scripts/wine-run maps a free drive letter to an empty directory for each test program
-// and names it in ZEL_TEST_DRIVE ("T:"). Every machine empties that drive and makes a Windows
-// directory on it, and makes two empty keys below HKEY_CURRENT_USER\Software\ZelinplgContract that
-// stand for the two hives. The platform it offers reads every "C:" of a path as the test drive,
-// except below the system's Windows directory (where Windows looks for a profile file given without
-// a directory), and the two hives as those keys.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
+// The Windows back end over a drive and a registry of its own, so that a test's paths and its keys
+// in HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER reach scratch places and not the system's:
+// scripts/wine-run maps a free drive letter to an empty directory for each test program and names
+// it in ZEL_TEST_DRIVE ("T:"). Every machine empties that drive and makes two empty keys below
+// HKEY_CURRENT_USER\Software\ZelinplgContract that stand for the two hives. Its drives are laid out
+// one of two ways (DriveLayout): the contract suites' drive C: is the test drive itself, and the
+// other tests' machine has the emulated machine root's layout, every drive and share a directory of
+// the test drive.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 
 #include "platform/Platform.h"
@@ -28,10 +21,7 @@
 namespace zel::test {
 
 // Wine's ntdll has an export that Windows' lacks.
-inline bool RunsOnWine() {
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+bool RunsOnWine();
 
 // "T:" from ZEL_TEST_DRIVE, or "" when the program was not started with a test drive.
 inline std::wstring TestDriveFromEnvironment() {
@@ -41,67 +31,43 @@ inline std::wstring TestDriveFromEnvironment() {
 }
 
 // Removes everything below `directory` (a path ending in a backslash), links as themselves.
-inline void EmptyDirectory(const std::wstring& directory) {
-  WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileW((directory + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring path = directory + name;
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) EmptyDirectory(path + L"\\");
-      ::RemoveDirectoryW(path.c_str());
-    } else {
-      ::DeleteFileW(path.c_str());
-    }
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-}
+void EmptyDirectory(const std::wstring& directory);
+
+enum class DriveLayout {
+  // C:\ is the test drive's root, except below the system's Windows directory (where Windows looks
+  // for a profile file given without a directory); the other drives are the system's.
+  kDriveC,
+  // As in the emulated machine root: X:\ is the test drive's directory drive_x and \\SERVER\share
+  // is unc\SERVER\share, the Windows directory is C:\Windows of the machine, and C:\ is current.
+  kMachineRoot,
+};
 
 // The scratch keys that stand for the two hives, removed with everything below them at the end.
 class ScratchHives {
 public:
-  ScratchHives() {
-    static int made = 0;
-    path_ = L"Software\\ZelinplgContract\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    machine_ = Make(L"\\HKLM");
-    user_ = Make(L"\\HKCU");
-  }
-  ~ScratchHives() {
-    ::RegCloseKey(machine_);
-    ::RegCloseKey(user_);
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    ::RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
-  }
+  ScratchHives();
+  ~ScratchHives();
   ScratchHives(const ScratchHives&) = delete;
   ScratchHives& operator=(const ScratchHives&) = delete;
 
-  platform::RegKey Machine() const { return reinterpret_cast<platform::RegKey>(machine_); }
-  platform::RegKey User() const { return reinterpret_cast<platform::RegKey>(user_); }
+  platform::RegKey Machine() const { return machine_; }
+  platform::RegKey User() const { return user_; }
 
 private:
-  HKEY Make(const wchar_t* below) const {
-    HKEY key = nullptr;
-    EXPECT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (path_ + below).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                &key, nullptr),
-              ERROR_SUCCESS);
-    return key;
-  }
+  platform::RegKey Make(const wchar_t* below) const;
 
   std::wstring path_;
-  HKEY machine_ = nullptr;
-  HKEY user_ = nullptr;
+  platform::RegKey machine_ = 0;
+  platform::RegKey user_ = 0;
 };
 
-// Forwards to the Windows back end with drive C: of every path read as the test drive and the two
-// hives as the scratch keys.
+// Forwards to the Windows back end with the paths of the machine read as places on the test drive
+// (DriveLayout) and the two hives as the scratch keys.
 class DriveMappedPlatform : public platform::ProxyPlatform {
 public:
-  DriveMappedPlatform(platform::Platform& inner, std::wstring drive, const ScratchHives& hives)
-      : ProxyPlatform(inner), drive_(std::move(drive)), windows_(inner.windowsDirectory() + L"\\"), hives_(hives) {}
+  DriveMappedPlatform(platform::Platform& inner, std::wstring drive, DriveLayout layout, const ScratchHives& hives)
+      : ProxyPlatform(inner), drive_(std::move(drive)), layout_(layout), windows_(inner.windowsDirectory() + L"\\"),
+        hives_(hives) {}
 
   platform::RegKey Key(platform::RegKey key) const {
     if (key == platform::kHkeyLocalMachine) return hives_.Machine();
@@ -148,9 +114,45 @@ public:
   }
 
   std::wstring Map(const std::wstring& path) const {
+    return layout_ == DriveLayout::kDriveC ? MapDriveC(path) : MapMachineRoot(path);
+  }
+
+  std::wstring MapDriveC(const std::wstring& path) const {
     if (path.size() < 2 || (path[0] != L'C' && path[0] != L'c') || path[1] != L':') return path;
     if (text::EqualsNoCase(std::wstring_view(path).substr(0, windows_.size()), windows_)) return path;
     return drive_ + path.substr(2);
+  }
+
+  std::wstring MapMachineRoot(const std::wstring& path) const {
+    if (path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0])) {
+      const std::wstring rest = path.substr(2);
+      const std::wstring directory = drive_ + L"\\drive_" + static_cast<wchar_t>(std::towlower(path[0]));
+      return rest.empty() || rest[0] == L'\\' ? directory + rest : directory + L"\\" + rest;
+    }
+    // \\?\ and \\.\ name the system's own objects, not a share.
+    if (path.rfind(L"\\\\", 0) == 0 && (path.size() < 3 || (path[2] != L'?' && path[2] != L'.')))
+      return drive_ + L"\\unc\\" + path.substr(2);
+    return path;
+  }
+
+  // The machine root's Windows directories, on the machine's drive C:.
+  std::wstring systemDirectory() override {
+    return layout_ == DriveLayout::kMachineRoot ? L"C:\\Windows\\System32" : inner().systemDirectory();
+  }
+  std::wstring windowsDirectory() override {
+    return layout_ == DriveLayout::kMachineRoot ? L"C:\\Windows" : inner().windowsDirectory();
+  }
+  std::wstring tempPath() override {
+    return layout_ == DriveLayout::kMachineRoot ? L"C:\\Windows\\Temp\\" : inner().tempPath();
+  }
+  std::wstring currentDirectory() override {
+    return layout_ == DriveLayout::kMachineRoot ? L"C:\\" : inner().currentDirectory();
+  }
+  platform::ErrorCode loadLibrary(const std::wstring& path, platform::LibraryHandle& library) override {
+    return inner().loadLibrary(Map(path), library);
+  }
+  platform::ErrorCode loadResourceLibrary(const std::wstring& path, platform::LibraryHandle& library) override {
+    return inner().loadResourceLibrary(Map(path), library);
   }
 
   platform::ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<platform::FileSearch>& search,
@@ -194,43 +196,35 @@ public:
 
 private:
   std::wstring drive_;
+  DriveLayout layout_;
   std::wstring windows_;
   const ScratchHives& hives_;
 };
 
 class Win32TestMachine {
 public:
-  Win32TestMachine() {
-    if (drive_.empty()) {
-      ADD_FAILURE() << "no test drive: run the test program through scripts/wine-run with ZEL_WINE_TEST_DRIVE=1";
-      return;
-    }
-    EmptyDirectory(drive_ + L"\\");
-    ::CreateDirectoryW((drive_ + L"\\Windows").c_str(), nullptr);
-    wchar_t saved[MAX_PATH] = {};
-    if (::GetCurrentDirectoryW(MAX_PATH, saved) > 0) savedDirectory_ = saved;
-    ::SetCurrentDirectoryW((drive_ + L"\\").c_str());
-  }
-  ~Win32TestMachine() {
-    if (!savedDirectory_.empty()) ::SetCurrentDirectoryW(savedDirectory_.c_str());
-  }
+  explicit Win32TestMachine(DriveLayout layout = DriveLayout::kDriveC);
+  ~Win32TestMachine();
   Win32TestMachine(const Win32TestMachine&) = delete;
   Win32TestMachine& operator=(const Win32TestMachine&) = delete;
 
   platform::Platform& Sys() { return mapped_; }
   // Another instance of the back end over the same drive and keys, as another process sees them.
   platform::Platform& Other() { return otherMapped_; }
-  // The real Windows path of a path on the machine's drive C:.
+  // The real Windows path of a path of the machine.
   std::wstring Host(const std::wstring& path) const { return mapped_.Map(path); }
+  // The test drive ("T:").
+  const std::wstring& Drive() const { return drive_; }
 
 private:
+  DriveLayout layout_;
   std::wstring drive_ = TestDriveFromEnvironment();
   std::wstring savedDirectory_;
   ScratchHives hives_;
   platform::win32::Win32Platform platform_;
-  DriveMappedPlatform mapped_{platform_, drive_, hives_};
+  DriveMappedPlatform mapped_{platform_, drive_, layout_, hives_};
   platform::win32::Win32Platform otherPlatform_;
-  DriveMappedPlatform otherMapped_{otherPlatform_, drive_, hives_};
+  DriveMappedPlatform otherMapped_{otherPlatform_, drive_, layout_, hives_};
 };
 
 } // namespace zel::test
