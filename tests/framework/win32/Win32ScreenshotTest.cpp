@@ -1,6 +1,7 @@
-// Saves a picture of the Win32 wizard's selection page (template 112 with sample entries) as a
-// BMP file into the directory ZEL_SCREENSHOT_DIR names; scripts/screenshots runs it under Wine and
-// turns the file into a PNG beside the Qt back end's pictures. Skipped when the variable is unset.
+// Saves pictures of the Win32 wizard's selection page (template 112 with sample entries), English
+// left to right and Hebrew right to left, as BMP files into the directory ZEL_SCREENSHOT_DIR names;
+// scripts/screenshots runs it under Wine and turns the files into PNGs beside the Qt back end's
+// pictures. Skipped when the variable is unset.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,14 +58,23 @@ bool SaveWindow(HWND window, const std::string& path) {
   return static_cast<bool>(out);
 }
 
-TEST(Win32ScreenshotTest, SelectionPage) {
+struct Language {
+  const char* directory;
+  bool rightToLeft;
+  const char* file;
+};
+
+class Win32ScreenshotTest : public ::testing::TestWithParam<Language> {};
+
+TEST_P(Win32ScreenshotTest, SelectionPage) {
   const char* dir = std::getenv("ZEL_SCREENSHOT_DIR");
   if (!dir || !*dir) GTEST_SKIP() << "ZEL_SCREENSHOT_DIR names no directory";
   EnvGuard env{{"ZELINPLG_RESPONSES", std::nullopt}};
   FreshBackend backend;
-  LoadedResources resources;
+  LoadedResources resources(GetParam().directory);
   ThreePageWizard wizard;
-  const std::string path = std::string(dir) + "\\win32-112-en.bmp";
+  wizard.sheet.SetRightToLeft(GetParam().rightToLeft);
+  const std::string path = std::string(dir) + "\\" + GetParam().file + ".bmp";
   bool saved = false;
   Win32Script player({PressButton("next"), OnSheet([&](HWND sheet) {
                         RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -75,6 +85,13 @@ TEST(Win32ScreenshotTest, SelectionPage) {
   EXPECT_TRUE(player.Finished());
   EXPECT_TRUE(saved) << path;
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Win32ScreenshotTest,
+                         ::testing::Values(Language{"MRI2924", false, "win32-112-en"},
+                                           Language{"MRI2961", true, "win32-112-rtl-MRI2961"}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                           return std::string(info.param.rightToLeft ? "RightToLeft" : "LeftToRight");
+                         });
 
 } // namespace
 } // namespace zel::fw
