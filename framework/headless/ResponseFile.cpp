@@ -29,10 +29,9 @@ std::wstring ReportedText(const std::wstring& kind, std::wstring_view line, cons
   if (kind != L"signon") return std::wstring(line);
   std::wstring user, password;
   SplitFirstWord(rest, user, password);
-  std::wstring shown = std::wstring(line.substr(0, line.size() - rest.size())) + user;
-  if (text::EqualsNoCase(password, L"/default")) shown += L" " + password;
-  else if (!password.empty()) shown += L" ********";
-  return shown;
+  // Without a password the line is shown as written, blanks and all.
+  if (password.empty() || text::EqualsNoCase(password, L"/default")) return std::wstring(line);
+  return std::wstring(line.substr(0, line.size() - rest.size())) + user + L" ********";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/headless/ResponseFile.h"
 
 namespace zel::fw::headless {
@@ -22,6 +24,18 @@ TEST(ResponseFileTest, ReadsKindsInFileOrderAndSkipsCommentsAndBlankLines) {
   ASSERT_EQ(file.Unused().size(), 1u);
   EXPECT_EQ(file.Unused()[0]->text, L"page next");
   EXPECT_EQ(file.Unused()[0]->line, 4);
+}
+
+// What reports show of a signon line: the password masked, anything else as written.
+TEST(ResponseFileTest, ASignonLineIsShownWithItsPasswordMasked) {
+  ResponseFile file;
+  file.Parse("SIGNON  tarnuser  /DEFAULT\nsignon user  two  words\nsignon cancel\n");
+  const std::vector<const ResponseFile::Entry*> entries = file.Unused();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0]->text, L"SIGNON  tarnuser  /DEFAULT");
+  EXPECT_EQ(entries[1]->text, L"signon user ********");
+  EXPECT_EQ(entries[1]->rest, L"user  two  words");
+  EXPECT_EQ(entries[2]->text, L"signon cancel");
 }
 
 TEST(ResponseFileTest, AMissingFileIsAnError) {
