@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "tests/common/TestMachine.h"
 
 namespace zel::test {
+
+// Why a test is skipped where SetAnsiCodePage answers false.
+inline constexpr const char* kOtherCodePage =
+    "the system's ANSI code page is another one here; the Windows tests run this test under a locale that gives it";
 
 inline void ResetGlobals() {
   g_strInstallPath.clear();
@@ -37,6 +42,24 @@ protected:
     WriteHostFile(Host(windowsPath), bytes);
   }
   bool Exists(const std::wstring& windowsPath) const { return std::filesystem::exists(Host(windowsPath)); }
+
+  // Makes `codePage` the machine's ANSI code page, in which it reads and writes ANSI files; false
+  // when this machine cannot take it. The emulated machine reads it from its registry and takes
+  // any. The Windows test machine's is the system's, which the locale of the test program sets:
+  // there only that one is taken, and the tests that need another run again under a locale that
+  // gives it (tests/windows/CMakeLists.txt), which ZEL_TEST_ANSI_CODE_PAGE then names.
+  bool SetAnsiCodePage(const std::wstring& codePage) {
+    SetString(L"System\\CurrentControlSet\\Control\\Nls\\CodePage", L"ACP", codePage);
+#if defined(_WIN32)
+    const std::uint32_t system = Base().ansiCodePage();
+    if (const char* expected = std::getenv("ZEL_TEST_ANSI_CODE_PAGE")) {
+      EXPECT_EQ(std::to_string(system), expected) << "the test program's locale gives another code page";
+    }
+    return std::to_wstring(system) == codePage;
+#else
+    return true;
+#endif
+  }
 
   // HKEY_LOCAL_MACHINE\<path>, made with the keys above it.
   void CreateKey(const std::wstring& path) {

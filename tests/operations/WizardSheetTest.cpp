@@ -20,7 +20,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 const std::wstring kProd = L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\";
-const std::wstring kCodePageKey = L"System\\CurrentControlSet\\Control\\Nls\\CodePage";
 
 TEST(RightToLeftRule, CodePageAndClientLanguage) {
   struct Case {
@@ -80,9 +79,7 @@ protected:
 
 // Decided once per process: a machine that changes while the tool runs keeps the first answer.
 TEST_F(WizardSheetTest, TheDirectionIsDecidedOnceFromTheCodePageAndTheSourceLanguage) {
-  if (pf::Sys().ansiCodePage() != 1255)
-    ZEL_NEEDS_EMULATED_MACHINE("its ANSI code page is set from the registry; Windows' is the system's");
-  SetString(kCodePageKey, L"ACP", L"1255");
+  if (!SetAnsiCodePage(L"1255")) GTEST_SKIP() << zel::test::kOtherCodePage;
   SetString(kVantixKey, L"SourceInstallMRI", L"MRI2961");
   Respond("wizard press cancel\n");
   {

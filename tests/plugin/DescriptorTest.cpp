@@ -461,8 +461,7 @@ TEST_F(DescriptorTest, AnIdentifierThatIsNoPlainNameIsRefusedBeforeAnythingIsRea
 
 TEST_F(DescriptorTest, AnIdentifierTheCodePageCannotHoldIsRefused) {
   // Under 932 the yen sign has the byte of "\": the section would be another plug-in's path.
-  SetAnsiCodePage(L"932");
-  if (IsSkipped()) return;
+  if (!SetAnsiCodePage(L"932")) GTEST_SKIP() << zel::test::kOtherCodePage;
   zelPlugin plugin(L"NORVIK.\u00a5X", L"C:\\Src\\NORVIK.\u00a5X");
   plugin.ReadSetupIni();
   EXPECT_TRUE(plugin.HasUnsafeIdentifier());
@@ -473,8 +472,7 @@ TEST_F(DescriptorTest, AnIdentifierTheCodePageCannotHoldIsRefused) {
 // Library and Eclipse names become paths below the plug-in: each is judged as a C caller reads it
 // (up to a NUL) and as the ANSI code page gives it back.
 TEST_F(DescriptorTest, LibraryAndEclipseNamesThatReadBackOtherwiseAreAbsent) {
-  SetAnsiCodePage(L"932");
-  if (IsSkipped()) return;
+  if (!SetAnsiCodePage(L"932")) GTEST_SKIP() << zel::test::kOtherCodePage;
   AddLanguage(L"P.NAMES", L"MRI2924", "Version=1\r\n");
   auto plugin = MakePlugin(L"P.NAMES", Utf16File(
       std::wstring(L"[Plugin Info]\r\nVersion=1\r\nEclipseHelp=YES\r\n"

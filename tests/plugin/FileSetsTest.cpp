@@ -136,8 +136,7 @@ TEST_F(FileSetsTest, EntriesThatWouldReadBackOtherwiseOrAsPatternsAreNotListed) 
   for (const Case& c : cases) {
     const std::wstring id = L"P.BAD" + std::to_wstring(++n);
     SCOPED_TRACE(Utf8(id));
-    SetAnsiCodePage(c.codePage);
-    if (IsSkipped()) return;
+    if (!SetAnsiCodePage(c.codePage)) continue; // this one runs under a locale of its code page
     const std::wstring text = L"[Base Files]\r\n1=" + c.entry + L"\r\n2=ok.dat\r\n"
                               L"[Service Core Files]\r\n1=" + c.entry + L"\r\n";
     auto plugin = MakePlugin(id, c.utf16 ? Utf16File(text) : zel::text::ToUtf8(text));

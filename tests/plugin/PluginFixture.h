@@ -125,13 +125,6 @@ protected:
   }
 
   // --- registry ---
-  // The machine's ANSI code page, in which the catalogue is written. A test machine that cannot
-  // take it skips the test: the caller returns when IsSkipped().
-  void SetAnsiCodePage(const std::wstring& codePage) {
-    if (std::to_wstring(pf::Sys().ansiCodePage()) != codePage)
-      ZEL_NEEDS_EMULATED_MACHINE("its ANSI code page is set from the registry; Windows' is the system's");
-    SetString(L"System\\CurrentControlSet\\Control\\Nls\\CodePage", L"ACP", codePage);
-  }
   // Marks a client part as installed: a subkey of Selectively_Installable_Components.
   void InstallPart(const std::wstring& registryName) { CreateKey(kComponentsKey + L"\\" + registryName); }
 

@@ -90,8 +90,7 @@ TEST_F(RegistryFiles, Utf16FilesAreRewrittenAsUtf16) {
 
 TEST_F(RegistryFiles, DoubleByteCharactersKeepTheirBackslashAndBracketBytes) {
   // Code page 932: U+8868 is 95 5C, U+30BC is 83 5B; neither holds a backslash or a bracket.
-  SetAnsiCodePage(L"932");
-  if (IsSkipped()) return;
+  if (!SetAnsiCodePage(L"932")) GTEST_SKIP() << zel::test::kOtherCodePage;
   const std::string hyo = "\x95\x5C", ze = "\x83\x5B";
   WriteBytes(kRegFile, "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n\"" + hyo + "\"=\"" + hyo +
                            "%VANTIX%\"\r\n");
