@@ -280,7 +280,7 @@ class ProgramRealRunTest : public ProgramRunTest {
 protected:
   void SetUp() override {
     ProgramRunTest::SetUp();
-    ZEL_NEEDS_EMULATED_MACHINE("the programs it starts read the machine's paths on their command lines");
+    ZEL_NEEDS_EMULATED_MACHINE(kStartsMachinePrograms);
     const fs::path built = fs::path(ZEL_BIN_DIR) / "plugprog.exe";
     ASSERT_TRUE(fs::exists(built)) << built;
     for (const std::wstring& program : {SourceDir(kId) + L"\\setup\\pre.exe", kPluginDir + L"\\post.exe"}) {
