@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <functional>
 
 #include "platform/Text.h"
@@ -11,6 +12,17 @@
 
 namespace plugin_test {
 namespace {
+
+// Makes the file `size` bytes long with zero bytes, by writing the last one. Not with
+// fs::resize_file: on Windows that is mingw's ftruncate, which first walks through every volume to
+// check the free space, and answered EFBIG ("File too large") under Wine while other test programs'
+// drives came and went.
+void Lengthen(const fs::path& path, std::uintmax_t size) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(size - 1));
+  file.put('\0');
+  ASSERT_TRUE(file.flush()) << path;
+}
 
 const std::string kFullSetup =
     "[Plugin Info]\r\n"
@@ -333,7 +345,7 @@ TEST_F(DescriptorTest, ASetupIniThatCannotBeReadBlocksWithItsOwnReason) {
   const auto locked = [](const fs::path& setup) { zel::test::WriteHostFile(setup, "[Plugin Info]\r\nName=X\r\n"); };
   const auto huge = [](const fs::path& setup) {
     zel::test::WriteHostFile(setup, "[Plugin Info]\r\nName=X\r\n");
-    fs::resize_file(setup, zelPlugin::kMaxDescriptorBytes + 1); // sparse
+    Lengthen(setup, zelPlugin::kMaxDescriptorBytes + 1);
   };
   const Case cases[] = {
       {L"P.DIR", directory, zelPlugin::kDescriptorIsDirectory,
@@ -384,7 +396,7 @@ TEST_F(DescriptorTest, ASetupIniThatCannotBeReadBlocksWithItsOwnReason) {
 
 TEST_F(DescriptorTest, ASetupIniOfTheLimitIsRead) {
   auto plugin = MakeSimple(L"P.LIMIT", "Name=Limit\r\n");
-  fs::resize_file(Host(SourceDir(L"P.LIMIT") + L"\\SETUP.INI"), zelPlugin::kMaxDescriptorBytes);
+  Lengthen(Host(SourceDir(L"P.LIMIT") + L"\\SETUP.INI"), zelPlugin::kMaxDescriptorBytes);
   plugin->ReadSetupIni();
   EXPECT_FALSE(plugin->IsBlocked());
   EXPECT_EQ(plugin->GetName(), L"Limit");
