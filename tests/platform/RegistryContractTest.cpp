@@ -44,6 +44,27 @@ Bytes Dword(std::uint32_t v) {
           static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
 }
 
+// The helpers of both fixtures below, over the platform each one tests.
+RegKey CreateKey(Platform& sys, const std::wstring& path, RegKey parent) {
+  RegKey key = 0;
+  EXPECT_EQ(sys.regCreateKey(parent, path, kKeyAllAccess, key, nullptr), 0u) << text::ToUtf8(path);
+  return key;
+}
+std::vector<std::wstring> SubkeyNames(Platform& sys, RegKey key) {
+  std::vector<std::wstring> names;
+  std::wstring name;
+  for (std::uint32_t i = 0; sys.regEnumKey(key, i, name) == 0; ++i) names.push_back(name);
+  return names;
+}
+std::vector<std::wstring> ValueNames(Platform& sys, RegKey key) {
+  std::vector<std::wstring> names;
+  std::wstring name;
+  std::uint32_t type = 0;
+  Bytes data;
+  for (std::uint32_t i = 0; sys.regEnumValue(key, i, name, type, data) == 0; ++i) names.push_back(name);
+  return names;
+}
+
 class RegistryContract : public ::testing::TestWithParam<zel::test::ContractBackend> {
 protected:
   void SetUp() override { machine_ = GetParam().make(); }
@@ -52,29 +73,13 @@ protected:
   bool LeavesOut(std::string_view call, std::wstring_view input) { return zel::test::LeavesOut(*machine_, call, input); }
   std::unique_ptr<zel::test::ContractMachine> machine_;
 
-  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) {
-    RegKey key = 0;
-    EXPECT_EQ(P().regCreateKey(parent, path, kKeyAllAccess, key, nullptr), 0u) << text::ToUtf8(path);
-    return key;
-  }
+  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) { return CreateKey(P(), path, parent); }
   ErrorCode Open(const std::wstring& path, std::uint32_t access, RegKey& key,
                  RegKey parent = kHkeyCurrentUser) {
     return P().regOpenKey(parent, path, access, key);
   }
-  std::vector<std::wstring> Subkeys(RegKey key) {
-    std::vector<std::wstring> names;
-    std::wstring name;
-    for (std::uint32_t i = 0; P().regEnumKey(key, i, name) == 0; ++i) names.push_back(name);
-    return names;
-  }
-  std::vector<std::wstring> Values(RegKey key) {
-    std::vector<std::wstring> names;
-    std::wstring name;
-    std::uint32_t type = 0;
-    Bytes data;
-    for (std::uint32_t i = 0; P().regEnumValue(key, i, name, type, data) == 0; ++i) names.push_back(name);
-    return names;
-  }
+  std::vector<std::wstring> Subkeys(RegKey key) { return SubkeyNames(P(), key); }
+  std::vector<std::wstring> Values(RegKey key) { return ValueNames(P(), key); }
 };
 
 TEST_P(RegistryContract, NamesAreCaseInsensitiveAndKeepTheirFirstCase) {
@@ -408,29 +413,13 @@ protected:
   TempRoot root;
   posix::PosixPlatform sys{root.path()};
 
-  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) {
-    RegKey key = 0;
-    EXPECT_EQ(sys.regCreateKey(parent, path, kKeyAllAccess, key, nullptr), 0u) << text::ToUtf8(path);
-    return key;
-  }
+  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) { return CreateKey(sys, path, parent); }
   ErrorCode Open(const std::wstring& path, std::uint32_t access, RegKey& key,
                  RegKey parent = kHkeyCurrentUser) {
     return sys.regOpenKey(parent, path, access, key);
   }
-  std::vector<std::wstring> Subkeys(RegKey key) {
-    std::vector<std::wstring> names;
-    std::wstring name;
-    for (std::uint32_t i = 0; sys.regEnumKey(key, i, name) == 0; ++i) names.push_back(name);
-    return names;
-  }
-  std::vector<std::wstring> Values(RegKey key) {
-    std::vector<std::wstring> names;
-    std::wstring name;
-    std::uint32_t type = 0;
-    Bytes data;
-    for (std::uint32_t i = 0; sys.regEnumValue(key, i, name, type, data) == 0; ++i) names.push_back(name);
-    return names;
-  }
+  std::vector<std::wstring> Subkeys(RegKey key) { return SubkeyNames(sys, key); }
+  std::vector<std::wstring> Values(RegKey key) { return ValueNames(sys, key); }
 };
 
 TEST_F(PosixRegistry, ClassesRootIsAViewOfTheMachineClasses) {
