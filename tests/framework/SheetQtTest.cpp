@@ -135,15 +135,6 @@ TEST_F(SheetQtTest, ButtonsFollowTheFlagsAndFinishTakesThePlaceOfNext) {
 }
 
 TEST_F(SheetQtTest, RightToLeftMirrorsThePageAndTheButtonRow) {
-  // The sheet decides its direction when its window is made, as the tool's wizard does.
-  struct Sheet : PropertySheet {
-    Sheet() : PropertySheet(L"T") {}
-    bool OnInitDialog() override {
-      SetRightToLeft(rtl);
-      return true;
-    }
-    bool rtl = false;
-  };
   struct Seen {
     Qt::LayoutDirection direction;
     QRect label, list;
@@ -154,7 +145,7 @@ TEST_F(SheetQtTest, RightToLeftMirrorsThePageAndTheButtonRow) {
   for (bool rtl : {false, true}) {
     PageLog log;
     ChoicePage page(log, true);
-    Sheet sheet;
+    DirectionSheet sheet;
     sheet.rtl = rtl;
     sheet.AddPage(&page);
     Play(sheet, {OnSheet([&](QDialog& dialog) {

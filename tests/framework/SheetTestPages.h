@@ -158,6 +158,16 @@ private:
 };
 
 // The wizard of the three pages in order.
+// A sheet that decides its direction when its window is made, as the tool's wizard does.
+struct DirectionSheet : PropertySheet {
+  DirectionSheet() : PropertySheet(L"T") {}
+  bool OnInitDialog() override {
+    SetRightToLeft(rtl);
+    return true;
+  }
+  bool rtl = false;
+};
+
 struct ThreePageWizard {
   PageLog log;
   ReportPage report{log};

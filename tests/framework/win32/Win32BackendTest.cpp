@@ -169,19 +169,10 @@ TEST_F(SheetWin32Test, PagesAreTheTemplatesControlsShowingThePagesState) {
 }
 
 TEST_F(SheetWin32Test, RightToLeftMirrorsTheSheetAndItsPages) {
-  // The sheet decides its direction when its window is made, as the tool's wizard does.
-  struct Sheet : PropertySheet {
-    Sheet() : PropertySheet(L"T") {}
-    bool OnInitDialog() override {
-      SetRightToLeft(rtl);
-      return true;
-    }
-    bool rtl = false;
-  };
   for (bool rtl : {false, true}) {
     PageLog log;
     ChoicePage page(log, true);
-    Sheet sheet;
+    DirectionSheet sheet;
     sheet.rtl = rtl;
     sheet.AddPage(&page);
     bool sheetMirrored = !rtl, pageMirrored = !rtl;
