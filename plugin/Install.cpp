@@ -51,14 +51,33 @@ bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& 
       continue;
     }
     const std::wstring destination = set.directory + L"\\" + entry;
+    // A reinstall over an installed copy already holds its use of the file.
+    const bool counts = set.shared && firstInstall;
+    const bool foreign = counts && IsForeignFile(destination);
     const bool copied = CopyLogged(m_strSourceDir + L"\\" + entry, destination);
     if (!copied) ok = false;
-    // A reinstall over an installed copy already holds its use of the file.
-    if (copied && set.shared && firstInstall) (void)zel::plugin::AddSharedUse(destination);
+    if (copied && counts) CountSharedUse(destination, foreign);
     // An older copy in the plug-in directory is still applied when the new one could not be copied.
     if (set.registry && !ApplyRegistryFile(destination, RegistryFileUse::kInstall)) ok = false;
   }
   return ok;
+}
+
+bool zelPlugin::IsForeignFile(const std::wstring& path) const {
+  pf::ErrorCode rc = pf::err::kSuccess;
+  const bool foreign = zel::plugin::IsUncountedFile(path, rc);
+  if (rc != pf::err::kSuccess)
+    Log(L"File %s cannot be looked at, rc= %d; it is counted as used by someone else too", path, static_cast<int>(rc));
+  return foreign;
+}
+
+void zelPlugin::CountSharedUse(const std::wstring& path, bool foreign) const {
+  if (foreign) {
+    (void)zel::plugin::AddSharedUse(path);
+    Log(L"File %s was on the PC without a use count; its other user is counted, so it stays when %s is uninstalled",
+        path, m_strId);
+  }
+  (void)zel::plugin::AddSharedUse(path);
 }
 
 bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t* section) {
@@ -86,9 +105,11 @@ bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t*
 bool zelPlugin::Install() {
   const std::wstring catalogue = zel::plugin::CataloguePath();
   const std::wstring root = g_strInstallPath + L"\\Plugins";
-  if (!EnsureDirectory(root)) return false;
   const std::wstring directory = root + L"\\" + m_strId;
   m_strInstallPath = directory;
+  // A registry file that may not be imported refuses the plug-in before anything of it is laid down.
+  if (!CheckSourceRegistryFiles(catalogue, L"Registry Files")) return false;
+  if (!EnsureDirectory(root)) return false;
   if (!EnsureDirectory(directory)) return false;
 
   const std::wstring system = pf::Sys().systemDirectory();

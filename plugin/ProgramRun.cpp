@@ -78,9 +78,12 @@ bool zelPlugin::StartProgram(const std::wstring& path, const std::wstring& cmdLi
 bool zelPlugin::AcceptExitCode(const ShellProcess& process, const std::wstring& path,
                                bool check) const {
   std::uint32_t exitCode = 0;
-  // No exit code is known when the start gave no process to wait for or the wait failed; the
-  // start itself succeeded, and that is all the tool can judge then.
-  if (!process.GetExitCode(exitCode)) return true;
+  // No exit code is known when the start gave no process to wait for or the wait failed: the start
+  // itself succeeded, which is enough only where the section does not ask for the exit code.
+  if (!process.GetExitCode(exitCode)) {
+    Log(L"The exit code of program %s cannot be read", path);
+    return !check;
+  }
   Log(L"Program %s ended with exit code %u", path, exitCode);
   // With the check asked for, a program that reports an error fails the step it belongs to.
   return !check || exitCode == 0;

@@ -4,8 +4,13 @@
 #include <optional>
 
 #include "platform/Platform.h"
+#include "platform/Text.h"
+#include "plugin/CatalogueKeys.h"
+#include "plugin/OwnedRegistry.h"
 #include "plugin/RegistryFileText.h"
+#include "plugin/RegistryImportCheck.h"
 #include "plugin/RegistryRemoval.h"
+#include "plugin/SafeNames.h"
 #include "plugin/ShellProcess.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
@@ -37,22 +42,30 @@ RegeditRun RunRegedit(const std::wstring& path) {
   return run;
 }
 
+pf::ErrorCode ReadWhole(const std::wstring& path, std::vector<std::uint8_t>& bytes) {
+  std::unique_ptr<pf::OpenFile> file;
+  pf::ErrorCode rc = pf::Sys().openFile(path, pf::FileMode::kRead, file);
+  if (rc == pf::err::kSuccess) rc = file->ReadToEnd(bytes);
+  return rc;
+}
+
 // Reads the whole file, lets `change` rewrite its lines and writes it back over the old content.
 // A file that cannot be read or reopened for writing is left as it is.
 template <typename Change>
 void RewriteInPlace(const std::wstring& path, Change&& change) {
   std::vector<std::uint8_t> bytes;
-  {
-    std::unique_ptr<pf::OpenFile> file;
-    if (pf::Sys().openFile(path, pf::FileMode::kRead, file) != pf::err::kSuccess) return;
-    if (file->ReadToEnd(bytes) != pf::err::kSuccess) return;
-  }
+  if (ReadWhole(path, bytes) != pf::err::kSuccess) return;
   RegistryFileText text = zel::plugin::SplitRegistryFile(bytes, pf::Sys().ansiCodePage());
   change(text, bytes);
   std::unique_ptr<pf::OpenFile> file;
   if (pf::Sys().openFile(path, pf::FileMode::kCreate, file) != pf::err::kSuccess) return;
   const std::vector<std::uint8_t> rewritten = zel::plugin::JoinRegistryFile(text);
   (void)file->Write(rewritten.data(), rewritten.size()); // what was written stays, as with fprintf
+}
+
+void FillInPathMacros(RegistryFileText& text) {
+  zel::plugin::FillInMacros(text, zel::plugin::EncodeForFile(text, g_strInstallPath),
+                            zel::plugin::EncodeForFile(text, pf::Sys().systemDirectory()));
 }
 
 bool Exists(const std::wstring& path) {
@@ -67,10 +80,19 @@ bool zelPlugin::ApplyRegistryFile(const std::wstring& path, RegistryFileUse use)
     Log(L"The registry file: %s, cannot be processed", path);
     return false;
   }
-  RewriteInPlace(path, [](RegistryFileText& text, const std::vector<std::uint8_t>&) {
-    zel::plugin::FillInMacros(text, zel::plugin::EncodeForFile(text, g_strInstallPath),
-                              zel::plugin::EncodeForFile(text, pf::Sys().systemDirectory()));
-  });
+  RewriteInPlace(path, [](RegistryFileText& text, const std::vector<std::uint8_t>&) { FillInPathMacros(text); });
+  // Checked in the form REGEDIT is about to read, and what it adds recorded before it is added.
+  std::vector<std::uint8_t> bytes;
+  if (const pf::ErrorCode rc = ReadWhole(path, bytes); rc != pf::err::kSuccess) {
+    Log(L"The registry file %s cannot be read to be checked, rc= %d; nothing of it is imported", path, rc);
+    return false;
+  }
+  zel::plugin::OwnedRegistry added;
+  if (!CheckRegistryFile(path, bytes, &added)) return false;
+  if (const pf::ErrorCode rc = zel::plugin::WriteOwnedRegistry(m_strId, added); rc != pf::err::kSuccess) {
+    Log(L"What the registry file %s adds cannot be recorded, rc= %d; nothing of it is imported", path, rc);
+    return false;
+  }
   const RegeditRun run = RunRegedit(path);
   if (run.launchError != pf::err::kSuccess) {
     if (use == RegistryFileUse::kInstall)
@@ -91,8 +113,108 @@ bool zelPlugin::ApplyRegistryFile(const std::wstring& path, RegistryFileUse use)
   return true;
 }
 
+std::wstring zelPlugin::RegistryEntryName(const std::wstring& path) const {
+  const std::wstring directory = m_strInstallPath + L"\\";
+  if (path.size() > directory.size() && zel::text::EqualsNoCase(path.substr(0, directory.size()), directory))
+    return path.substr(directory.size());
+  return path;
+}
+
+bool zelPlugin::CheckRegistryFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes,
+                                  zel::plugin::OwnedRegistry* added) const {
+  // The identifier names the record the list is kept in.
+  if (!zel::plugin::IsSafeIdentifier(m_strId)) {
+    Log(L"Plugin identifier %s is not a plain directory name; its registry file %s is not imported", m_strId, path);
+    return false;
+  }
+  std::vector<zel::plugin::OwnedRegistry> owned;
+  if (const pf::ErrorCode rc = zel::plugin::ReadOwnedRegistry(m_strId, owned); rc != pf::err::kSuccess) {
+    Log(L"The list of what plug-in %s added to the registry cannot be read, rc= %d; its registry file %s is not "
+        L"imported",
+        m_strId, rc, path);
+    return false;
+  }
+  const zel::plugin::ImportCheck check =
+      zel::plugin::CheckRegistryImport(zel::plugin::ParseAsImported(bytes), m_strId, owned);
+  if (check.refused) {
+    Log(L"Registry file %s is refused and nothing of it is imported: its line %u would %s", path,
+        static_cast<std::uint32_t>(check.line), check.reason);
+    return false;
+  }
+  if (added) {
+    const std::wstring entry = RegistryEntryName(path);
+    *added = zel::plugin::FindOwnedRegistry(owned, entry).value_or(zel::plugin::OwnedRegistry{entry, {}, {}, {}});
+    added->Merge(check.added);
+  }
+  return true;
+}
+
+bool zelPlugin::CheckUnappliedRegistryFile(const std::wstring& staged, const std::wstring& destination,
+                                            bool mayBeMissing) const {
+  std::vector<std::uint8_t> bytes;
+  if (const pf::ErrorCode rc = ReadWhole(staged, bytes); rc != pf::err::kSuccess) {
+    // A source file that is not there fails its copy later, with its own log line.
+    if (mayBeMissing && (rc == pf::err::kFileNotFound || rc == pf::err::kPathNotFound)) return true;
+    Log(L"The registry file %s cannot be read to be checked, rc= %d; nothing of it is imported", destination, rc);
+    return false;
+  }
+  RegistryFileText text = zel::plugin::SplitRegistryFile(bytes, pf::Sys().ansiCodePage());
+  FillInPathMacros(text);
+  return CheckRegistryFile(destination, zel::plugin::JoinRegistryFile(text), nullptr);
+}
+
+bool zelPlugin::CheckSourceRegistryFiles(const std::wstring& catalogue, const wchar_t* section) const {
+  std::wstring entry;
+  for (int n = 1; ReadIniValue(m_strId, zel::plugin::NumberedKey(section, n), entry, catalogue) > 0; ++n) {
+    if (!AcceptEntry(entry)) continue; // refused again where it would be copied
+    const std::wstring source = m_strSourceDir + L"\\" + entry;
+    if (!CheckUnappliedRegistryFile(source, source, true)) {
+      Log(L"Plugin %s: a registry file of its source is refused; nothing of it is laid down or changed", m_strId);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool zelPlugin::RemoveOwnedValues(const zel::plugin::OwnedRegistry& owned, const std::wstring& path) {
+  const bool removed = zel::plugin::RemoveOwnedRegistry(
+      owned, m_strId,
+      [&](const std::wstring& key, const std::wstring& value, pf::ErrorCode rc) {
+        if (value.empty()) Log(L"Unable to delete the registry key %s added by %s, rc=%d", key, path, rc);
+        else Log(L"Unable to delete the value %s of the registry key %s added by %s, rc=%d", value, key, path, rc);
+      },
+      [&](const std::wstring& key, const std::wstring& value) {
+        Log(L"Plugin %s: its list names %s%s%s, which is protected and stays", m_strId, key,
+            value.empty() ? L"" : L", value ", value);
+      });
+  if (!removed) {
+    // The list still names what is left, so that the next removal can take it.
+    Log(L"Previous values from %s were not removed completely", path);
+    return false;
+  }
+  if (const pf::ErrorCode rc = zel::plugin::ForgetOwnedRegistry(m_strId, owned.file); rc != pf::err::kSuccess)
+    Log(L"The list of what %s added cannot be cleared, rc=%d", path, rc);
+  Log(L"Previous values from %s removed", path);
+  return true;
+}
+
 void zelPlugin::RemovePreviousValues(const std::wstring& fileName) {
   const std::wstring path = m_strInstallPath + L"\\" + fileName;
+  // What the import recorded it added is taken back, whatever became of the file since.
+  if (zel::plugin::IsSafeIdentifier(m_strId)) {
+    std::vector<zel::plugin::OwnedRegistry> all;
+    if (const pf::ErrorCode rc = zel::plugin::ReadOwnedRegistry(m_strId, all); rc != pf::err::kSuccess) {
+      // Its removal form could take what is not the plug-in's: the values stay, and so does the list.
+      Log(L"The list of what plug-in %s added to the registry cannot be read, rc= %d; the values of %s are left",
+          m_strId, rc, path);
+      return;
+    }
+    if (const auto owned = zel::plugin::FindOwnedRegistry(all, fileName)) {
+      (void)RemoveOwnedValues(*owned, path);
+      return;
+    }
+  }
+  // A plug-in installed before the tool kept that list: the file's removal form.
   pf::FindData found;
   {
     std::unique_ptr<pf::FileSearch> search;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "platform/Text.h"
+#include "plugin/ProtectedKeys.h"
 #include "tools/regfile/RegFileParser.h"
 #include "tools/regfile/RegRoots.h"
 
@@ -14,65 +14,6 @@ namespace {
 namespace pf = zel::platform;
 using regfile::RegFileItem;
 using Path = std::vector<std::wstring>;
-
-struct SharedKey {
-  pf::RegKey hive;
-  Path path;
-};
-
-const Path kComponentsPath = {L"Software", L"Norvik", L"Vantix", L"CurrentVersion",
-                              L"Selectively_Installable_Components"};
-const Path kPluginRootPath = {L"Software", L"Norvik", L"Vantix", L"CurrentVersion",
-                              L"Selectively_Installable_Components", L"Halden Stratos", L"Plugins"};
-
-// Each of these keys and every key above it: the client's keys, and the keys Windows keeps as hives
-// of their own. HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG are keys of HKEY_LOCAL_MACHINE; deleting
-// those keys would delete the whole root.
-const SharedKey kSharedKeys[] = {
-    {pf::kHkeyLocalMachine, kPluginRootPath},
-    {pf::kHkeyLocalMachine, {L"Software", L"Norvik", L"Vantix", L"CurrentVersion", L"Install"}},
-    {pf::kHkeyCurrentUser, {L"Software", L"Norvik", L"Vantix Lumen", L"CurrentVersion"}},
-    {pf::kHkeyLocalMachine, {L"Software", L"Classes"}},
-    {pf::kHkeyLocalMachine, {L"System", L"CurrentControlSet", L"Hardware Profiles", L"Current"}},
-    {pf::kHkeyLocalMachine, {L"Hardware"}},
-    {pf::kHkeyLocalMachine, {L"SAM"}},
-    {pf::kHkeyLocalMachine, {L"Security"}},
-    {pf::kHkeyCurrentUser, {L"Software", L"Classes"}},
-};
-
-// Whether `prefix` is `path` or a key above it.
-bool StartsWith(const Path& path, const Path& prefix) {
-  if (prefix.size() > path.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (!text::EqualsNoCase(path[i], prefix[i])) return false;
-  return true;
-}
-
-// The registry's own form of a header's key: the hive it lies in and its components. False when
-// the registry cannot take the path (an empty component, a leading backslash).
-bool Resolve(const regfile::KeyPath& key, pf::RegKey& hive, Path& path) {
-  hive = key.root->key;
-  path.clear();
-  if (hive == pf::kHkeyClassesRoot) {
-    hive = pf::kHkeyLocalMachine;
-    path = {L"Software", L"Classes"};
-  } else if (hive == pf::kHkeyCurrentConfig) {
-    hive = pf::kHkeyLocalMachine;
-    path = {L"System", L"CurrentControlSet", L"Hardware Profiles", L"Current"};
-  }
-  std::wstring_view rest = key.subKey;
-  // The reader drops one trailing backslash and the registry tolerates one more.
-  if (!rest.empty() && rest.back() == L'\\') rest.remove_suffix(1);
-  while (!rest.empty()) {
-    std::size_t cut = rest.find(L'\\');
-    std::wstring_view part = rest.substr(0, cut);
-    if (part.empty()) return false;
-    path.emplace_back(part);
-    rest = cut == std::wstring_view::npos ? std::wstring_view() : rest.substr(cut + 1);
-    if (cut != std::wstring_view::npos && rest.empty()) return false;
-  }
-  return true;
-}
 
 bool KeyExists(const std::wstring& headerPath) {
   regfile::KeyPath key;
@@ -114,38 +55,16 @@ bool IsBlankOrComment(std::wstring_view line) {
   return content.empty() || content.front() == L';' || content.front() == L'#';
 }
 
-// The line that deletes value `name` of the open key, with the escapes of a quoted name.
-std::wstring ValueDeletion(const std::wstring& name) {
-  if (name.empty()) return L"@=-";
-  std::wstring quoted = L"\"";
-  for (wchar_t c : name) {
-    switch (c) {
-    case L'\\': quoted += L"\\\\"; break;
-    case L'"': quoted += L"\\\""; break;
-    case L'\n': quoted += L"\\n"; break;
-    case L'\r': quoted += L"\\r"; break;
-    default: quoted += c; break;
-    }
-  }
-  return quoted + L"\"=-";
-}
-
 } // namespace
 
 bool IsSharedKey(const std::wstring& headerPath, const std::wstring& pluginId) {
-  regfile::KeyPath key;
-  if (!regfile::ParseKeyPath(headerPath, true, key)) return false; // REGEDIT touches nothing there
-  pf::RegKey hive = 0;
-  Path path;
-  if (!Resolve(key, hive, path)) return true;
-  if (path.empty()) return true;
-  for (const SharedKey& shared : kSharedKeys)
-    if (hive == shared.hive && StartsWith(shared.path, path)) return true;
-  if (hive != pf::kHkeyLocalMachine || !StartsWith(path, kComponentsPath)) return false;
-  // Below the component records only the plug-in's own record is its own.
-  Path ownRecord = kPluginRootPath;
-  ownRecord.push_back(pluginId);
-  return pluginId.empty() || !StartsWith(path, ownRecord);
+  RegistryKeyPath key;
+  switch (ResolveKeyText(headerPath, key)) {
+  case KeyResolution::kNoRoot: return false; // REGEDIT touches nothing there
+  case KeyResolution::kBadPathname: return true;
+  case KeyResolution::kResolved: break;
+  }
+  return Protection(key, pluginId) != KeyProtection::kNone || HoldsFixedOrSealedKey(key, pluginId);
 }
 
 void MakeRemovalForm(RegistryFileText& file, const std::vector<std::uint8_t>& bytes,
@@ -176,9 +95,6 @@ void MakeRemovalForm(RegistryFileText& file, const std::vector<std::uint8_t>& by
       }
     } else if (section == Section::kNone || IsBlankOrComment(line)) {
       line = ToRemovalHeaders(line);
-    } else if (section == Section::kKept && item &&
-               (item->kind == RegFileItem::Kind::kSetValue || item->kind == RegFileItem::Kind::kDeleteValue)) {
-      line = EncodeForFile(file, ValueDeletion(item->name)) + std::wstring(LineEnd(line));
     } else {
       line = L";" + ToRemovalHeaders(line);
     }

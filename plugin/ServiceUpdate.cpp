@@ -1,5 +1,7 @@
 // The service update of one installed plug-in: the "Service" sets of its source copied over the
 // installed files, its service registry files replaced and reapplied, its record rewritten.
+#include <algorithm>
+
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
@@ -64,18 +66,25 @@ bool zelPlugin::ServiceUpdate() {
   const std::wstring descriptor = m_strSourceDir + L"\\SETUP.INI";
   if (!OffersNewerFixLevel(descriptor)) return false;
   const std::wstring catalogue = zel::plugin::CataloguePath();
+  const std::wstring directories[] = {pluginDir, SystemDirectory(), g_strInstallPath + L"\\Shared"};
+  // Asked before the kept lists take in the new service entries.
+  const std::vector<std::wstring> held =
+      HeldSharedFiles(pluginDir + L"\\" + kKeptCatalogueName, directories[1], directories[2]);
   (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
+  if (!CheckSourceRegistryFiles(catalogue, L"Service Registry Files")) {
+    m_bUpdatedNow = false;
+    return false;
+  }
   // The uninstall of a plug-in that no scan finds reads its lists from the copy the install kept:
   // without the service entries there, the files an update lays down would outlive it.
   if (!KeepCatalogueSection(catalogue, KeptSection::kAdd)) {
     m_bUpdatedNow = false;
     return false;
   }
-  const std::wstring directories[] = {pluginDir, SystemDirectory(), g_strInstallPath + L"\\Shared"};
   bool registryFailed = false;
   for (const ServiceSet& set : kServiceSets) {
     const std::wstring& directory = directories[static_cast<int>(set.destination)];
-    if (!UpdateServiceSet(catalogue, set.section, directory, set.kind, registryFailed)) {
+    if (!UpdateServiceSet(catalogue, set.section, directory, set.kind, registryFailed, held)) {
       m_bUpdatedNow = false;
       return false; // the record keeps the old fix level, so the next upgrade offers this again
     }
@@ -111,9 +120,27 @@ bool zelPlugin::OffersNewerFixLevel(const std::wstring& descriptor) {
   return true;
 }
 
+std::vector<std::wstring> zelPlugin::HeldSharedFiles(const std::wstring& kept, const std::wstring& systemDir,
+                                                    const std::wstring& sharedDir) const {
+  struct SharedSet {
+    const wchar_t* section;
+    const std::wstring& directory;
+  };
+  const SharedSet sets[] = {{L"System Files", systemDir},         {L"Core Files", systemDir},
+                            {L"Shared Files", sharedDir},         {L"Service System Files", systemDir},
+                            {L"Service Core Files", systemDir},   {L"Service Shared Files", sharedDir}};
+  std::vector<std::wstring> held;
+  std::wstring entry;
+  for (const SharedSet& set : sets) {
+    for (int n = 1; ReadIniValue(m_strId, zel::plugin::NumberedKey(set.section, n), entry, kept) > 0; ++n)
+      if (AcceptEntry(entry)) held.push_back(set.directory + L"\\" + entry);
+  }
+  return held;
+}
+
 bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstring& section,
                                  const std::wstring& directory, ServiceFileKind kind,
-                                 bool& registryFailed) {
+                                 bool& registryFailed, const std::vector<std::wstring>& held) {
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, zel::plugin::NumberedKey(section, n), entry, catalogue) > 0; ++n) {
     // The catalogue is a file on the PC: what it gives back is judged again before it is used.
@@ -125,11 +152,19 @@ bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstri
       if (!ApplyRegistryFile(destination, RegistryFileUse::kUpdate)) registryFailed = true;
       continue;
     }
+    const bool shared = kind == ServiceFileKind::kShared;
+    const bool holds = shared && std::any_of(held.begin(), held.end(), [&](const std::wstring& path) {
+                         return zel::text::EqualsNoCase(path, destination);
+                       });
+    const bool foreign = shared && !holds && IsForeignFile(destination);
     if (!CopyServiceFile(source, destination)) return false;
-    // A counted file was counted by whoever laid it down, this plug-in's install among them: an
-    // update that counted it again would keep it on the PC after the last uninstall.
-    if (kind == ServiceFileKind::kShared && !zel::plugin::HasSharedUse(destination)) {
-      (void)zel::plugin::AddSharedUse(destination); // an uncounted file is deleted at uninstall anyway
+    if (!shared) continue;
+    if (!holds) {
+      // Laid over a file another plug-in (or something else) uses: this plug-in becomes a user too.
+      CountSharedUse(destination, foreign);
+    } else if (!zel::plugin::HasSharedUse(destination)) {
+      // Its own earlier copy, laid down before use counts were kept.
+      (void)zel::plugin::AddSharedUse(destination);
     }
   }
   return true;
@@ -151,6 +186,12 @@ bool zelPlugin::ReplaceRegistryFile(const std::wstring& entry, const std::wstrin
     Log(L"Cannot copy %s, to %s, rc= %d", source, destination, rc);
     Log(L"The registry file %s and the values it set are kept", destination);
     (void)pf::Sys().deleteFile(staged); // a partial copy; missing when nothing was written
+    return false;
+  }
+  // A file the update may not import is refused before the old one's values go.
+  if (!CheckUnappliedRegistryFile(staged, destination, false)) {
+    Log(L"The registry file %s and the values it set are kept", destination);
+    (void)pf::Sys().deleteFile(staged);
     return false;
   }
   RemovePreviousValues(entry);

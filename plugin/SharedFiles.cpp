@@ -27,6 +27,17 @@ bool HasSharedUse(const std::wstring& path) {
          counts.ReadDword(path, count) == platform::err::kSuccess;
 }
 
+bool IsUncountedFile(const std::wstring& path, platform::ErrorCode& lookError) {
+  std::uint32_t attributes = 0;
+  lookError = platform::Sys().getFileAttributes(path, attributes);
+  if (lookError == platform::err::kFileNotFound || lookError == platform::err::kPathNotFound) {
+    lookError = platform::err::kSuccess;
+    return false;
+  }
+  if (lookError == platform::err::kSuccess && (attributes & platform::kAttrDirectory) != 0) return false;
+  return !HasSharedUse(path);
+}
+
 SharedRelease ReleaseSharedUse(const std::wstring& path) {
   CinReg counts(kSharedDllsKey, kAllAccess, platform::kHkeyLocalMachine);
   std::uint32_t count = 0;

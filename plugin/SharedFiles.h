@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Errors.h"
+
 namespace zel::plugin {
 
 inline constexpr const wchar_t* kSharedDllsKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
@@ -17,6 +19,13 @@ std::uint32_t AddSharedUse(const std::wstring& path);
 
 // Whether a use count is kept for `path`.
 bool HasSharedUse(const std::wstring& path);
+
+// Whether `path` is on the PC without a use count: whoever put it there (the system, a program
+// installed some other way) still uses it. A plug-in that lays it down first counts that user once,
+// then its own use, so that its uninstall leaves the file.
+// A file that cannot be looked at counts as there (`lookError` gets the error): keeping a file is the
+// smaller harm.
+bool IsUncountedFile(const std::wstring& path, platform::ErrorCode& lookError);
 
 enum class SharedRelease {
   kUncounted, // no count is kept for the file: it is deleted as before counts existed

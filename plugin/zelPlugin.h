@@ -27,6 +27,7 @@ class CinReg;
 
 namespace zel::plugin {
 struct DependencyRow;
+struct OwnedRegistry;
 }
 class ShellProcess;
 namespace zel::platform {
@@ -360,6 +361,12 @@ private:
   // CopyFileW with overwriting, logged as "File %s copied to %s" or "Cannot copy %s, to %s, rc= %d".
   // True when it copied.
   bool CopyLogged(const std::wstring& source, const std::wstring& destination) const;
+  // Whether the shared file `path` is on the PC without a use count (zel::plugin::IsUncountedFile),
+  // asked before it is laid down; one that cannot be looked at is logged and counts as such.
+  bool IsForeignFile(const std::wstring& path) const;
+  // Adds this plug-in's use of the shared file `path`; a `foreign` file (IsForeignFile before the
+  // copy) first gets the use of whoever put it there.
+  void CountSharedUse(const std::wstring& path, bool foreign) const;
   // The copies of one set of the five; false when one failed.
   bool InstallFileSet(const std::wstring& catalogue, const InstallSet& set, bool firstInstall);
   // The copies of "MRI Files" or "Help Files" for every language; false when a copy that counts
@@ -459,8 +466,14 @@ private:
   bool OffersNewerFixLevel(const std::wstring& descriptor);
   // Copies every entry of `section` (read back from `catalogue`) into `directory`. False when a
   // file cannot be copied; `registryFailed` is set when a registry file cannot be applied.
+  // `held`: the shared files (full paths) the plug-in's installed lists already count it for.
   bool UpdateServiceSet(const std::wstring& catalogue, const std::wstring& section,
-                        const std::wstring& directory, ServiceFileKind kind, bool& registryFailed);
+                        const std::wstring& directory, ServiceFileKind kind, bool& registryFailed,
+                        const std::vector<std::wstring>& held);
+  // The shared files the lists the plug-in keeps in `kept` count it as a user of; `systemDir` and
+  // `sharedDir` are where its system and shared sets go.
+  std::vector<std::wstring> HeldSharedFiles(const std::wstring& kept, const std::wstring& systemDir,
+                                            const std::wstring& sharedDir) const;
   // One copy, overwriting, with its log line either way.
   bool CopyServiceFile(const std::wstring& source, const std::wstring& destination);
   // Stages the new registry file next to the old one, and only once it is there removes the old
@@ -477,10 +490,35 @@ public:
   // REGEDIT import it, waiting for the import. False when the file is missing, REGEDIT cannot be
   // started or REGEDIT says the import failed; each is logged.
   bool ApplyRegistryFile(const std::wstring& path, RegistryFileUse use);
-  // Turns m_strInstallPath\<fileName> (an entry of a registry set) into its removal form in place
-  // and has REGEDIT import it, waiting for the import; the outcome is logged. Keys the plug-in
-  // shares with the client and other plug-ins lose only the values the file names.
+  // Takes back what the registry file m_strInstallPath\<fileName> (an entry of a registry set)
+  // added, as the list its import recorded says; the outcome is logged. A plug-in installed before
+  // that list was kept gets the old way: the file turned into its removal form in place and imported
+  // by REGEDIT, where protected keys keep their values.
   void RemovePreviousValues(const std::wstring& fileName);
+  // Whether the registry file `path` (its bytes after the path macros, `bytes`) may be imported for
+  // this plug-in: what it would do to protected keys (plugin/ProtectedKeys.h) is logged and refused.
+  // `added`, when given, receives the list of what this plug-in's import of the file owns: the list
+  // kept for it so far with what the import adds.
+  bool CheckRegistryFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes,
+                         zel::plugin::OwnedRegistry* added) const;
+  // The same check of a registry file not yet applied (its path macros filled in as they will be):
+  // a source's file before an install or update lays anything down, a service update's new file
+  // staged at `staged` before the old file's values are taken back. `destination` is the name it
+  // is logged under; a file that is not there passes when `mayBeMissing` (its copy fails later,
+  // with its own log line).
+  bool CheckUnappliedRegistryFile(const std::wstring& staged, const std::wstring& destination,
+                                  bool mayBeMissing) const;
+  // The check of every registry file of `section` (as the catalogue lists it) in the source, before
+  // an install or update lays anything down. False (logged) when one is refused.
+  bool CheckSourceRegistryFiles(const std::wstring& catalogue, const wchar_t* section) const;
+
+private:
+  // `path` as the plug-in's registry sets name it: relative to m_strInstallPath.
+  std::wstring RegistryEntryName(const std::wstring& path) const;
+  // Removes what `owned` lists and, once all of it is gone, the list; false (logged) otherwise.
+  bool RemoveOwnedValues(const zel::plugin::OwnedRegistry& owned, const std::wstring& path);
+
+public:
 
   // ==== uninstall (Uninstall.cpp) ====
   //   zelPlugin plugin(id, L"uninstall");

@@ -6,6 +6,7 @@
 
 #include "platform/FaultPlatform.h"
 #include "platform/ProxyPlatform.h"
+#include "plugin/OwnedRegistry.h"
 #include "plugin/RegistryRemoval.h"
 #include "tests/plugin/PluginFixture.h"
 
@@ -33,6 +34,12 @@ protected:
     if (pf::Sys().regOpenKey(hive, key, pf::kKeyRead, opened) != 0) return false;
     EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
     return true;
+  }
+
+  static std::vector<zel::plugin::OwnedRegistry> Owned() {
+    std::vector<zel::plugin::OwnedRegistry> owned;
+    EXPECT_EQ(zel::plugin::ReadOwnedRegistry(L"VENDOR.TOOL", owned), 0u);
+    return owned;
   }
 
   std::unique_ptr<zelPlugin> plugin_;
@@ -99,6 +106,9 @@ TEST_F(RegistryFiles, DoubleByteCharactersKeepTheirBackslashAndBracketBytes) {
                                      "C:\\\\Vantix\"\r\n");
   EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\\u30BC", L"\u8868"), L"\u8868C:\\Vantix");
 
+  // As for a plug-in installed before the tool kept a list of what its files added: the file's
+  // removal form is what takes the values back.
+  ASSERT_EQ(zel::plugin::ForgetOwnedRegistry(L"VENDOR.TOOL", L"tool.reg"), 0u);
   plugin_->RemovePreviousValues(L"tool.reg");
   EXPECT_EQ(ReadBytes(kRegFile), "REGEDIT4\r\n[-HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n;\"" + hyo + "\"=\"" +
                                      hyo + "C:\\\\Vantix\"\r\n");
@@ -181,6 +191,20 @@ TEST_F(RegistryFiles, AFileNameWithAQuoteNeverReachesTheCommandLine) {
   pf::PlatformOverride use(platform);
   EXPECT_FALSE(plugin_->ApplyRegistryFile(kPluginDir + L"\\a\" C:\\other.reg \"b.reg", Use::kInstall));
   EXPECT_EQ(platform.starts, 0u);
+  EXPECT_TRUE(Logged("cannot be read to be checked, rc= 5; nothing of it is imported")) << LogText();
+  // Where the file can be read, the name is still refused before REGEDIT starts.
+  WriteBytes(kPluginDir + L"\\ok.reg", kHeader);
+  class QuotedNameReadable : public EverythingExists {
+  public:
+    using EverythingExists::EverythingExists;
+    pf::ErrorCode openFile(const std::wstring& path, pf::FileMode mode, std::unique_ptr<pf::OpenFile>& file) override {
+      const std::wstring ok = kPluginDir + L"\\ok.reg";
+      return ProxyPlatform::openFile(path.find(L'"') == std::wstring::npos ? path : ok, mode, file);
+    }
+  } readable(Base());
+  pf::PlatformOverride useReadable(readable);
+  EXPECT_FALSE(plugin_->ApplyRegistryFile(kPluginDir + L"\\a\" C:\\other.reg \"b.reg", Use::kInstall));
+  EXPECT_EQ(readable.starts, 0u);
   EXPECT_TRUE(Logged("cannot be processed successfully rc=123")) << LogText();
 }
 
@@ -190,22 +214,21 @@ const std::string kHklmPlugins =
     "HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden "
     "Stratos\\Plugins";
 
-TEST_F(RegistryFiles, RemovalDeletesThePluginsKeysAndOnlyTheValuesItNamesOfSharedOnes) {
+TEST_F(RegistryFiles, RemovalTakesBackExactlyWhatTheImportAdded) {
   SetString(kVantixKey, L"InstallPath", kInstallPath);
+  SetString(L"Software\\Shared", L"Theirs", L"1");
   SetString(kPluginRoot + L"\\OTHER.TOOL", L"Installed", L"1");
   SetString(kPluginRoot + L"\\VENDOR.TOOL", L"Installed", L"1");
   InstallPart(L"Halden Stratos Feature 01");
   WriteBytes(kRegFile, "REGEDIT4\r\n\r\n"
                        "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n"
                        "\"Dir\"=\"%VANTIX%\\tool\"\r\n"
-                       "\"Note\"=\"see [docs]\"\r\n"
                        "\"Bin\"=hex:01,\\\r\n  02\r\n"
-                       "; the client's key\r\n"
+                       "; the client's key: a new value\r\n"
                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\norvik\\Vantix\\CurrentVersion]\r\n"
                        "\"ToolSetting\"=\"on\"\r\n"
-                       "\"Bin\"=hex:01,\\\r\n  02\r\n"
-                       "[" + kHklmPlugins + "\\OTHER.TOOL]\r\n"
-                       "\"Shared\"=\"yes\"\r\n"
+                       "[HKEY_LOCAL_MACHINE\\Software\\Shared]\r\n"
+                       "\"Mine\"=\"1\"\r\n"
                        "[" + kHklmPlugins + "\\VENDOR.TOOL\\Extra]\r\n"
                        "\"E\"=dword:1\r\n"
                        "[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\"
@@ -214,37 +237,54 @@ TEST_F(RegistryFiles, RemovalDeletesThePluginsKeysAndOnlyTheValuesItNamesOfShare
   ASSERT_TRUE(plugin_->ApplyRegistryFile(kRegFile, Use::kInstall)) << LogText();
   ASSERT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"ToolSetting"), L"on");
   ASSERT_EQ(StringValue(pf::kHkeyLocalMachine, L"Software\\Vendor\\Tool", L"Dir"), L"C:\\Vantix\\tool");
+  const std::vector<zel::plugin::OwnedRegistry> owned = Owned();
+  ASSERT_EQ(owned.size(), 1u);
+  EXPECT_EQ(owned[0].file, L"tool.reg");
+  const std::wstring lm = L"HKEY_LOCAL_MACHINE\\";
+  EXPECT_EQ(owned[0].keys, (std::vector<std::wstring>{lm + L"Software\\Vendor\\Tool",
+                                                      lm + kPluginRoot + L"\\VENDOR.TOOL\\Extra"}));
+  EXPECT_EQ(owned[0].parents, std::vector<std::wstring>{lm + L"Software\\Vendor"});
+  ASSERT_EQ(owned[0].values.size(), 3u);
+  EXPECT_EQ(owned[0].values[0].name, L"ToolSetting");
+  EXPECT_EQ(owned[0].values[1].name, L"Mine");
+  EXPECT_EQ(owned[0].values[2].key, lm + kComponentsKey + L"\\Halden Stratos Feature 01");
+  EXPECT_EQ(owned[0].values[2].name, L"");
 
+  // The file itself is not needed: the list says what to take back.
+  std::filesystem::remove(Host(kRegFile));
   plugin_->RemovePreviousValues(L"tool.reg");
 
   EXPECT_TRUE(Logged("ZELINPLG: Previous values from C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg removed")) << LogText();
-  EXPECT_EQ(ReadBytes(kRegFile), "REGEDIT4\r\n\r\n"
-                                 "[-HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n"
-                                 ";\"Dir\"=\"C:\\\\Vantix\\\\tool\"\r\n"
-                                 ";\"Note\"=\"see [-docs]\"\r\n"
-                                 ";\"Bin\"=hex:01,\\\r\n;  02\r\n"
-                                 "; the client's key\r\n"
-                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\norvik\\Vantix\\CurrentVersion]\r\n"
-                                 "\"ToolSetting\"=-\r\n"
-                                 "\"Bin\"=-\r\n;  02\r\n"
-                                 "[" + kHklmPlugins + "\\OTHER.TOOL]\r\n"
-                                 "\"Shared\"=-\r\n"
-                                 "[-" + kHklmPlugins + "\\VENDOR.TOOL\\Extra]\r\n"
-                                 ";\"E\"=dword:1\r\n"
-                                 "[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\"
-                                 "Selectively_Installable_Components\\Halden Stratos Feature 01]\r\n"
-                                 "@=-\r\n");
-  EXPECT_FALSE(KeyExists(pf::kHkeyLocalMachine, L"Software\\Vendor\\Tool"));
-  EXPECT_TRUE(KeyExists(pf::kHkeyLocalMachine, L"Software\\Vendor"));
+  EXPECT_FALSE(KeyExists(pf::kHkeyLocalMachine, L"Software\\Vendor"));
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"SourceInstallMRI"), L"MRI2924");
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"InstallPath"), kInstallPath);
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"ToolSetting"), std::nullopt);
+  EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, L"Software\\Shared", L"Theirs"), L"1");
+  EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, L"Software\\Shared", L"Mine"), std::nullopt);
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kPluginRoot + L"\\OTHER.TOOL", L"Installed"), L"1");
-  EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kPluginRoot + L"\\OTHER.TOOL", L"Shared"), std::nullopt);
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kPluginRoot + L"\\VENDOR.TOOL", L"Installed"), L"1");
   EXPECT_FALSE(KeyExists(pf::kHkeyLocalMachine, kPluginRoot + L"\\VENDOR.TOOL\\Extra"));
   EXPECT_TRUE(KeyExists(pf::kHkeyLocalMachine, kComponentsKey + L"\\Halden Stratos Feature 01"));
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kComponentsKey + L"\\Halden Stratos Feature 01", L""), std::nullopt);
+  EXPECT_TRUE(Owned().empty());
+}
+
+TEST_F(RegistryFiles, AReimportKeepsWhatTheFirstImportAddedAndMayChangeIt) {
+  const std::string file = "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n"
+                           "\"ToolSetting\"=\"on\"\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n\"v\"=\"1\"\r\n";
+  WriteBytes(kRegFile, file);
+  ASSERT_TRUE(plugin_->ApplyRegistryFile(kRegFile, Use::kInstall)) << LogText();
+  // A repair imports the file again over what it set: its own value of a protected key is its own.
+  WriteBytes(kRegFile, file);
+  ASSERT_TRUE(plugin_->ApplyRegistryFile(kRegFile, Use::kInstall)) << LogText();
+  const auto owned = Owned();
+  ASSERT_EQ(owned.size(), 1u);
+  EXPECT_EQ(owned[0].keys, std::vector<std::wstring>{L"HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool"});
+  ASSERT_EQ(owned[0].values.size(), 1u);
+  plugin_->RemovePreviousValues(L"tool.reg");
+  EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"ToolSetting"), std::nullopt);
+  EXPECT_FALSE(KeyExists(pf::kHkeyLocalMachine, L"Software\\Vendor\\Tool"));
+  EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"SourceInstallMRI"), L"MRI2924");
 }
 
 TEST_F(RegistryFiles, AMissingSharedKeyIsNotCreatedAndASecondRemovalAddsASecondMinus) {
@@ -283,10 +323,11 @@ TEST_F(RegistryFiles, Utf16RemovalFiles) {
   EXPECT_EQ(ReadBytes(kRegFile),
             Utf16File(head + L"[-HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n;\"\u20ac\"=\"1\"\r\n"
                              L"[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n"
-                             L"\"ToolSetting\"=-\r\n\"Q\\\"\u00e9\"=-\r\n"));
+                             L";\"ToolSetting\"=\"on\"\r\n;\"Q\\\"\u00e9\"=\"x\"\r\n"));
   EXPECT_TRUE(Logged("Previous values from")) << LogText();
   EXPECT_FALSE(KeyExists(pf::kHkeyLocalMachine, L"Software\\Vendor\\Tool"));
-  EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"ToolSetting"), std::nullopt);
+  // Without a list of what the plug-in added, nothing tells whose a protected key's value is.
+  EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"ToolSetting"), L"on");
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"SourceInstallMRI"), L"MRI2924");
 }
 
@@ -355,14 +396,20 @@ TEST(SharedRegistryKeys, AreJudgedAsRegeditReadsTheHeader) {
       {L"HKEY_CURRENT_USER\\Software\\Classes", true},
       {L"HKEY_LOCAL_MACHINE\\Software\\\\Norvik", true},  // a path the registry refuses stays a header
       // The plug-in's own keys.
-      {plugins + L"\\VENDOR.TOOL", false},
+      // The plug-in's own record holds the tool's list of what it added.
+      {plugins + L"\\VENDOR.TOOL", true},
       {plugins + L"\\vendor.tool\\Extra", false},
       {root + L"\\ToolSettings", false},
       {L"HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool", false},
       {L"HKEY_LOCAL_MACHINE\\Software\\Norvik\\..", false},  // ".." is a key name like any other
       {root + L" ", false},                                    // a trailing blank is part of the name
-      {L"HKEY_CLASSES_ROOT\\.tool", false},
-      {L"HKEY_CURRENT_USER\\Software\\Classes\\.tool", false},
+      {L"HKEY_CLASSES_ROOT\\.tool", true},               // the file classes are a protected tree
+      {L"HKEY_CURRENT_USER\\Software\\Classes\\.tool", true},
+      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", true},
+      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help", true},
+      {L"HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Nls\\CodePage", true},
+      {root + L"\\Plug-in Installer", true},
+      {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", false},
       {L"HKEY_CURRENT_USER\\Software\\Vendor", false},
       {L"HKEY_CURRENT_USERS\\Software", false},                // no root: REGEDIT touches nothing
       {L"-HKEY_LOCAL_MACHINE\\Software", false},

@@ -68,6 +68,8 @@ protected:
     WriteBytes(kPluginDir + L"\\tool.dll", "old tool");
     WriteBytes(kSystemDir + L"\\vtsys.dll", "old sys");
     ASSERT_EQ(zel::plugin::AddSharedUse(kSystemDir + L"\\vtsys.dll"), 1u);
+    WriteBytes(kPluginDir + L"\\" + zelPlugin::kKeptCatalogueName,
+               "[VENDOR.TOOL]\r\nSystemFiles01=vtsys.dll\r\nRegistryFiles01=tool.reg\r\n");
     WriteBytes(kRegFile, kOldRegFile);
     zelPlugin installer(kId, kSource);
     installer.SetInstallPath(kPluginDir);
@@ -183,7 +185,7 @@ TEST_F(ServiceUpdateTest, AFullUpdateLaysDownTheServiceSetsReplacesTheKeysAndRec
 TEST_F(ServiceUpdateTest, TheKeptListsGainTheServiceEntriesSoAnUninstallRemovesThem) {
   LayInstalledPlugin(1);
   const std::wstring kept = kPluginDir + L"\\" + zelPlugin::kKeptCatalogueName;
-  WriteBytes(kept, "[VENDOR.TOOL]\r\nBaseFiles01=tool.dll\r\n");
+  WriteBytes(kept, "[VENDOR.TOOL]\r\nBaseFiles01=tool.dll\r\nSystemFiles01=vtsys.dll\r\n");
   LaySource(kFullSetup);
   {
     zelPlugin plugin(kId, kSource);
@@ -198,7 +200,37 @@ TEST_F(ServiceUpdateTest, TheKeptListsGainTheServiceEntriesSoAnUninstallRemovesT
   ASSERT_TRUE(plugin.Uninstall()) << LogText();
   EXPECT_FALSE(Exists(kPluginDir + L"\\tool.jar"));
   EXPECT_FALSE(Exists(kSharedDir + L"\\vtshare.dll"));
+  EXPECT_FALSE(Exists(kSystemDir + L"\\vtsys.dll"));
   EXPECT_FALSE(Exists(kPluginDir));
+}
+
+TEST_F(ServiceUpdateTest, AFileOthersUseThatTheUpdateLaysDownCountsThisPluginToo) {
+  LayInstalledPlugin(1);
+  // One another plug-in counts, one that was on the PC without a count.
+  const std::wstring counted = kSystemDir + L"\\other.dll";
+  const std::wstring uncounted = kSystemDir + L"\\mfc42.dll";
+  WriteBytes(counted, "other's");
+  ASSERT_EQ(zel::plugin::AddSharedUse(counted), 1u);
+  WriteBytes(uncounted, "system's");
+  WriteBytes(kSource + L"\\SETUP.INI", "[Service]\r\nFixLevel=2\r\n[Service System Files]\r\n1=other.dll\r\n"
+                                         "2=mfc42.dll\r\n3=vtsys.dll\r\n");
+  for (const wchar_t* file : {L"other.dll", L"mfc42.dll", L"vtsys.dll"}) WriteBytes(kSource + L"\\" + file, "new");
+  {
+    zelPlugin plugin(kId, kSource);
+    ASSERT_TRUE(plugin.ServiceUpdate()) << LogText();
+  }
+  EXPECT_EQ(UseCount(counted), 2);
+  EXPECT_EQ(UseCount(uncounted), 2);
+  EXPECT_EQ(UseCount(kSystemDir + L"\\vtsys.dll"), 1); // its own install's use already
+  EXPECT_TRUE(Logged("ZELINPLG: File " + Utf8(uncounted) + " was on the PC without a use count")) << LogText();
+
+  fs::remove(Host(kInstallPath + L"\\Plugin.ini"));
+  zelPlugin plugin(kId, L"uninstall");
+  ASSERT_TRUE(plugin.Uninstall()) << LogText();
+  EXPECT_EQ(UseCount(counted), 1);
+  EXPECT_EQ(UseCount(uncounted), 1);
+  EXPECT_TRUE(Exists(counted));
+  EXPECT_TRUE(Exists(uncounted));
 }
 
 TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
