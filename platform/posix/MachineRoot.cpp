@@ -307,6 +307,15 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolv
   }
 
   for (std::size_t i = 0; !cachedParent && i + 1 < count; ++i) {
+    // A plain directory of the exact spelling is the common case, and opening it is looking it up.
+    const std::string exact = text::ToUtf8(path.components[i]);
+    std::shared_ptr<const Descriptor> plain;
+    if (!IsDotName(exact) && OpenDirectory({dirFd, exact}, plain) == err::kSuccess) {
+      dirFd = std::move(plain);
+      dir += "/" + exact;
+      reached = dir;
+      continue;
+    }
     Entry e;
     ErrorCode found = Lookup(dirFd->get(), dir, path.components[i], e, listings_);
     if (found == err::kFileNotFound || (found == err::kSuccess && !e.isDirectory)) {
