@@ -1,9 +1,10 @@
 #pragma once
-// The names of host directories, kept by host path and read through the directory held open, so that looking a name up without regard to
-// case (a name not there yet: every file a copy creates) costs one stat of the directory instead
-// of a read of all of it. A listing is used only while the directory's stamps (device, inode,
-// size, change and modification times with nanoseconds) are those it was read with; a listing
-// read within the clock tick of the directory's last change is read again on its next use.
+// The names of host directories, kept by host path and read through the directory held open, so
+// that looking a name up without regard to case (a name not there yet: every file a copy creates)
+// costs one stat of the directory instead of a read of all of it. A listing is used only while
+// the directory's stamps (device, inode, size, change and modification times with nanoseconds)
+// are those it was read with; a listing read within the clock tick of the directory's last change
+// is read again on its next use.
 //
 // The process's own changes keep the listing: ChangeName checks the stamps before the change,
 // makes it, puts the name in or takes it out, and marks the directory's new modification time as

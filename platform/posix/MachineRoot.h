@@ -59,8 +59,8 @@ public:
     // (NUL or control characters, ':' '"' '|', an over-long component, a wildcard before the last
     // component); 161 when the path cannot be made absolute (a UNC name without its share, such as
     // "\\Server"). 5 when the share requires sign-on and is not connected, when a directory on
-    // the way cannot be searched, or (kConfined) when the name
-    // is or passes through a symbolic link that leads off the machine.
+    // the way cannot be searched or became something else (a link) while the walk went through it,
+    // or (kConfined) when the name is or passes through a symbolic link that leads off the machine.
     ErrorCode error = 0;
     std::string hostPath;    // host path of the whole name (last component as found, or as given
                              // without trailing dots and blanks)
