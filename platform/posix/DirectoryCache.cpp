@@ -18,7 +18,7 @@ bool DirectoryCache::Find(const std::wstring& windowsName, Entry& entry) {
 
 void DirectoryCache::Remember(const std::wstring& windowsName, Entry entry) {
   struct stat st {};
-  if (::stat(entry.hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (!entry.dir || ::fstat(entry.dir->get(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
   std::lock_guard<std::mutex> lock(mutex_);

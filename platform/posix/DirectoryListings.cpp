@@ -18,14 +18,14 @@ std::wstring KeyOf(std::string_view hostName) { return text::ToUpper(text::FromU
 
 } // namespace
 
-ErrorCode DirectoryListings::Find(const std::string& dir, const std::wstring& name,
+ErrorCode DirectoryListings::Find(const std::string& dir, int dirFd, const std::wstring& name,
                                   std::vector<std::string>& hostNames) {
   hostNames.clear();
   std::lock_guard<std::mutex> lock(mutex_);
-  Listing* listing = Current(dir);
+  Listing* listing = Current(dir, dirFd);
   if (!listing) {
     Listing fresh;
-    if (ErrorCode e = Read(dir, fresh)) return e;
+    if (ErrorCode e = Read(dirFd, fresh)) return e;
     if (listings_.size() >= kMaxListings) Evict();
     listing = &(listings_[dir] = std::move(fresh));
   }
@@ -37,11 +37,14 @@ ErrorCode DirectoryListings::Find(const std::string& dir, const std::wstring& na
 
 // The directory is read again when it changed while it was read; one that never holds still is
 // taken as last read and read again on its next use.
-ErrorCode DirectoryListings::Read(const std::string& dir, Listing& listing) {
+ErrorCode DirectoryListings::Read(int dirFd, Listing& listing) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const timespec start = CoarseNow();
-    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
-    if (!d) return errno == EACCES ? err::kAccessDenied : err::kFileNotFound;
+    Descriptor readable(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.get() < 0) return errno == EACCES ? err::kAccessDenied : err::kFileNotFound;
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::fdopendir(readable.get()), &::closedir);
+    if (!d) return err::kFileNotFound;
+    readable.Release();
     struct stat before {}, after {};
     if (::fstat(::dirfd(d.get()), &before) != 0) return err::kFileNotFound;
     listing.names.clear();
@@ -66,28 +69,27 @@ void DirectoryListings::Evict() {
   if (oldest != listings_.end()) listings_.erase(oldest);
 }
 
-DirectoryListings::Listing* DirectoryListings::Current(const std::string& dir) {
+DirectoryListings::Listing* DirectoryListings::Current(const std::string& dir, int dirFd) {
   auto it = listings_.find(dir);
   if (it == listings_.end()) return nullptr;
   struct stat st {};
-  if (!it->second.racy && ::stat(dir.c_str(), &st) == 0 && SignatureOf(st) == it->second.stamp) return &it->second;
+  if (!it->second.racy && ::fstat(dirFd, &st) == 0 && SignatureOf(st) == it->second.stamp) return &it->second;
   listings_.erase(it);
   return nullptr;
 }
 
 // The lock is held across the change, so that no other thread of the process changes the
 // directory between the check of its stamps and the new ones.
-ErrorCode DirectoryListings::ChangeName(const std::string& hostPath, const std::function<ErrorCode()>& change) {
-  const std::size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos || slash == 0) return change();
-  const std::string dir = hostPath.substr(0, slash);
-  const std::string name = hostPath.substr(slash + 1);
+ErrorCode DirectoryListings::ChangeName(const std::string& dir, const HostPlace& place,
+                                        const std::function<ErrorCode()>& change) {
+  const std::string& name = place.name;
   std::lock_guard<std::mutex> lock(mutex_);
-  Listing* listing = Current(dir);
+  Listing* listing = Current(dir, place.Dir());
   const ErrorCode result = change();
   if (!listing) return result;
 
-  Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // Setting the time needs a descriptor opened to read, which the one held for lookups is not.
+  Descriptor fd(::openat(place.Dir(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st {};
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
     listings_.erase(dir);
@@ -99,7 +101,7 @@ ErrorCode DirectoryListings::ChangeName(const std::string& hostPath, const std::
   std::vector<std::string>& spellings = listing->names[KeyOf(name)];
   const auto at = std::find(spellings.begin(), spellings.end(), name);
   struct stat entry {};
-  const bool exists = ::lstat(hostPath.c_str(), &entry) == 0;
+  const bool exists = ::fstatat(place.Dir(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && at == spellings.end()) spellings.push_back(name);
   if (!exists && at != spellings.end()) spellings.erase(at);
   listing->used = ++uses_;

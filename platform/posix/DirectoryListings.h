@@ -1,9 +1,10 @@
 #pragma once
-// The names of host directories, kept by host path, so that looking a name up without regard to
-// case (a name not there yet: every file a copy creates) costs one stat of the directory instead
-// of a read of all of it. A listing is used only while the directory's stamps (device, inode,
-// size, change and modification times with nanoseconds) are those it was read with; a listing
-// read within the clock tick of the directory's last change is read again on its next use.
+// The names of host directories, kept by host path and read through the directory held open, so
+// that looking a name up without regard to case (a name not there yet: every file a copy creates)
+// costs one stat of the directory instead of a read of all of it. A listing is used only while
+// the directory's stamps (device, inode, size, change and modification times with nanoseconds)
+// are those it was read with; a listing read within the clock tick of the directory's last change
+// is read again on its next use.
 //
 // The process's own changes keep the listing: ChangeName checks the stamps before the change,
 // makes it, puts the name in or takes it out, and marks the directory's new modification time as
@@ -24,18 +25,21 @@
 
 #include "platform/Errors.h"
 #include "platform/posix/FileStamp.h"
+#include "platform/posix/HostFile.h"
 
 namespace zel::platform::posix {
 
 class DirectoryListings {
 public:
-  // The names of `dir` equal to `name` without regard to case, in the order the host lists them.
-  // 0 (with `hostNames` possibly empty), 2 the directory is missing, 5 it cannot be read.
-  [[nodiscard]] ErrorCode Find(const std::string& dir, const std::wstring& name, std::vector<std::string>& hostNames);
+  // The names of the directory `dirFd` (host path `dir`) equal to `name` without regard to case, in
+  // the order the host lists them. 0 (with `hostNames` possibly empty), 2 the directory is gone,
+  // 5 it cannot be read.
+  [[nodiscard]] ErrorCode Find(const std::string& dir, int dirFd, const std::wstring& name,
+                               std::vector<std::string>& hostNames);
 
-  // Runs `change` (which creates, removes or renames `hostPath`, and gives its result) with the
-  // listing of the directory holding `hostPath` kept up to date. Gives what `change` gave.
-  ErrorCode ChangeName(const std::string& hostPath, const std::function<ErrorCode()>& change);
+  // Runs `change` (which creates, removes or renames `place`, and gives its result) with the
+  // listing of its directory (host path `dir`) kept up to date. Gives what `change` gave.
+  ErrorCode ChangeName(const std::string& dir, const HostPlace& place, const std::function<ErrorCode()>& change);
 
 private:
   // Listings of the directories looked in. An install makes a few directories of its own per
@@ -50,9 +54,10 @@ private:
     std::unordered_map<std::wstring, std::vector<std::string>> names; // by upper-cased name
   };
 
-  [[nodiscard]] ErrorCode Read(const std::string& dir, Listing& listing);
-  // The listing of `dir` while its stamps hold; null otherwise (and the stale one is dropped).
-  Listing* Current(const std::string& dir);
+  [[nodiscard]] ErrorCode Read(int dirFd, Listing& listing);
+  // The listing of `dir` while the stamps of `dirFd` are its; null otherwise (and the stale one is
+  // dropped).
+  Listing* Current(const std::string& dir, int dirFd);
 
   // Makes room for one more listing.
   void Evict();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,10 +18,10 @@ namespace zel::platform::posix {
 
 namespace {
 
-bool IsLink(const dirent* entry, const std::string& path) {
+bool IsLink(const dirent* entry, const HostPlace& place) {
   if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_LNK;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return StatPlace(place, st) == err::kSuccess && S_ISLNK(st.st_mode);
 }
 
 } // namespace
@@ -31,11 +32,11 @@ ErrorCode ListedSearch::Next(FindData& data) {
   return err::kSuccess;
 }
 
-FindData DescribeEntry(const std::string& hostPath, const std::wstring& name) {
+FindData DescribeEntry(const HostPlace& place, const std::wstring& name) {
   FindData data;
   data.fileName = name;
   struct stat st {};
-  if (StatHostPath(hostPath, st) != err::kSuccess) {
+  if (StatPlace(place, st) != err::kSuccess) {
     data.attributes = kAttrArchive; // vanished since it was listed
     return data;
   }
@@ -44,25 +45,29 @@ FindData DescribeEntry(const std::string& hostPath, const std::wstring& name) {
   return data;
 }
 
-ErrorCode ListMatches(const std::string& hostDir, const std::wstring& mask, bool isRoot,
-                      const std::function<bool(const std::string&)>& linkShown, std::vector<FindData>& out) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(hostDir.c_str()), &::closedir);
-  if (!dir) return LastHostError();
+ErrorCode ListMatches(const std::shared_ptr<const Descriptor>& dir, const std::wstring& mask, bool isRoot,
+                      const LinkFollower& follow, std::vector<FindData>& out) {
+  Descriptor readable(::openat(dir->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.get() < 0) return LastHostError();
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(readable.get()), &::closedir);
+  if (!listing) return LastHostError();
+  readable.Release();
   const std::wstring internal = wildcard::RewriteMask(mask);
   if (!isRoot && wildcard::MatchInternal(internal, L".")) {
-    out.push_back(DescribeEntry(hostDir, L"."));
-    out.push_back(DescribeEntry(hostDir + "/..", L".."));
+    out.push_back(DescribeEntry({dir, "."}, L"."));
+    out.push_back(DescribeEntry({dir, ".."}, L".."));
   }
   const std::size_t firstName = out.size();
-  while (const dirent* e = ::readdir(dir.get())) {
+  while (const dirent* e = ::readdir(listing.get())) {
     std::string_view host = e->d_name;
     if (host == "." || host == "..") continue;
     std::wstring name = text::FromUtf8(host);
     if (!wildcard::MatchInternal(internal, name)) continue;
-    const std::string path = hostDir + "/" + std::string(host);
-    const bool link = IsLink(e, path);
-    if (link && !linkShown(path)) continue;
-    out.push_back(DescribeEntry(path, name));
+    const std::string hostName(host);
+    HostPlace place{dir, hostName};
+    const bool link = IsLink(e, place);
+    if (link && !follow(hostName, place)) continue;
+    out.push_back(DescribeEntry(place, name));
     // Windows marks a link in its find data, so a caller walking a tree can remove the link rather
     // than descend into its target.
     if (link) out.back().attributes |= kAttrReparsePoint;

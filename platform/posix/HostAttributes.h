@@ -4,9 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <string>
-
-#include "platform/Errors.h"
 
 namespace zel::platform::posix {
 
@@ -14,11 +11,5 @@ bool IsReadOnly(const struct stat& st);
 
 // kAttrDirectory or kAttrArchive, with kAttrReadOnly when IsReadOnly.
 std::uint32_t AttributesOf(const struct stat& st);
-
-// Whether `hostPath` itself is a symbolic link (lstat).
-bool IsHostLink(const std::string& hostPath);
-
-// stat() following links; a dangling link is described by lstat(). A Windows code on failure.
-[[nodiscard]] ErrorCode StatHostPath(const std::string& hostPath, struct stat& st);
 
 } // namespace zel::platform::posix

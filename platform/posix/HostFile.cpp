@@ -22,11 +22,37 @@ namespace {
 
 } // namespace
 
-ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, struct stat& st,
-                          mode_t createMode) {
-  fd.Reset(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, createMode));
-  // ENXIO: a FIFO without a reader opened for writing, or a device without its driver.
-  if (fd.get() < 0) return errno == ENXIO ? err::kAccessDenied : LastHostError();
+ErrorCode OpenHostDirectory(const std::string& path, std::shared_ptr<const Descriptor>& out) {
+  auto dir = std::make_shared<Descriptor>(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir->get() < 0) return errno == EACCES ? err::kAccessDenied : err::kPathNotFound;
+  out = std::move(dir);
+  return err::kSuccess;
+}
+
+ErrorCode OpenDirectory(const HostPlace& place, std::shared_ptr<const Descriptor>& out, bool follow) {
+  if (place.name == ".") {
+    out = place.dir;
+    return err::kSuccess;
+  }
+  const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  auto dir = std::make_shared<Descriptor>(::openat(place.Dir(), place.name.c_str(), flags));
+  if (dir->get() < 0) {
+    if (errno == ENOENT) return err::kPathNotFound;
+    return errno == ENOTDIR || errno == ELOOP ? err::kAccessDenied : LastHostError();
+  }
+  out = std::move(dir);
+  return err::kSuccess;
+}
+
+ErrorCode StatPlace(const HostPlace& place, struct stat& st) {
+  return ::fstatat(place.Dir(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? err::kSuccess : LastHostError();
+}
+
+ErrorCode OpenRegularFile(const HostPlace& place, int flags, Descriptor& fd, struct stat& st, mode_t createMode) {
+  fd.Reset(::openat(place.Dir(), place.name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, createMode));
+  // ENXIO: a FIFO without a reader opened for writing, or a device without its driver. ELOOP: a
+  // link where the resolution found none.
+  if (fd.get() < 0) return errno == ENXIO || errno == ELOOP ? err::kAccessDenied : LastHostError();
   if (::fstat(fd.get(), &st) != 0) return LastHostError();
   if (!S_ISREG(st.st_mode)) return err::kAccessDenied;
   const int status = ::fcntl(fd.get(), F_GETFL);
@@ -61,7 +87,7 @@ ErrorCode HostFile::SeekToEnd() {
   return ::lseek(fd_, 0, SEEK_END) < 0 ? LastHostError() : err::kSuccess;
 }
 
-ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_ptr<OpenFile>& file) {
+ErrorCode OpenHostFile(const HostPlace& place, FileMode mode, std::unique_ptr<OpenFile>& file) {
   int flags = 0;
   switch (mode) {
     case FileMode::kRead: flags = O_RDONLY; break;
@@ -70,12 +96,12 @@ ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_p
   }
   Descriptor fd;
   struct stat st {};
-  if (ErrorCode e = OpenRegularFile(hostPath, flags, fd, st)) return e;
+  if (ErrorCode e = OpenRegularFile(place, flags, fd, st)) return e;
   file = std::make_unique<HostFile>(fd.Release());
   return err::kSuccess;
 }
 
-ErrorCode CopyHostFile(const std::string& source, const std::string& destination) {
+ErrorCode CopyHostFile(const HostPlace& source, const HostPlace& destination) {
   Descriptor from;
   struct stat st {};
   if (ErrorCode e = OpenRegularFile(source, O_RDONLY, from, st)) return e;
@@ -87,7 +113,7 @@ ErrorCode CopyHostFile(const std::string& source, const std::string& destination
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(to.get(), times) != 0 || ::fchmod(to.get(), st.st_mode & 0777) != 0) e = LastHostError();
   }
-  if (e != err::kSuccess) ::unlink(destination.c_str());
+  if (e != err::kSuccess) ::unlinkat(destination.Dir(), destination.name.c_str(), 0);
   return e;
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 // Host files opened byte for byte, and the content copy of CopyFileW. The descriptor helpers here
 // are shared by every reader and writer of host files (open files, copies, the profile cache).
+//
+// A file is never named by its host path: a path is looked up again by the kernel, link by link,
+// and a vendor who swaps a directory of its plug-in for a link between the machine root's check and
+// the open would lead the open anywhere. Every call acts on a HostPlace, an entry of a directory
+// held open since the resolution walked to it, with the *at calls and O_NOFOLLOW.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,11 +44,33 @@ private:
   int fd_;
 };
 
-// Opens `path` with `flags` (O_CLOEXEC is added; O_CREAT creates with `createMode` before the
-// umask) and gives its status in `st`. Only a regular file is opened: a FIFO or a device under the
-// name would block the open or the reads that follow, so the open does not wait and anything
-// else is 5.
-[[nodiscard]] ErrorCode OpenRegularFile(const std::string& path, int flags, Descriptor& fd, struct stat& st,
+// An entry of an open host directory: `name` in `dir` ("." for the directory itself). The
+// directory is shared, so that a resolution kept by the machine root and the calls that use it
+// hold it open together.
+struct HostPlace {
+  std::shared_ptr<const Descriptor> dir;
+  std::string name;
+  int Dir() const { return dir ? dir->get() : -1; }
+};
+
+// Opens the host directory `path` (O_PATH: for the *at calls and status only), following its links:
+// for the owner's directories (the drives and shares) and the calls that may follow any link.
+// 3 when it is missing or no directory.
+[[nodiscard]] ErrorCode OpenHostDirectory(const std::string& path, std::shared_ptr<const Descriptor>& out);
+
+// Opens the directory `place` names (O_PATH), following a link there only when `follow`. 3 when it
+// is gone; 5 when something else is there now (a link, a file), as for a link refused.
+[[nodiscard]] ErrorCode OpenDirectory(const HostPlace& place, std::shared_ptr<const Descriptor>& out,
+                                      bool follow = false);
+
+// The status of the entry itself (a link is not followed).
+[[nodiscard]] ErrorCode StatPlace(const HostPlace& place, struct stat& st);
+
+// Opens `place` with `flags` (O_CLOEXEC and O_NOFOLLOW are added; O_CREAT creates with
+// `createMode` before the umask) and gives its status in `st`. Only a regular file is opened: a
+// FIFO or a device under the name would block the open or the reads that follow, so the open does
+// not wait and anything else is 5, a link put there since the name was resolved included.
+[[nodiscard]] ErrorCode OpenRegularFile(const HostPlace& place, int flags, Descriptor& fd, struct stat& st,
                           mode_t createMode = 0666);
 
 // Writes all of `data`, going on after short writes and interruptions.
@@ -80,15 +107,15 @@ private:
   int fd_;
 };
 
-// Opens `hostPath` as FileMode says: kRead read-only, kUpdate read-write without truncation,
+// Opens `place` as FileMode says: kRead read-only, kUpdate read-write without truncation,
 // kCreate created or truncated. The caller has checked existence, directories and the read-only
 // bit; anything but a regular file is refused with 5.
-[[nodiscard]] ErrorCode OpenHostFile(const std::string& hostPath, FileMode mode, std::unique_ptr<OpenFile>& file);
+[[nodiscard]] ErrorCode OpenHostFile(const HostPlace& place, FileMode mode, std::unique_ptr<OpenFile>& file);
 
 // Copies the contents of `source` over `destination` (created or truncated), then gives the
 // destination the source's permission bits (so read-only and executable carry over) and
 // modification time. A destination left incomplete by a failure is removed. Both must be regular
 // files (5 otherwise).
-[[nodiscard]] ErrorCode CopyHostFile(const std::string& source, const std::string& destination);
+[[nodiscard]] ErrorCode CopyHostFile(const HostPlace& source, const HostPlace& destination);
 
 } // namespace zel::platform::posix

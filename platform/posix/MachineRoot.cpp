@@ -1,5 +1,6 @@
 #include "platform/posix/MachineRoot.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,14 +35,14 @@ bool IsHostDirectory(const std::string& path) {
 
 // A dangling link is still an entry of its directory (not a directory). The entry itself is
 // looked at first, so that a walk knows whether it passed a link without asking again.
-[[nodiscard]] ErrorCode StatEntry(const std::string& path, Entry& entry) {
+[[nodiscard]] ErrorCode StatEntry(int dir, Entry& entry) {
   struct stat& st = entry.st;
-  if (::lstat(path.c_str(), &st) != 0) {
+  if (::fstatat(dir, entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     entry.isDirectory = entry.isLink = false;
     return FromErrno(errno);
   }
   entry.isLink = S_ISLNK(st.st_mode);
-  if (entry.isLink && ::stat(path.c_str(), &st) != 0) st.st_mode = S_IFLNK;
+  if (entry.isLink && ::fstatat(dir, entry.hostName.c_str(), &st, 0) != 0) st.st_mode = S_IFLNK;
   entry.isDirectory = S_ISDIR(st.st_mode);
   return err::kSuccess;
 }
@@ -49,21 +50,48 @@ bool IsHostDirectory(const std::string& path) {
 // A name the host takes for this directory or its parent: the walk may have left its text.
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
-// Finds `name` in the host directory `dir`: the exact spelling first, then any case, the first
-// match in the order the host lists them winning.
+// Finds `name` in the host directory `dir` (held open as `dirFd`): the exact spelling first, then
+// any case, the first match in the order the host lists them winning.
 // 0 found, 2 not there, 5 the directory cannot be searched.
-[[nodiscard]] ErrorCode Lookup(const std::string& dir, const std::wstring& name, Entry& entry,
+[[nodiscard]] ErrorCode Lookup(int dirFd, const std::string& dir, const std::wstring& name, Entry& entry,
                                DirectoryListings& listings) {
   entry.hostName = text::ToUtf8(name);
-  ErrorCode e = StatEntry(dir + "/" + entry.hostName, entry);
+  ErrorCode e = StatEntry(dirFd, entry);
   if (e == err::kSuccess || e == err::kAccessDenied) return e;
   std::vector<std::string> spellings;
-  if (ErrorCode listed = listings.Find(dir, name, spellings)) return listed == err::kAccessDenied ? listed : err::kFileNotFound;
+  if (ErrorCode listed = listings.Find(dir, dirFd, name, spellings))
+    return listed == err::kAccessDenied ? listed : err::kFileNotFound;
   for (std::string& host : spellings) {
     entry.hostName = std::move(host);
-    if (StatEntry(dir + "/" + entry.hostName, entry) == err::kSuccess) return err::kSuccess;
+    if (StatEntry(dirFd, entry) == err::kSuccess) return err::kSuccess;
   }
   return err::kFileNotFound;
+}
+
+// The names of `rest` ("a/b/c") in order.
+std::vector<std::string> SplitNames(const std::string& rest) {
+  std::vector<std::string> names;
+  for (std::size_t pos = 0; pos < rest.size();) {
+    std::size_t slash = rest.find('/', pos);
+    if (slash == std::string::npos) slash = rest.size();
+    if (slash > pos) names.push_back(rest.substr(pos, slash - pos));
+    pos = slash + 1;
+  }
+  return names;
+}
+
+// The entry `rest` below the directory `base`, reached with every name on the way opened without
+// following a link. 5 when a name on the way is not (or no longer) a plain directory.
+[[nodiscard]] ErrorCode OpenBelow(const std::string& base, const std::string& rest, HostPlace& target) {
+  HostPlace at;
+  if (OpenHostDirectory(base, at.dir) != err::kSuccess) return err::kAccessDenied;
+  at.name = ".";
+  for (std::string& name : SplitNames(rest)) {
+    if (OpenDirectory(at, at.dir) != err::kSuccess) return err::kAccessDenied;
+    at.name = std::move(name);
+  }
+  target = std::move(at);
+  return err::kSuccess;
 }
 
 std::string LowerDriveLetter(wchar_t drive) {
@@ -176,10 +204,16 @@ ErrorCode MachineRoot::FindShare(const std::wstring& serverName, const std::wstr
   // out of unc/ or into it; no server or share is called that.
   if (StripTrailingDotsAndBlanks(serverName).empty()) return err::kBadNetPath;
   if (StripTrailingDotsAndBlanks(shareName).empty()) return err::kBadNetName;
+  // unc/ and its servers are the owner's: followed where they link.
   const std::string unc = hostRoot_ + "/unc";
+  std::shared_ptr<const Descriptor> uncDir, serverDir;
   Entry server, share;
-  if (Lookup(unc, serverName, server, listings_) != err::kSuccess || !server.isDirectory) return err::kBadNetPath;
-  if (Lookup(unc + "/" + server.hostName, shareName, share, listings_) != err::kSuccess || !share.isDirectory)
+  if (OpenHostDirectory(unc, uncDir) != err::kSuccess || Lookup(uncDir->get(), unc, serverName, server, listings_) != err::kSuccess ||
+      !server.isDirectory)
+    return err::kBadNetPath;
+  const std::string serverPath = unc + "/" + server.hostName;
+  if (OpenDirectory({uncDir, server.hostName}, serverDir, true) != err::kSuccess ||
+      Lookup(serverDir->get(), serverPath, shareName, share, listings_) != err::kSuccess || !share.isDirectory)
     return err::kBadNetName;
   serverHost = server.hostName;
   shareHost = share.hostName;
@@ -227,13 +261,13 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Link
   }
   std::string reached;
   bool passedLink = false;
-  Walk(path, lastIsMask, r, reached, passedLink, parentKey, fromCache ? &cached : nullptr);
+  Walk(path, lastIsMask, links, r, reached, passedLink, parentKey, fromCache ? &cached : nullptr);
   // The answer, found or not, must not tell anything about a place off the machine. A walk that
   // met no link below the drive stayed in it by its text; only a link needs the host's answer.
-  if (links == Links::kConfined && !r.isRoot && passedLink && !StaysOnMachine(reached, r.hostDrive)) {
+  if (links == Links::kConfined && !r.isRoot && passedLink && r.error != err::kAccessDenied &&
+      !StaysOnMachine(reached, r.hostDrive))
     r.error = err::kAccessDenied;
-    r.parentIsFile = false;
-  }
+  if (r.error == err::kAccessDenied) r.parentIsFile = false;
   return r;
 }
 
@@ -242,33 +276,48 @@ bool MachineRoot::CachedParent(const WinPath& path, const std::wstring& parentKe
   // A drive found in drive_x is found elsewhere once dosdevices maps it; one mapped in dosdevices
   // that is no longer mapped there took the cached directory's path with it.
   const std::string dos = DosDevice(path.drive);
-  return entry.hostDrive == dos || !IsHostDirectory(dos);
+  return entry.dir && (entry.hostDrive == dos || !IsHostDirectory(dos));
 }
 
 // Looks the components up below the drive or share directory r.hostDrive, or below the cached
 // directory that holds the last one. `reached` is the deepest host entry the walk got to: the
 // named entry when there is one (a link whose target is missing included), else the directory
 // that holds it, or the directory where the walk stopped.
-void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached,
+void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolved& r, std::string& reached,
                        bool& passedLink, const std::wstring& parentKey,
                        const DirectoryCache::Entry* cachedParent) const {
   const std::size_t count = path.components.size();
   std::string dir = r.hostDrive;
   reached = dir;
+  std::shared_ptr<const Descriptor> dirFd;
+  if (cachedParent) {
+    dir = cachedParent->hostDir;
+    dirFd = cachedParent->dir;
+    passedLink = cachedParent->passedLink;
+    reached = dir;
+  } else if (ErrorCode e = OpenHostDirectory(r.hostDrive, dirFd)) {
+    r.error = e;
+    return;
+  }
   if (count == 0) {
     r.hostPath = r.hostParent = dir;
     r.exists = r.isDirectory = r.isRoot = true;
+    r.place = r.target = {dirFd, "."};
     return;
   }
 
-  if (cachedParent) {
-    dir = cachedParent->hostDir;
-    passedLink = cachedParent->passedLink;
-    reached = dir;
-  }
   for (std::size_t i = 0; !cachedParent && i + 1 < count; ++i) {
+    // A plain directory of the exact spelling is the common case, and opening it is looking it up.
+    const std::string exact = text::ToUtf8(path.components[i]);
+    std::shared_ptr<const Descriptor> plain;
+    if (!IsDotName(exact) && OpenDirectory({dirFd, exact}, plain) == err::kSuccess) {
+      dirFd = std::move(plain);
+      dir += "/" + exact;
+      reached = dir;
+      continue;
+    }
     Entry e;
-    ErrorCode found = Lookup(dir, path.components[i], e, listings_);
+    ErrorCode found = Lookup(dirFd->get(), dir, path.components[i], e, listings_);
     if (found == err::kFileNotFound || (found == err::kSuccess && !e.isDirectory)) {
       r.error = err::kPathNotFound;
       r.parentIsFile = found == err::kSuccess && i + 2 == count;
@@ -278,11 +327,21 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
       r.error = found;
       return;
     }
-    passedLink = passedLink || e.isLink || IsDotName(e.hostName);
-    dir += "/" + e.hostName;
+    const bool indirect = e.isLink || IsDotName(e.hostName);
+    passedLink = passedLink || indirect;
+    const std::string next = dir + "/" + e.hostName;
+    if (ErrorCode opened = Descend({dirFd, e.hostName}, next, indirect, links, r.hostDrive, dirFd)) {
+      r.error = opened;
+      reached = next;
+      return;
+    }
+    dir = next;
     reached = dir;
   }
-  if (!cachedParent && !parentKey.empty()) directories_.Remember(parentKey, {r.hostDrive, dir, passedLink, 0, 0});
+  // A walk that followed links as the host does may have left the machine: such a directory is
+  // never given to a confined name.
+  if (!cachedParent && !parentKey.empty() && links == Links::kConfined)
+    directories_.Remember(parentKey, {r.hostDrive, dir, passedLink, dirFd, 0, 0});
   r.hostParent = dir;
   r.parentIsRoot = count == 1;
 
@@ -291,67 +350,114 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::s
   if (lastIsMask) {
     r.hasWildcard = true;
     r.hostPath = dir + "/" + text::ToUtf8(last);
+    r.place = r.target = {dirFd, text::ToUtf8(last)};
     return;
   }
   const std::wstring lookup = path.trailingSeparator ? last : StripTrailingDotsAndBlanks(last);
   Entry e;
-  ErrorCode found = Lookup(dir, lookup, e, listings_);
+  ErrorCode found = Lookup(dirFd->get(), dir, lookup, e, listings_);
   if (found == err::kSuccess) {
-    passedLink = passedLink || e.isLink || IsDotName(e.hostName);
+    const bool indirect = e.isLink || IsDotName(e.hostName);
+    passedLink = passedLink || indirect;
     r.exists = true;
     r.isDirectory = e.isDirectory;
+    r.isLink = e.isLink;
     r.foundName = text::FromUtf8(e.hostName);
     r.hostPath = dir + "/" + e.hostName;
     r.hostStatKnown = !e.isLink;
     r.hostStat = e.st;
     reached = r.hostPath;
+    r.place = r.target = {dirFd, e.hostName};
+    if (indirect && links == Links::kConfined && FollowLink(r.hostPath, r.hostDrive, r.target) != err::kSuccess)
+      r.error = err::kAccessDenied;
   } else if (found == err::kFileNotFound) {
     r.hostPath = dir + "/" + text::ToUtf8(lookup);
+    r.place = r.target = {dirFd, text::ToUtf8(lookup)};
     // Creating the name would write wherever a dangling link there points.
     struct stat st {};
-    if (::lstat(r.hostPath.c_str(), &st) == 0) {
+    if (StatPlace(r.place, st) == err::kSuccess) {
       reached = r.hostPath;
       passedLink = true;
     }
-    passedLink = passedLink || IsDotName(text::ToUtf8(lookup));
+    passedLink = passedLink || IsDotName(r.place.name);
   } else {
     r.error = found;
     passedLink = true;
   }
 }
 
-bool MachineRoot::StaysOnMachine(const std::string& hostPath, const std::string& hostDrive) const {
-  const std::string real = RealPath(hostPath);
+ErrorCode MachineRoot::Descend(const HostPlace& entry, const std::string& hostPath, bool indirect, Links links,
+                               const std::string& hostDrive, std::shared_ptr<const Descriptor>& out) const {
+  if (!indirect || links == Links::kFollowed) return OpenDirectory(entry, out, indirect);
+  HostPlace target;
+  if (ErrorCode e = FollowLink(hostPath, hostDrive, target)) return e;
+  return OpenDirectory(target, out);
+}
+
+ErrorCode MachineRoot::FollowLink(const std::string& hostPath, const std::string& hostDrive, HostPlace& target) const {
+  std::string base, rest;
+  if (!Anchor(RealPath(hostPath), hostDrive, base, rest)) return err::kAccessDenied;
+  return OpenBelow(base, rest, target);
+}
+
+bool MachineRoot::Anchor(const std::string& real, const std::string& hostDrive, std::string& base,
+                         std::string& rest) const {
   if (real.empty()) return false;
-  std::string rest;
-  return Below(real, RealPath(hostDrive), rest) || !ToWindows(real).empty();
+  base = RealPath(hostDrive);
+  if (Below(real, base, rest)) return true;
+  std::wstring windowsRoot;
+  return DriveOf(real, windowsRoot, base, rest);
+}
+
+bool MachineRoot::StaysOnMachine(const std::string& hostPath, const std::string& hostDrive) const {
+  std::string base, rest;
+  return Anchor(RealPath(hostPath), hostDrive, base, rest);
 }
 
 std::wstring MachineRoot::ToWindows(const std::string& hostPath) const {
-  const std::string path = AbsoluteHostPath(hostPath);
-  std::string rest;
+  std::wstring windowsRoot;
+  std::string base, rest;
+  return DriveOf(AbsoluteHostPath(hostPath), windowsRoot, base, rest) ? WindowsName(windowsRoot, rest) : std::wstring();
+}
+
+bool MachineRoot::DriveOf(const std::string& path, std::wstring& windowsRoot, std::string& base,
+                          std::string& rest) const {
   std::vector<std::string> names;
-  for (const std::string* base : {&hostRoot_, &realRoot_}) {
+  for (const std::string* root : {&hostRoot_, &realRoot_}) {
     std::string inRoot;
-    if (!Below(path, *base, inRoot)) continue;
+    if (!Below(path, *root, inRoot)) continue;
     if (TakeNames(inRoot, 1, names, rest) && names[0].size() == 7 && names[0].compare(0, 6, "drive_") == 0 &&
         IsLetter(names[0][6])) {
       wchar_t drive = static_cast<wchar_t>(names[0][6] - 'a' + L'A');
-      if (DriveDirectory(drive) == hostRoot_ + "/" + names[0]) return WindowsName({drive, L':'}, rest);
+      if (DriveDirectory(drive) == hostRoot_ + "/" + names[0]) {
+        windowsRoot = {drive, L':'};
+        base = *root + "/" + names[0];
+        return true;
+      }
     }
     if (TakeNames(inRoot, 2, names, rest) && names[0] == "dosdevices" && names[1].size() == 2 &&
-        IsLetter(names[1][0]) && names[1][1] == ':')
-      return WindowsName({static_cast<wchar_t>(names[1][0] - 'a' + L'A'), L':'}, rest);
-    if (TakeNames(inRoot, 3, names, rest) && names[0] == "unc")
-      return WindowsName(L"\\\\" + text::FromUtf8(names[1]) + L"\\" + text::FromUtf8(names[2]), rest);
+        IsLetter(names[1][0]) && names[1][1] == ':') {
+      windowsRoot = {static_cast<wchar_t>(names[1][0] - 'a' + L'A'), L':'};
+      base = *root + "/dosdevices/" + names[1];
+      return true;
+    }
+    if (TakeNames(inRoot, 3, names, rest) && names[0] == "unc") {
+      windowsRoot = L"\\\\" + text::FromUtf8(names[1]) + L"\\" + text::FromUtf8(names[2]);
+      base = *root + "/unc/" + names[1] + "/" + names[2];
+      return true;
+    }
   }
   // A drive linked from dosdevices may live anywhere on the host.
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     std::string link = hostRoot_ + "/dosdevices/" + letter + ":";
     if (!IsHostDirectory(link)) continue;
-    if (Below(path, RealPath(link), rest)) return WindowsName({static_cast<wchar_t>(letter - 'a' + L'A'), L':'}, rest);
+    base = RealPath(link);
+    if (Below(path, base, rest)) {
+      windowsRoot = {static_cast<wchar_t>(letter - 'a' + L'A'), L':'};
+      return true;
+    }
   }
-  return {};
+  return false;
 }
 
 } // namespace zel::platform::posix

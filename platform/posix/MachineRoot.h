@@ -14,6 +14,14 @@
 // (dosdevices/x: linked anywhere on the host) are the owner's and followed. Starting a program and
 // loading a library may follow any link (Links::kFollowed): running it is the job, and the owner
 // links the programs of C:\Windows to the host's builds.
+//
+// The check and the use are one walk: each name is looked up in the directory the walk holds open
+// and the walk goes on in it opened with O_NOFOLLOW, so a directory swapped for a link after it was
+// looked at is refused (5) rather than followed. A link the check allows is followed to the place
+// its real path named when it was checked, walked down from that drive's or share's own directory
+// the same way. The file calls then act on the open directory the walk ended in (Resolved::place,
+// Resolved::target) with the *at calls; the host path strings are for showing and for the calls
+// that may follow links.
 #include <sys/stat.h>
 
 #include <functional>
@@ -24,6 +32,7 @@
 #include "platform/WinPath.h"
 #include "platform/posix/DirectoryCache.h"
 #include "platform/posix/DirectoryListings.h"
+#include "platform/posix/HostFile.h"
 #include "platform/posix/NameParser.h"
 
 namespace zel::platform::posix {
@@ -50,8 +59,8 @@ public:
     // (NUL or control characters, ':' '"' '|', an over-long component, a wildcard before the last
     // component); 161 when the path cannot be made absolute (a UNC name without its share, such as
     // "\\Server"). 5 when the share requires sign-on and is not connected, when a directory on
-    // the way cannot be searched, or (kConfined) when the name
-    // is or passes through a symbolic link that leads off the machine.
+    // the way cannot be searched or became something else (a link) while the walk went through it,
+    // or (kConfined) when the name is or passes through a symbolic link that leads off the machine.
     ErrorCode error = 0;
     std::string hostPath;    // host path of the whole name (last component as found, or as given
                              // without trailing dots and blanks)
@@ -74,6 +83,13 @@ public:
     // symbolic link), so that a caller about to ask again need not.
     bool hostStatKnown = false;
     struct stat hostStat {};
+    // Where the call acts (set when error is 0): `place` is the entry as named (the link itself for a
+    // link; "." in the drive's or share's directory for a root; the name as given when it does not
+    // exist), `target` what it leads to (where a link led when it was checked; else `place`). With
+    // kConfined, no link but the checked ones was followed to reach either.
+    HostPlace place;
+    HostPlace target;
+    bool isLink = false;     // the named entry is a symbolic link
   };
 
   // Whether a symbolic link below a drive or share may lead off the machine (see above).
@@ -89,6 +105,12 @@ public:
   // whose target is missing. The confinement test of Resolve.
   bool StaysOnMachine(const std::string& hostPath, const std::string& hostDrive) const;
 
+  // Where the link (or a name the host reads as "." or "..") `hostPath` leads, when StaysOnMachine
+  // allows it: its real path is walked down from the directory of the drive or share it lies on,
+  // each name opened without following a link, and `target` is the last name in the directory
+  // reached. 5 when the link is refused or a name on the way has changed since.
+  [[nodiscard]] ErrorCode FollowLink(const std::string& hostPath, const std::string& hostDrive, HostPlace& target) const;
+
   // The Windows name of a host path below the root (through a drive or a share), or empty when it
   // lies outside.
   std::wstring ToWindows(const std::string& hostPath) const;
@@ -97,10 +119,10 @@ public:
   // working directory when that lies inside the root, else "C:\".
   const std::wstring& CurrentDirectory() const { return currentDirectory_; }
 
-  // Runs `change`, which creates or removes the host entry `hostPath` (a resolved name), so that
-  // later lookups in its directory know of it without reading the directory again.
-  ErrorCode ChangeName(const std::string& hostPath, const std::function<ErrorCode()>& change) const {
-    return listings_.ChangeName(hostPath, change);
+  // Runs `change`, which creates or removes the entry `r.place` of a name resolved without error,
+  // so that later lookups in its directory know of it without reading the directory again.
+  ErrorCode ChangeName(const Resolved& r, const std::function<ErrorCode()>& change) const {
+    return listings_.ChangeName(r.hostParent, r.place, change);
   }
 
   // The directory names in unc/ of a server and one of its shares, found without regard to case.
@@ -112,8 +134,18 @@ private:
   [[nodiscard]] ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
   // `passedLink`: the walk met a symbolic link (or a name the host reads as "." or "..").
   // `parentKey`: the cache's name of the directory holding the last component ("" when not cached).
-  void Walk(const WinPath& path, bool lastIsMask, Resolved& r, std::string& reached, bool& passedLink,
-            const std::wstring& parentKey, const DirectoryCache::Entry* cachedParent) const;
+  void Walk(const WinPath& path, bool lastIsMask, Links links, Resolved& r, std::string& reached,
+            bool& passedLink, const std::wstring& parentKey, const DirectoryCache::Entry* cachedParent) const;
+  // Opens the directory `name` of `dir` (host path `hostPath`) that the walk goes on in. `indirect`:
+  // the entry is a link or a dot name, followed as FollowLink says (kConfined) or as the host does.
+  [[nodiscard]] ErrorCode Descend(const HostPlace& entry, const std::string& hostPath, bool indirect, Links links,
+                                  const std::string& hostDrive, std::shared_ptr<const Descriptor>& out) const;
+  // The directory of the drive or share that the real path `real` lies on (`hostDrive` first), as a
+  // real path, and the rest of `real` below it; false when no drive or share shows it.
+  bool Anchor(const std::string& real, const std::string& hostDrive, std::string& base, std::string& rest) const;
+  // The Windows name of the drive or share that the absolute host path `path` lies on, the host
+  // directory of it as `path` spells it, and the rest of `path` below it.
+  bool DriveOf(const std::string& path, std::wstring& windowsRoot, std::string& base, std::string& rest) const;
   // The cached directory holding the last component of a drive path, while the drive still maps
   // where it mapped then.
   bool CachedParent(const WinPath& path, const std::wstring& parentKey, DirectoryCache::Entry& entry) const;

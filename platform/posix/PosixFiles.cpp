@@ -1,6 +1,8 @@
 // The file services of the POSIX back end: each call resolves its Windows path in the machine root
 // first and takes its Windows error codes from what the resolution found, before the host is
-// asked; what the host then reports goes through ErrnoMap.
+// asked; what the host then reports goes through ErrnoMap. The host is asked about the places the
+// resolution holds open (the *at calls), never about a path, which it would look up again.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -33,22 +35,23 @@ using Resolved = MachineRoot::Resolved;
   return err::kSuccess;
 }
 
-bool ReadOnlyHostFile(const std::string& hostPath) {
+// Of what the name leads to (a link's target).
+bool ReadOnlyHostFile(const Resolved& r) {
   struct stat st {};
-  return StatHostPath(hostPath, st) == err::kSuccess && IsReadOnly(st);
+  return StatPlace(r.target, st) == err::kSuccess && IsReadOnly(st);
 }
 
-bool SameHostFile(const std::string& a, const std::string& b) {
+bool SameHostFile(const HostPlace& a, const HostPlace& b) {
   struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+  return StatPlace(a, sa) == err::kSuccess && StatPlace(b, sb) == err::kSuccess && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
 
 // FindFirstFileW without a wildcard: the one entry of that name.
 [[nodiscard]] ErrorCode FindExact(const Resolved& r, std::unique_ptr<FileSearch>& search, FindData& first) {
   if (!r.exists) return err::kFileNotFound;
-  first = DescribeEntry(r.hostPath, r.foundName);
-  if (IsHostLink(r.hostPath)) first.attributes |= kAttrReparsePoint;
+  first = DescribeEntry(r.target, r.foundName);
+  if (r.isLink) first.attributes |= kAttrReparsePoint;
   search = std::make_unique<ListedSearch>(std::vector<FindData>{});
   return err::kSuccess;
 }
@@ -57,8 +60,10 @@ bool SameHostFile(const std::string& a, const std::string& b) {
 [[nodiscard]] ErrorCode FindMatches(const MachineRoot& root, const Resolved& r, std::unique_ptr<FileSearch>& search,
                       FindData& first) {
   std::vector<FindData> entries;
-  auto shown = [&](const std::string& link) { return root.StaysOnMachine(link, r.hostDrive); };
-  if (ErrorCode e = ListMatches(r.hostParent, r.lastName, r.parentIsRoot, shown, entries)) return e;
+  auto follow = [&](const std::string& name, HostPlace& target) {
+    return root.FollowLink(r.hostParent + "/" + name, r.hostDrive, target) == err::kSuccess;
+  };
+  if (ErrorCode e = ListMatches(r.place.dir, r.lastName, r.parentIsRoot, follow, entries)) return e;
   if (entries.empty()) return err::kFileNotFound;
   first = entries.front();
   entries.erase(entries.begin());
@@ -109,27 +114,30 @@ ErrorCode PosixPlatform::copyFile(const std::wstring& source, const std::wstring
   if (!to.exists && (to.trailingSeparator || to.isRoot)) return err::kPathNotFound;
   if (to.exists) {
     if (failIfExists) return err::kFileExists;
-    if (to.isDirectory || ReadOnlyHostFile(to.hostPath)) return err::kAccessDenied;
-    if (SameHostFile(from.hostPath, to.hostPath)) return err::kSharingViolation;
+    if (to.isDirectory || ReadOnlyHostFile(to)) return err::kAccessDenied;
+    if (SameHostFile(from.target, to.target)) return err::kSharingViolation;
   }
-  if (to.exists) return CopyHostFile(from.hostPath, to.hostPath);
-  return root_->ChangeName(to.hostPath, [&] { return CopyHostFile(from.hostPath, to.hostPath); });
+  if (to.exists) return CopyHostFile(from.target, to.target);
+  return root_->ChangeName(to, [&] { return CopyHostFile(from.target, to.target); });
 }
 
 ErrorCode PosixPlatform::deleteFile(const std::wstring& path) {
   const Resolved r = root_->Resolve(path);
   if (ErrorCode e = NameError(r)) return e;
   if (!r.exists) return r.trailingSeparator ? err::kPathNotFound : err::kFileNotFound;
-  if (r.isDirectory || r.trailingSeparator || ReadOnlyHostFile(r.hostPath)) return err::kAccessDenied;
-  return root_->ChangeName(r.hostPath, [&] { return ::unlink(r.hostPath.c_str()) == 0 ? err::kSuccess : LastHostError(); });
+  if (r.isDirectory || r.trailingSeparator || ReadOnlyHostFile(r)) return err::kAccessDenied;
+  // A link goes as itself.
+  return root_->ChangeName(r, [&] {
+    return ::unlinkat(r.place.Dir(), r.place.name.c_str(), 0) == 0 ? err::kSuccess : LastHostError();
+  });
 }
 
 ErrorCode PosixPlatform::createDirectory(const std::wstring& path) {
   const Resolved r = root_->Resolve(path);
   if (ErrorCode e = NameError(r)) return e;
   if (r.exists) return err::kAlreadyExists;
-  return root_->ChangeName(r.hostPath, [&] {
-    if (::mkdir(r.hostPath.c_str(), 0777) == 0) return err::kSuccess;
+  return root_->ChangeName(r, [&] {
+    if (::mkdirat(r.place.Dir(), r.place.name.c_str(), 0777) == 0) return err::kSuccess;
     return errno == ENOENT ? err::kPathNotFound : LastHostError();
   });
 }
@@ -139,13 +147,13 @@ ErrorCode PosixPlatform::removeDirectory(const std::wstring& path) {
   if (ErrorCode e = NameError(r)) return e;
   if (!r.exists) return err::kFileNotFound;
   if (!r.isDirectory) return err::kDirectory;
-  if (r.isRoot || ReadOnlyHostFile(r.hostPath)) return err::kAccessDenied;
+  if (r.isRoot || ReadOnlyHostFile(r)) return err::kAccessDenied;
   // The process holds its current directory open, so Windows refuses to remove it.
   if (text::EqualsNoCase(r.fullPath, root_->CurrentDirectory())) return err::kSharingViolation;
   // RemoveDirectoryW removes a directory link itself; its target is never emptied or removed.
-  return root_->ChangeName(r.hostPath, [&] {
-    if (IsHostLink(r.hostPath)) return ::unlink(r.hostPath.c_str()) == 0 ? err::kSuccess : LastHostError();
-    if (::rmdir(r.hostPath.c_str()) == 0) return err::kSuccess;
+  return root_->ChangeName(r, [&] {
+    const int flags = r.isLink ? 0 : AT_REMOVEDIR;
+    if (::unlinkat(r.place.Dir(), r.place.name.c_str(), flags) == 0) return err::kSuccess;
     return errno == EEXIST ? err::kDirNotEmpty : LastHostError();
   });
 }
@@ -156,7 +164,7 @@ ErrorCode PosixPlatform::getFileAttributes(const std::wstring& path, std::uint32
   if (ErrorCode e = NameError(r)) return e;
   if (!r.exists) return r.trailingSeparator ? err::kPathNotFound : err::kFileNotFound;
   struct stat st {};
-  if (ErrorCode e = StatHostPath(r.hostPath, st)) return e;
+  if (ErrorCode e = StatPlace(r.target, st)) return e;
   if (r.trailingSeparator && !S_ISDIR(st.st_mode)) return err::kDirectory;
   attributes = AttributesOf(st);
   return err::kSuccess;
@@ -169,8 +177,10 @@ ErrorCode PosixPlatform::getDiskFreeSpace(const std::wstring& path, std::uint64_
   // The argument names a directory: a missing one is a missing path.
   if (!r.exists) return err::kPathNotFound;
   if (!r.isDirectory) return err::kDirectory;
+  std::shared_ptr<const Descriptor> dir;
+  if (ErrorCode e = OpenDirectory(r.target, dir)) return e;
   struct statvfs vfs {};
-  if (::statvfs(r.hostPath.c_str(), &vfs) != 0) return LastHostError();
+  if (::fstatvfs(dir->get(), &vfs) != 0) return LastHostError();
   freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
   if (const auto cap = FreeSpaceCap(root_->HostRoot(), WinPath::Parse(r.fullPath).Root()))
     freeBytes = std::min(freeBytes, *cap);
@@ -199,9 +209,9 @@ ErrorCode PosixPlatform::openFile(const std::wstring& path, FileMode mode, std::
   if (ErrorCode e = NameError(r)) return e;
   if (r.isDirectory || r.trailingSeparator) return r.exists ? err::kAccessDenied : err::kPathNotFound;
   if (!r.exists && mode != FileMode::kCreate) return err::kFileNotFound;
-  if (r.exists && mode != FileMode::kRead && ReadOnlyHostFile(r.hostPath)) return err::kAccessDenied;
-  if (r.exists) return OpenHostFile(r.hostPath, mode, file);
-  return root_->ChangeName(r.hostPath, [&] { return OpenHostFile(r.hostPath, mode, file); });
+  if (r.exists && mode != FileMode::kRead && ReadOnlyHostFile(r)) return err::kAccessDenied;
+  if (r.exists) return OpenHostFile(r.target, mode, file);
+  return root_->ChangeName(r, [&] { return OpenHostFile(r.target, mode, file); });
 }
 
 } // namespace zel::platform::posix

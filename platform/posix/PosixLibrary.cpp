@@ -10,7 +10,7 @@ namespace {
 
 // The host file of an existing library, or "" when there is none. Loading a library is running
 // it, so a link to a library off the machine is followed.
-std::string HostFile(const MachineRoot& root, const std::wstring& windowsPath) {
+std::string LibraryFile(const MachineRoot& root, const std::wstring& windowsPath) {
   MachineRoot::Resolved r = root.Resolve(windowsPath, MachineRoot::Links::kFollowed);
   if (r.error != err::kSuccess || !r.exists || r.isDirectory || r.hasWildcard) return {};
   return r.hostPath;
@@ -25,11 +25,11 @@ ErrorCode PosixPlatform::loadLibrary(const std::wstring& path, LibraryHandle& li
   if (IsBareName(path)) {
     // A bare name without an extension means a ".dll".
     for (const std::wstring& candidate : SearchPaths(path, L".dll")) {
-      host = HostFile(root(), candidate);
+      host = LibraryFile(root(), candidate);
       if (!host.empty()) break;
     }
   } else {
-    host = HostFile(root(), path);
+    host = LibraryFile(root(), path);
   }
   if (host.empty()) return err::kModNotFound;
   return libraries_->Load(host, library);

@@ -25,7 +25,8 @@ struct ProfileTarget {
   // 0, or why the file cannot be opened (3: its directory is missing, 5: a directory on the way
   // cannot be searched); a read then answers as it does for a file that cannot be opened.
   ErrorCode error = 0;
-  std::string hostPath;
+  // The name, resolved: the file is read and written at resolved.target.
+  MachineRoot::Resolved resolved;
   // The file's stat taken while its name was resolved, when it exists.
   std::optional<struct stat> hostStat;
 };
@@ -36,7 +37,7 @@ ProfileTarget Locate(PosixPlatform& sys, const std::wstring& name) {
   // These name a directory, never a file.
   if (name.empty() || name == L"." || name == L"..") return Refused(err::kAccessDenied);
   // A name without any directory part lives in the Windows directory, not the current one.
-  const MachineRoot::Resolved r = sys.root().Resolve(IsBareName(name) ? sys.windowsDirectory() + L"\\" + name : name);
+  MachineRoot::Resolved r = sys.root().Resolve(IsBareName(name) ? sys.windowsDirectory() + L"\\" + name : name);
   if (r.error == err::kInvalidName || r.error == err::kBadPathname || r.hasWildcard)
     return Refused(err::kInvalidName);
   if (r.error == err::kPathNotFound && text::Utf16Length(r.fullPath) > MachineRoot::kMaxPath)
@@ -44,8 +45,9 @@ ProfileTarget Locate(PosixPlatform& sys, const std::wstring& name) {
   // A missing directory, share or server is a file that cannot be opened.
   if (r.error) return {false, r.error, {}, {}};
   if (r.isRoot || r.lastName.empty() || (r.exists && r.isDirectory)) return Refused(err::kAccessDenied);
-  if (r.hostStatKnown) return {false, err::kSuccess, r.hostPath, r.hostStat};
-  return {false, err::kSuccess, r.hostPath, {}};
+  std::optional<struct stat> known;
+  if (r.hostStatKnown) known = r.hostStat;
+  return {false, err::kSuccess, std::move(r), known};
 }
 
 } // namespace
@@ -63,8 +65,8 @@ std::uint32_t PosixPlatform::getProfileString(const wchar_t* section, const wcha
   ErrorCode openError = target.error;
   const IniFile* ini = nullptr;
   if (!openError)
-    openError = profiles_->Load(target.hostPath, [this] { return ansiCodePage(); }, ini,
-                                target.hostStat ? &*target.hostStat : nullptr);
+    openError = profiles_->Load(target.resolved.hostPath, target.resolved.target, [this] { return ansiCodePage(); },
+                                ini, target.hostStat ? &*target.hostStat : nullptr);
   if (openError == err::kAccessDenied) {
     if (buffer && size > 0) buffer[0] = L'\0';
     Report(lastError, openError);
@@ -94,8 +96,8 @@ std::uint32_t PosixPlatform::getProfileSection(const wchar_t* section, wchar_t* 
   ErrorCode openError = target.error;
   const IniFile* ini = nullptr;
   if (!openError)
-    openError = profiles_->Load(target.hostPath, [this] { return ansiCodePage(); }, ini,
-                                target.hostStat ? &*target.hostStat : nullptr);
+    openError = profiles_->Load(target.resolved.hostPath, target.resolved.target, [this] { return ansiCodePage(); },
+                                ini, target.hostStat ? &*target.hostStat : nullptr);
   const IniFile empty(0);
   ErrorCode callError = 0;
   const std::uint32_t result = (ini ? *ini : empty).GetSection(section, buffer, size, callError);
@@ -125,12 +127,12 @@ bool PosixPlatform::writeProfileString(const wchar_t* section, const wchar_t* ke
   bool created = false;
   auto update = [&] {
     return profiles_->Update(
-        target.hostPath, [this] { return ansiCodePage(); },
+        target.resolved.hostPath, target.resolved.target, [this] { return ansiCodePage(); },
         [&](IniFile& ini) { return ini.Write(section, key, value); }, created,
         target.hostStat ? &*target.hostStat : nullptr);
   };
   // A file that was not there is created in its directory.
-  const ErrorCode error = target.hostStat ? update() : root().ChangeName(target.hostPath, update);
+  const ErrorCode error = target.hostStat ? update() : root().ChangeName(target.resolved, update);
   if (error) {
     Report(lastError, error);
     return false;

@@ -22,12 +22,12 @@ constexpr std::size_t kMaxEntries = 16;
 
 // Reads the whole file. When it changes while it is read, reads again; a file that never holds
 // still is taken as last read and checked again on the next use.
-[[nodiscard]] ErrorCode ReadFile(const std::string& path, std::string& bytes, Signature& signature, bool& racy) {
+[[nodiscard]] ErrorCode ReadFile(const HostPlace& place, std::string& bytes, Signature& signature, bool& racy) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const timespec start = CoarseNow();
     Descriptor fd;
     struct stat before{};
-    if (ErrorCode error = OpenRegularFile(path, O_RDONLY, fd, before)) return error;
+    if (ErrorCode error = OpenRegularFile(place, O_RDONLY, fd, before)) return error;
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(before.st_size));
     if (ErrorCode error = ReadAll(fd.get(), bytes)) return error;
@@ -43,11 +43,11 @@ constexpr std::size_t kMaxEntries = 16;
 // Replaces the content in place (the file keeps its inode, rights and links): the bytes from
 // `from` on are written there and the file is cut after them; the bytes before are those the file
 // holds already. Opening with O_CREAT fails with ENOENT only when the directory is missing.
-[[nodiscard]] ErrorCode WriteFile(const std::string& path, std::string_view bytes, std::size_t from,
+[[nodiscard]] ErrorCode WriteFile(const HostPlace& place, std::string_view bytes, std::size_t from,
                     Signature& signature, bool& racy) {
   Descriptor fd;
   struct stat st{};
-  if (ErrorCode error = OpenRegularFile(path, O_WRONLY | O_CREAT, fd, st))
+  if (ErrorCode error = OpenRegularFile(place, O_WRONLY | O_CREAT, fd, st))
     return error == err::kFileNotFound ? err::kPathNotFound : error;
   if (::lseek(fd.get(), static_cast<off_t>(from), SEEK_SET) < 0) return FromErrno(errno);
   if (ErrorCode error = WriteAll(fd.get(), bytes.data() + from, bytes.size() - from)) return error;
@@ -93,12 +93,12 @@ void ProfileCache::Forget(const std::string& hostPath) {
 
 void ProfileCache::Flush() { entries_.clear(); }
 
-ErrorCode ProfileCache::Load(const std::string& hostPath, const CodePageSource& codePage,
+ErrorCode ProfileCache::Load(const std::string& hostPath, const HostPlace& place, const CodePageSource& codePage,
                              const IniFile*& file, const struct stat* known) {
   file = nullptr;
   struct stat st{};
   if (known) st = *known;
-  ErrorCode error = !known && ::stat(hostPath.c_str(), &st) != 0 ? FromErrno(errno)
+  ErrorCode error = !known && ::fstatat(place.Dir(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? FromErrno(errno)
                     : S_ISREG(st.st_mode)               ? err::kSuccess
                                                         : err::kAccessDenied;
   if (error) {
@@ -113,7 +113,7 @@ ErrorCode ProfileCache::Load(const std::string& hostPath, const CodePageSource& 
   std::string bytes;
   Signature signature;
   bool racy = true;
-  if ((error = ReadFile(hostPath, bytes, signature, racy))) {
+  if ((error = ReadFile(place, bytes, signature, racy))) {
     Forget(hostPath);
     return error;
   }
@@ -130,12 +130,12 @@ ErrorCode ProfileCache::Load(const std::string& hostPath, const CodePageSource& 
   return err::kSuccess;
 }
 
-ErrorCode ProfileCache::Update(const std::string& hostPath, const CodePageSource& codePage,
+ErrorCode ProfileCache::Update(const std::string& hostPath, const HostPlace& place, const CodePageSource& codePage,
                                const std::function<bool(IniFile&)>& edit, bool& created,
                                const struct stat* known) {
   created = false;
   const IniFile* current = nullptr;
-  ErrorCode error = Load(hostPath, codePage, current, known);
+  ErrorCode error = Load(hostPath, place, codePage, current, known);
   if (error == err::kFileNotFound) {
     created = true;
     Entry& fresh = Insert(hostPath);
@@ -149,7 +149,7 @@ ErrorCode ProfileCache::Update(const std::string& hostPath, const CodePageSource
   const std::size_t from = created ? 0 : std::min(entry.file.ChangedFrom(), bytes.size());
   Signature signature;
   bool racy = true;
-  if ((error = WriteFile(hostPath, bytes, from, signature, racy))) {
+  if ((error = WriteFile(place, bytes, from, signature, racy))) {
     Forget(hostPath);
     return error;
   }

@@ -98,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckConfined(r.hostPath, what + " host path");
   CheckConfined(r.hostParent, what + " host parent");
+  // The calls act there, not on the host path.
+  ZEL_FUZZ_CHECK(r.place.dir && r.target.dir && !r.place.name.empty() && !r.target.name.empty(),
+                 what + " holds no directory to act in");
   const std::wstring back = Machine().ToWindows(r.hostPath);
   ZEL_FUZZ_CHECK(zel::text::EqualsNoCase(WithoutTrailingSeparator(back), WithoutTrailingSeparator(r.fullPath)),
                  what + " full path " + Show(r.fullPath) + " but the host path " + r.hostPath + " is " + Show(back));

@@ -355,6 +355,8 @@ protected:
     HostFile(outside_.Path() + "/secret.txt", kSecret);
     HostDir(outside_.Path() + "/dir");
     HostFile(outside_.Path() + "/dir/inner.txt", "inner");
+    // Back onto the machine, but only through the place off it.
+    ASSERT_EQ(::symlink(Host("drive_c/dir").c_str(), (outside_.Path() + "/dir/back").c_str()), 0);
     HostDir(Host("drive_c/dir"));
     HostFile(Host("drive_c/dir/file.txt"), "inside");
     HostDir(Host("drive_d"));
@@ -384,6 +386,7 @@ TEST_F(LinksBelowADrive, NamesThatLeaveTheMachineAreAccessDenied) {
       {L"D:\\out.txt", 5},           {L"D:\\OUTDIR", 5},         {L"D:\\outdir\\inner.txt", 5},
       {L"D:\\outdir\\missing", 5},   {L"D:\\outdir\\no\\x", 5},  {L"D:\\dangling", 5},
       {L"D:\\reg.db", 5},            {L"D:\\loop", 5},           {L"D:\\in.txt", 0},
+      {L"D:\\outdir\\back\\file.txt", 5},
       {L"D:\\indir\\FILE.TXT", 0},   {L"D:\\missing.txt", 2},
   };
   for (const Case& c : cases) {
@@ -481,6 +484,9 @@ TEST_F(LinksBelowADrive, ASearchLeavesOutWhatItsNamesRefuse) {
   Names names;
   ASSERT_EQ(Find(L"D:\\*", names), 0u);
   EXPECT_EQ(names, (Names{L"in.txt", L"indir"}));
+  // Through a link that stays on the machine, the search lists its target.
+  ASSERT_EQ(Find(L"D:\\indir\\*", names), 0u);
+  EXPECT_EQ(names, (Names{L".", L"..", L"file.txt"}));
   EXPECT_EQ(Find(L"D:\\outdir\\*", names), 5u);
   EXPECT_EQ(Find(L"D:\\o*", names), 2u);
 }

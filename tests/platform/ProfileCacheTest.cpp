@@ -22,6 +22,13 @@ namespace fs = std::filesystem;
 class ProfileCacheTest : public ::testing::Test {
 protected:
   std::string Path(const std::string& name) const { return dir_.Path() + "/" + name; }
+  // Where the cache reads and writes the file `path` of the test's directory.
+  posix::HostPlace Place(const std::string& path) {
+    if (!held_) {
+      EXPECT_EQ(posix::OpenHostDirectory(dir_.Path(), held_), 0u);
+    }
+    return {held_, fs::path(path).filename().string()};
+  }
   void Put(const std::string& path, const std::string& bytes) const {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
@@ -32,11 +39,11 @@ protected:
 
   ErrorCode Set(const std::string& path, const std::wstring& section, const wchar_t* key, const wchar_t* value) {
     bool created = false;
-    return cache_.Update(path, codePage_, [&](IniFile& ini) { return ini.Write(section, key, value); }, created);
+    return cache_.Update(path, Place(path), codePage_, [&](IniFile& ini) { return ini.Write(section, key, value); }, created);
   }
   std::wstring Get(const std::string& path, const wchar_t* section, const wchar_t* key) {
     const IniFile* ini = nullptr;
-    if (cache_.Load(path, codePage_, ini) != 0) return L"<no file>";
+    if (cache_.Load(path, Place(path), codePage_, ini) != 0) return L"<no file>";
     wchar_t buffer[64];
     ErrorCode error = 0;
     const std::uint32_t n = ini->GetString(section, key, L"<default>", buffer, 64, error);
@@ -46,6 +53,7 @@ protected:
   zel::test::TempDir dir_{"zel-profile"};
   posix::ProfileCache::CodePageSource codePage_ = [] { return std::uint32_t{1252}; };
   posix::ProfileCache cache_;
+  std::shared_ptr<const posix::Descriptor> held_;
 };
 
 // Whole-file rewrites would write about (keys / 2) times the final size and, if the cache took
@@ -77,7 +85,7 @@ TEST_F(ProfileCacheTest, WritingManyKeysCostsInProportionToTheFile) {
     // What reached the file is what a fresh read of it says.
     const IniFile fresh = IniFile::Parse(bytes, 1252);
     const IniFile* cached = nullptr;
-    ASSERT_EQ(0u, cache_.Load(path, codePage_, cached));
+    ASSERT_EQ(0u, cache_.Load(path, Place(path), codePage_, cached));
     EXPECT_EQ(fresh.Bytes(), cached->Bytes());
     EXPECT_EQ(L"C:\\Program Files\\x\\File7.dll", Get(path, L"plugin0", L"FILE7"));
     EXPECT_EQ(L"value", Get(path, L"Existing", L"key"));
