@@ -5,7 +5,7 @@
 #include "platform/ArchiveEntries.h"
 
 #include <algorithm>
-#include <string_view>
+#include <cstddef>
 
 namespace zel::platform {
 namespace {

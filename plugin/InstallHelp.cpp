@@ -170,10 +170,12 @@ bool zelPlugin::UnpackHelpArchive(const std::wstring& archive) const {
 }
 
 bool zelPlugin::InstallEclipseHelp() {
-  // The name is what the record keeps and what an older uninstall removes whole.
+  // The name is what the record keeps and what an older uninstall removes whole. The read clears
+  // a name it refuses (and logs it); the check here also covers a name set any other way.
   if (!zel::plugin::IsSafeEclipseDirName(m_strEclipseDirName)) {
-    Log(L"Plugin %s: its EclipseDirName %s is not a single plain directory name; its Eclipse help is not installed",
-        m_strId, m_strEclipseDirName);
+    Log(L"Plugin %s has no usable EclipseDirName (\"%s\"); its Eclipse help is not installed", m_strId,
+        m_strEclipseDirName);
+    m_strEclipseDirName.clear();
     m_bEclipseHelp = false;
     return true;
   }

@@ -489,7 +489,8 @@ TEST_F(InstallTest, ALimitSetHigherLetsALargeArchiveThrough) {
 TEST_F(InstallTest, AnEclipseDirNameThatIsNoPlainNameInstallsThePluginWithoutItsHelp) {
   InstallJava();
   if (IsSkipped()) return;
-  for (const char* name : {".", ".\\", "./.", " .", "com.p.help.", "COMP~1", "a\\b"}) {
+  // (" ." reads as "." from the file: the profile reader trims blanks.)
+  for (const char* name : {".", ".\\", "./.", "com.p.help.", "COMP~1", "a\\b"}) {
     SCOPED_TRACE(name);
     fs::remove_all(Host(kInstallPath + L"\\Plugins"));
     WriteBytes(kInstallPath + L"\\instlog.txt", "");
@@ -497,7 +498,10 @@ TEST_F(InstallTest, AnEclipseDirNameThatIsNoPlainNameInstallsThePluginWithoutIts
     v.eclipseDir = name;
     auto plugin = Rich(v);
     EXPECT_TRUE(plugin->Install());
-    EXPECT_TRUE(Logged("is not a single plain directory name")) << LogText();
+    EXPECT_TRUE(Logged("Plugin P.RICH: the EclipseDirName " + std::string(name) +
+                       " is not a single plain directory name and is ignored"))
+        << LogText();
+    EXPECT_TRUE(Logged("Plugin P.RICH has no usable EclipseDirName (\"\"); its Eclipse help is not installed"));
     EXPECT_FALSE(Logged("sun.tools.jar.Main"));
     EXPECT_FALSE(Exists(kEclipseDir + L"\\com.p.help"));
     EXPECT_EQ(CinReg(std::wstring(CinReg::kPluginRoot) + L"\\P.RICH", 0x20019, pf::kHkeyLocalMachine)
