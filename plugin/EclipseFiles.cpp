@@ -109,7 +109,11 @@ void zelPlugin::DeleteEclipseFiles(const std::vector<std::wstring>& files) const
     if (rc != pf::err::kSuccess && rc != pf::err::kFileNotFound && rc != pf::err::kPathNotFound)
       Log(L"Unable to delete the Eclipse help file %s of plugin %s, rc=%d", plugins + name, m_strId, rc);
   }
-  // A directory that still holds anything is someone else's too, and its removal fails.
-  for (const std::wstring& directory : zel::plugin::ListedDirectories(files))
-    (void)pf::Sys().removeDirectory(plugins + directory);
+  // A directory that still holds anything is someone else's too: its removal fails, and is meant to.
+  for (const std::wstring& directory : zel::plugin::ListedDirectories(files)) {
+    const pf::ErrorCode rc = pf::Sys().removeDirectory(plugins + directory);
+    if (rc != pf::err::kSuccess && rc != pf::err::kDirNotEmpty && rc != pf::err::kFileNotFound &&
+        rc != pf::err::kPathNotFound)
+      Log(L"Unable to remove the Eclipse help directory %s of plugin %s, rc=%d", plugins + directory, m_strId, rc);
+  }
 }
