@@ -572,6 +572,10 @@ TEST_F(InstallTest, AJavaRuntimeThatFailsLeavesNoHelpAndFailsThePlugin) {
   EXPECT_FALSE(Exists(kEclipseDir + L"\\help.zip"));
   EXPECT_EQ(ReadBytes(kEclipseDir + L"\\other.plugin\\plugin.xml"), "other");
   EXPECT_EQ(RecordInstalled(), 99u);
+  // What was deleted is no longer listed.
+  std::wstring count;
+  EXPECT_GT(plugin->ReadIniValue(L"P.RICH Eclipse Files", L"Count", count, kPluginDir + L"\\PLUGIN.INI"), 0);
+  EXPECT_EQ(count, L"0");
 }
 
 // --- failures: what each stops, and what stays behind ---
