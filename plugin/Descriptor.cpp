@@ -172,6 +172,12 @@ void zelPlugin::ReadFeatures(const std::wstring& r) {
   m_bEclipseHelp = true;
   if (ReadContainedName(L"Eclipse", L"EclipseDirName", m_strEclipseDirName, r) == 0) {
     Log(L"Unable to retrieve Eclipse Directory from SETUP.INI for plugin %s", m_strId);
+  } else if (!zel::plugin::IsSafeEclipseDirName(m_strEclipseDirName)) {
+    // The name is recorded and, for a plug-in installed before its files were listed, is what the
+    // uninstall removes: "." would be every plug-in's help.
+    Log(L"Plugin %s: the EclipseDirName %s is not a single plain directory name and is ignored", m_strId,
+        m_strEclipseDirName);
+    m_strEclipseDirName.clear();
   }
   if (ReadContainedName(L"Eclipse", L"EclipseZipFile", m_strEclipseZipFile, r) == 0) {
     Log(L"Unable to retrieve Eclipse Zip file name from SETUP.INI for plugin %s", m_strId);

@@ -1,5 +1,7 @@
 // The help a plug-in brings besides its files: help files registered with Windows, and the Eclipse
-// help archive unpacked by the client's Java runtime.
+// help archive unpacked by the client's Java runtime into the directory every plug-in's Eclipse
+// help shares. The archive is checked as the Java runtime's jar tool will read it, its size against
+// the disk and the administrator's limit, and what it unpacks is listed before it is unpacked.
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -8,6 +10,8 @@
 #include "platform/ArchiveEntries.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/EclipseFiles.h"
+#include "plugin/SafeNames.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
@@ -17,6 +21,11 @@ namespace pf = zel::platform;
 namespace {
 
 constexpr const wchar_t* kHelpKey = L"Software\\Microsoft\\Windows\\Help";
+constexpr const wchar_t* kMaxArchiveValue = L"MaxHelpArchiveMB";
+constexpr std::uint64_t kMegabyte = 1024u * 1024u;
+// The longest name the list reads back whole (ReadIniValue cuts at 259 characters): a cut name
+// would be another file's, which the uninstall would delete.
+constexpr std::size_t kMaxListedName = 259;
 
 // Whether an archive entry, unpacked in some directory, would be written outside it: a rooted or
 // UNC path, a drive or stream (any ':'), or a component that Windows reduces to ".." ("..", "...",
@@ -35,6 +44,13 @@ bool LeadsOut(std::string_view name) {
     start = end + 1;
   }
   return false;
+}
+
+// The entry's name as the list keeps it: Windows separators, a directory ending in '\'.
+std::wstring ListedName(const std::string& entryName) {
+  std::wstring name = zel::text::FromUtf8(entryName);
+  std::replace(name.begin(), name.end(), L'/', L'\\');
+  return name;
 }
 
 } // namespace
@@ -56,7 +72,8 @@ void zelPlugin::RegisterHelpFile(const std::wstring& helpFile) const {
   Log(L"Registry entry created under %s for file %s in file path %s", kHelpKey, helpFile, directory);
 }
 
-bool zelPlugin::IsArchiveContained(const std::wstring& path) const {
+bool zelPlugin::IsArchiveContained(const std::wstring& path, std::vector<std::wstring>& files) const {
+  files.clear();
   std::vector<std::uint8_t> bytes;
   pf::ErrorCode rc = pf::err::kSuccess;
   {
@@ -67,10 +84,12 @@ bool zelPlugin::IsArchiveContained(const std::wstring& path) const {
   std::vector<pf::ArchiveEntry> entries;
   if (rc == pf::err::kSuccess) rc = pf::ListArchiveEntries(bytes, entries);
   if (rc != pf::err::kSuccess) {
-    // What cannot be listed cannot be judged either.
+    // What cannot be listed cannot be judged either: a zip archive that could be read as other
+    // entries, or as another format, is no archive here.
     Log(L"Plugin %s: the archive %s cannot be read, rc= %d; it is not unpacked", m_strId, path, static_cast<int>(rc));
     return false;
   }
+  std::uint64_t size = 0;
   for (const pf::ArchiveEntry& entry : entries) {
     const std::wstring name = zel::text::FromUtf8(entry.name);
     if (entry.link) {
@@ -82,21 +101,112 @@ bool zelPlugin::IsArchiveContained(const std::wstring& path) const {
           path, name);
       return false;
     }
+    // The uninstall removes what the list names: a name it cannot read back as itself would
+    // remove something else, or nothing.
+    const std::wstring listed = ListedName(entry.name);
+    if (listed.size() > kMaxListedName || zel::plugin::CheckFileEntry(listed) != zel::plugin::EntryCheck::kSafe) {
+      Log(L"Plugin %s: the archive %s holds %s, a name that cannot be listed for its removal; it is not unpacked",
+          m_strId, path, name);
+      return false;
+    }
+    files.push_back(listed);
+    size += entry.size;
+  }
+  if (!FitsHelpArchive(path, size)) return false;
+  // Names that differ only in case are one file on Windows.
+  std::vector<std::wstring> once;
+  zel::plugin::AddListed(once, files);
+  files.swap(once);
+  return true;
+}
+
+std::uint64_t zelPlugin::HelpArchiveLimit() const {
+  std::uint32_t megabytes = kDefaultMaxHelpArchiveMB;
+  CinReg settings(CinReg::kInstallerKey, pf::kKeyRead, pf::kHkeyLocalMachine);
+  if (settings.GetStatus() == pf::err::kSuccess) {
+    std::uint32_t value = 0;
+    if (settings.ReadDword(kMaxArchiveValue, value) == pf::err::kSuccess) megabytes = value;
+  }
+  return std::uint64_t{megabytes} * kMegabyte;
+}
+
+bool zelPlugin::FitsHelpArchive(const std::wstring& path, std::uint64_t size) const {
+  const std::uint64_t limit = HelpArchiveLimit();
+  if (size > limit) {
+    Log(L"Plugin %s: the archive %s unpacks to %u bytes, more than the %u bytes allowed (%s); it is not unpacked",
+        m_strId, path, size, limit, kMaxArchiveValue);
+    return false;
+  }
+  const std::wstring plugins = g_strInstallPath + L"\\eclipse\\plugins";
+  std::uint64_t freeBytes = 0;
+  if (const pf::ErrorCode rc = pf::Sys().getDiskFreeSpace(plugins, freeBytes); rc != pf::err::kSuccess) {
+    Log(L"Plugin %s: the free space for the archive %s cannot be read, rc= %d; it is not unpacked", m_strId, path,
+        static_cast<int>(rc));
+    return false;
+  }
+  if (size > freeBytes) {
+    Log(L"Plugin %s: the archive %s unpacks to %u bytes, more than the %u bytes free in %s; it is not unpacked",
+        m_strId, path, size, freeBytes, plugins);
+    return false;
   }
   return true;
 }
 
-void zelPlugin::InstallEclipseHelp() {
-  const std::wstring plugins = g_strInstallPath + L"\\eclipse\\plugins\\";
-  const std::wstring archive = plugins + m_strEclipseZipFile;
+bool zelPlugin::UnpackHelpArchive(const std::wstring& archive) const {
+  const std::wstring plugins = g_strInstallPath + L"\\eclipse\\plugins";
+  std::uint32_t exitCode = 0;
+  const int result = ExecuteAndWait(L"\"" + g_strInstallPath + L"\\JRE\\bin\\javaw.exe\" sun.tools.jar.Main xfv \"" +
+                                        archive + L"\"",
+                                    plugins + L"\\", exitCode);
+  if (result == 0 && exitCode == 0) return true;
+  if (result == 0) {
+    Log(L"Plugin %s: the Eclipse help archive %s was not unpacked completely: the Java runtime ended with exit code %u",
+        m_strId, archive, exitCode);
+  } else {
+    Log(L"Plugin %s: the Eclipse help archive %s was not unpacked completely: the Java runtime %s", m_strId, archive,
+        result == 3 ? L"could not be started" : L"did not end with an exit code that can be read");
+  }
+  return false;
+}
+
+bool zelPlugin::InstallEclipseHelp() {
+  // The name is what the record keeps and what an older uninstall removes whole. The read clears
+  // a name it refuses (and logs it); the check here also covers a name set any other way.
+  if (!zel::plugin::IsSafeEclipseDirName(m_strEclipseDirName)) {
+    Log(L"Plugin %s has no usable EclipseDirName (\"%s\"); its Eclipse help is not installed", m_strId,
+        m_strEclipseDirName);
+    m_strEclipseDirName.clear();
+    m_bEclipseHelp = false;
+    return true;
+  }
+  const std::wstring archive = g_strInstallPath + L"\\eclipse\\plugins\\" + m_strEclipseZipFile;
+  // What an earlier install of the plug-in unpacked (a repair, an upgrade).
+  std::vector<std::wstring> previous;
+  (void)ReadEclipseFiles(m_strInstallPath, previous);
+  std::vector<std::wstring> unpacked;
+  bool whole = true;
   for (const zelPlugInMRI& language : m_MRIList) {
     if (!CopyLogged(m_strSourceDir + L"\\" + language.GetDirName() + L"\\" + m_strEclipseZipFile, archive)) continue;
     // Each language's archive is unpacked over the one before it.
-    if (IsArchiveContained(archive)) {
-      (void)ExecuteAndWait(L"\"" + g_strInstallPath + L"\\JRE\\bin\\javaw.exe\" sun.tools.jar.Main xfv \"" +
-                               archive + L"\"",
-                           plugins);
+    std::vector<std::wstring> files;
+    if (IsArchiveContained(archive, files)) {
+      std::vector<std::wstring> pending = previous;
+      zel::plugin::AddListed(pending, unpacked);
+      zel::plugin::AddListed(pending, files);
+      whole = WriteEclipseFiles(m_strInstallPath, pending) && UnpackHelpArchive(archive);
+      if (whole) {
+        zel::plugin::AddListed(unpacked, files);
+      } else {
+        // What it did unpack is no help anyone can use, and a disk it filled fails the plug-ins after it.
+        DeleteEclipseFiles(files);
+        (void)WriteEclipseFiles(m_strInstallPath, zel::plugin::WithoutListed(pending, files));
+      }
     }
     (void)pf::Sys().deleteFile(archive);
+    if (!whole) return false;
   }
+  // This install's list replaces the earlier one, and what only the earlier one had goes.
+  if (!WriteEclipseFiles(m_strInstallPath, unpacked)) return false;
+  DeleteEclipseFiles(zel::plugin::WithoutListed(previous, unpacked));
+  return true;
 }

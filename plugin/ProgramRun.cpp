@@ -16,6 +16,7 @@ const std::wstring kNoDirectory;
 constexpr int kExecuted = 0;
 constexpr int kNotStarted = 3;
 constexpr int kWaitFailed = 4;
+constexpr int kNoExitCode = 5;
 
 } // namespace
 
@@ -91,6 +92,14 @@ bool zelPlugin::AcceptExitCode(const ShellProcess& process, const std::wstring& 
 
 int zelPlugin::ExecuteAndWait(const std::wstring& commandLine,
                               const std::wstring& workingDirectory) const {
+  std::uint32_t exitCode = 0;
+  const int result = ExecuteAndWait(commandLine, workingDirectory, exitCode);
+  return result == kNoExitCode ? kExecuted : result;
+}
+
+int zelPlugin::ExecuteAndWait(const std::wstring& commandLine, const std::wstring& workingDirectory,
+                              std::uint32_t& exitCode) const {
+  exitCode = 0;
   // The command line goes through a buffer of fixed size that a NUL would end: one that does not
   // fit whole would run another command than the one asked for.
   if (commandLine.size() > kMaxCommandLine || commandLine.find(L'\0') != std::wstring::npos) {
@@ -106,10 +115,16 @@ int zelPlugin::ExecuteAndWait(const std::wstring& commandLine,
     return kNotStarted;
   }
   const std::uint32_t waited = pf::Sys().waitForProcess(process, pf::kInfinite);
+  pf::ErrorCode exitRc = pf::err::kSuccess;
+  if (waited == pf::kWaitObject0) exitRc = pf::Sys().processExitCode(process, exitCode);
   pf::Sys().closeProcess(process);
   if (waited != pf::kWaitObject0) {
     Log(L"CMDWITH - wait ended abnormally, rc=%ld\n", waited);
     return kWaitFailed;
+  }
+  if (exitRc != pf::err::kSuccess) {
+    Log(L"The exit code of %s cannot be read, rc=%d", commandLine, exitRc);
+    return kNoExitCode;
   }
   return kExecuted;
 }

@@ -35,9 +35,10 @@ void zelPlugin::CheckRecordDirectory(const wchar_t* value, std::wstring& path) c
 }
 
 void zelPlugin::CheckRecordEclipseDir() {
-  const bool usable = !m_strEclipseDirName.empty() && CheckFileEntry(m_strEclipseDirName) == EntryCheck::kSafe;
+  const bool usable = zel::plugin::IsSafeEclipseDirName(m_strEclipseDirName);
   if (usable || (!m_bEclipseHelp && m_strEclipseDirName.empty())) return;
-  // Without a usable name the uninstall would remove the whole Eclipse plug-ins directory.
+  // Without a usable name the uninstall would remove the whole Eclipse plug-ins directory ("."),
+  // or another plug-in's help.
   Log(L"Plugin %s: the EclipseDirName %s of its registry record is not a directory below the Eclipse plug-ins; its Eclipse help is treated as absent",
       m_strId, m_strEclipseDirName);
   m_strEclipseDirName.clear();

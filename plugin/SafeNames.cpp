@@ -126,4 +126,12 @@ EntryCheck CheckFileEntry(std::wstring_view entry) {
   return EntryCheck::kSafe;
 }
 
+bool IsSafeEclipseDirName(std::wstring_view name) {
+  if (!IsPlainDirectoryName(name) || CheckFileEntry(name) != EntryCheck::kSafe) return false;
+  for (std::size_t at = name.find(L'~'); at != std::wstring_view::npos; at = name.find(L'~', at + 1)) {
+    if (at + 1 < name.size() && name[at + 1] >= L'0' && name[at + 1] <= L'9') return false;
+  }
+  return true;
+}
+
 } // namespace zel::plugin

@@ -48,6 +48,12 @@ bool IsSafeIdentifier(std::wstring_view id);
 // of install paths: a plain directory name without ',' that the ANSI code page holds exactly.
 bool IsSafeLanguageName(std::wstring_view name);
 
+// An Eclipse help directory name (EclipseDirName) names the one directory below the Eclipse
+// plug-ins directory that is the plug-in's: a plain directory name, a file entry that reads back
+// as itself, and no short-name alias ("~" and a digit), which Windows would take for another
+// directory's name.
+bool IsSafeEclipseDirName(std::wstring_view name);
+
 enum class EntryCheck {
   kSafe,
   kLeadsOut, // as read, or as read back from the catalogue, it leads out of its directory

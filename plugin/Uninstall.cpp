@@ -79,6 +79,9 @@ bool zelPlugin::Uninstall() {
   }
 
   const std::wstring pluginDir = m_strInstallPath;
+  // Read before the kept list goes with the plug-in directory.
+  std::vector<std::wstring> eclipseFiles;
+  const bool eclipseListed = ReadEclipseFiles(pluginDir, eclipseFiles);
   if (!Found(pluginDir)) {
     Log(L"Unable to find the %s directory to delete the plugin files", m_strId);
   } else {
@@ -97,7 +100,7 @@ bool zelPlugin::Uninstall() {
     if (usesJava == 1) DeleteTreeFiles(pluginDir);
     RemoveInstalledDirectory(pluginDir);
   }
-  RemoveEclipseHelp();
+  RemoveEclipseHelp(eclipseListed ? &eclipseFiles : nullptr);
   {
     CinReg root(pf::kHkeyLocalMachine, kAllAccess, nullptr);
     if (const pf::ErrorCode rc = root.DeleteTree(m_strId); rc != pf::err::kSuccess)
@@ -208,12 +211,15 @@ void zelPlugin::RemoveInstalledDirectory(const std::wstring& path) const {
     Log(L"Unable to remove the %s directory, ErrorCode: %d", path, rc);
 }
 
-void zelPlugin::RemoveEclipseHelp() {
+void zelPlugin::RemoveEclipseHelp(const std::vector<std::wstring>* listed) {
+  // The directory every plug-in's help shares loses only what this plug-in's archives unpacked.
+  if (listed) {
+    DeleteEclipseFiles(*listed);
+    return;
+  }
   if (!m_bEclipseHelp) return;
   // Without one name below it, the tree removed would be every plug-in's Eclipse help.
-  if (m_strEclipseDirName.empty() ||
-      zel::plugin::CheckFileEntry(m_strEclipseDirName) != zel::plugin::EntryCheck::kSafe)
-    return;
+  if (!zel::plugin::IsSafeEclipseDirName(m_strEclipseDirName)) return;
   const std::wstring path = g_strInstallPath + L"\\eclipse\\plugins\\" + m_strEclipseDirName;
   DeleteTreeFiles(path);
   RemoveInstalledDirectory(path);

@@ -9,7 +9,8 @@
 // DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
 // GetRequiredSpace), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait),
 // Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in),
-// Uninstall.cpp (Uninstall, DeleteTreeFiles).
+// Uninstall.cpp (Uninstall, DeleteTreeFiles), InstallHelp.cpp / EclipseFiles.cpp (the Eclipse help
+// and the list of what it unpacked).
 //
 // Typical use (source scan and operation driver):
 //   auto* plugin = new zelPlugin(L"VENDOR.TOOL", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.TOOL");
@@ -137,6 +138,10 @@ public:
   // without a time limit: 0 when it ran and ended, 3 when it could not be started (or the command
   // line is longer than kMaxCommandLine or holds a NUL), 4 when the wait failed.
   int ExecuteAndWait(const std::wstring& commandLine, const std::wstring& workingDirectory) const;
+  // The same, also giving the program's exit code (0 unless it ran and ended): 0 when it ran and
+  // ended with `exitCode`, 3 and 4 as above, 5 when it ended but its exit code cannot be read.
+  int ExecuteAndWait(const std::wstring& commandLine, const std::wstring& workingDirectory,
+                     std::uint32_t& exitCode) const;
   // The plug-in's install directory; the install sets it when it makes the directory, the record
   // read from the registry when it finds one.
   void SetInstallPath(const std::wstring& installPath) { m_strInstallPath = installPath; }
@@ -343,6 +348,8 @@ public:
   // Name of the copy of the plug-in's catalogue section kept in its install directory: an
   // uninstall run without a scan finds the plug-in's file lists there (section [<m_strId>]).
   static constexpr const wchar_t* kKeptCatalogueName = L"PLUGIN.INI";
+  // The largest unpacked size of one Eclipse help archive when the administrator set none.
+  static constexpr std::uint32_t kDefaultMaxHelpArchiveMB = 512;
   // True when the plug-in was installed; false when a step failed (each is logged). Sets
   // m_strInstallPath before it copies anything, m_bInstalledNow on success.
   bool Install();
@@ -374,16 +381,48 @@ private:
   bool InstallLanguageSet(const std::wstring& catalogue, const wchar_t* section);
   // Points HKLM\Software\Microsoft\Windows\Help\<helpFile> at the language directory that holds it.
   void RegisterHelpFile(const std::wstring& helpFile) const;
-  void InstallEclipseHelp();
+  // Unpacks the Eclipse help archive of every language, each over the one before, with the client's
+  // Java runtime, when the plug-in's EclipseDirName is a usable name (else it is logged and the
+  // plug-in goes on without its Eclipse help, as with a help file that cannot be copied). What each
+  // archive unpacks is listed first (WriteEclipseFiles); an archive refused by IsArchiveContained is
+  // logged and passed over. Once all are unpacked the list holds this install's files only, and
+  // what an earlier install's list had besides is deleted. False when the Java runtime did not
+  // unpack an archive completely (what that archive unpacked is deleted; later languages are not
+  // tried) or the list could not be written: the plug-in is then not whole.
+  bool InstallEclipseHelp();
+  // Runs the jar tool of the client's Java runtime on `archive` in the Eclipse plug-ins directory;
+  // false (logged) when it could not be started, or ended with another exit code than 0 or one that
+  // cannot be read.
+  bool UnpackHelpArchive(const std::wstring& archive) const;
   void InstallJavaFiles(const std::wstring& catalogue) const;
   // Copies the plug-in's catalogue section into <m_strInstallPath>\PLUGIN.INI. False, logged,
   // when the section could not be read or a line of it not written.
   enum class KeptSection { kReplace, kAdd };
   bool KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const;
-  // Whether the archive at `path` may be unpacked: no entry may lead out of the directory it is
-  // unpacked in, nor be a link. A refusal is logged.
-  bool IsArchiveContained(const std::wstring& path) const;
+  // Whether the archive at `path` may be unpacked: a zip archive that reads as the same entries
+  // every way (platform ListArchiveEntries), no entry that leads out of the directory it is
+  // unpacked in, is a link or has a name the list cannot keep as itself, and a declared unpacked
+  // size within HelpArchiveLimit and the free space of the Eclipse plug-ins directory. `files`:
+  // its entries as the list keeps them, each once. A refusal is logged.
+  bool IsArchiveContained(const std::wstring& path, std::vector<std::wstring>& files) const;
+  bool FitsHelpArchive(const std::wstring& path, std::uint64_t size) const;
+  // The largest unpacked size of one help archive: the DWORD "MaxHelpArchiveMB" (megabytes) of
+  // HKLM\<CinReg::kInstallerKey>, else kDefaultMaxHelpArchiveMB.
+  std::uint64_t HelpArchiveLimit() const;
   // ==== end of installing ====
+
+  // ==== the list of Eclipse help files (EclipseFiles.cpp) ====
+  // Section "<m_strId> Eclipse Files" of <directory>\PLUGIN.INI: "Count", then EclipseFiles01 ...,
+  // paths below the Eclipse plug-ins directory (a directory entry ends in '\').
+  std::wstring EclipseFilesSection() const;
+  // False when there is no list (a plug-in installed by an older version of the tool). An entry
+  // that is not a safe relative path is logged and left out.
+  bool ReadEclipseFiles(const std::wstring& directory, std::vector<std::wstring>& files) const;
+  // Replaces the list; false (logged) when a line could not be written.
+  bool WriteEclipseFiles(const std::wstring& directory, const std::vector<std::wstring>& files) const;
+  // Deletes the listed files, then the directories they lay in that are left empty, deepest first.
+  void DeleteEclipseFiles(const std::vector<std::wstring>& files) const;
+  // ==== end of the list of Eclipse help files ====
 
 private:
   std::wstring m_strId;
@@ -550,6 +589,8 @@ private:
   // Deletes `path`, unless it is a shared file (`shared`) another plug-in still counts.
   void DeleteInstalledFile(const std::wstring& path, bool shared) const;
   void RemoveInstalledDirectory(const std::wstring& path) const;
-  void RemoveEclipseHelp();
+  // Deletes what `listed` names (the list the install kept); without a list, the tree of a usable
+  // EclipseDirName, as installs before the list left the help.
+  void RemoveEclipseHelp(const std::vector<std::wstring>* listed);
   // ==== end of the uninstall ====
 };

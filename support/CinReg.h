@@ -19,6 +19,8 @@ public:
   static constexpr const wchar_t* kClientKey = L"Software\\Norvik\\Vantix\\CurrentVersion";
   static constexpr const wchar_t* kComponentsKey =
       L"Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components";
+  // The tool's own settings, read and never created (docs/administrators.txt).
+  static constexpr const wchar_t* kInstallerKey = L"Software\\Norvik\\Vantix\\CurrentVersion\\Plug-in Installer";
   // Base key of the relative constructor for HKEY_CURRENT_USER.
   static constexpr const wchar_t* kCurrentUserBase = L"Software\\Norvik\\Vantix Lumen\\CurrentVersion";
   // Base key for HKEY_LOCAL_MACHINE: the plug-in root.

@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 
 #include <cctype>
+#include <optional>
 
 #include "platform/FaultPlatform.h"
+#include "plugin/CatalogueKeys.h"
 #include "support/CinReg.h"
 #include "tests/common/ZipArchive.h"
 #include "tests/plugin/PluginFixture.h"
@@ -51,13 +53,18 @@ struct Variant {
   std::string postProgram = "CmdLine=/post\r\n";
   std::string baseFiles = "1=rich.dll\r\n2=post.exe\r\n";
   std::string java2938 = "1=de1.jar\r\n2=de2.jar\r\n";
+  // The Java runtime must unpack the help archive for the plug-in to be whole: the tests that do not
+  // look at it install no Eclipse help.
+  std::string eclipseHelp = "NO";
+  std::string eclipseDir = "com.p.help";
 };
+const Variant kWithHelp{.eclipseHelp = "YES"};
 
 std::string SetupIni(const Variant& v) {
   return "[Plugin Info]\r\nVendorID=P.RICH\r\nName=Rich\r\nDescription=All of it\r\nSupportLumen=YES\r\n"
-         "JavaPlugin=YES\r\nEclipseHelp=YES\r\nLumenMinRelease=V6R1M0\r\nLumenMaxRelease=V7R9M9\r\n"
+         "JavaPlugin=YES\r\nEclipseHelp=" + v.eclipseHelp + "\r\nLumenMinRelease=V6R1M0\r\nLumenMaxRelease=V7R9M9\r\n"
          "Version=1\r\nSize=10\r\n"
-         "[Eclipse]\r\nEclipseDirName=com.p.help\r\nEclipseZipFile=help.zip\r\n"
+         "[Eclipse]\r\nEclipseDirName=" + v.eclipseDir + "\r\nEclipseZipFile=help.zip\r\n"
          "[Base Files]\r\n" + v.baseFiles +
          "[System Files]\r\n1=richsys.dll\r\n"
          "[Shared Files]\r\n1=richshr.dll\r\n"
@@ -170,7 +177,7 @@ protected:
 TEST_F(InstallTest, LaysDownEveryPartOfTheRichPlugin) {
   InstallJava();
   if (IsSkipped()) return;
-  auto plugin = Rich();
+  auto plugin = Rich(kWithHelp);
   ASSERT_TRUE(plugin->Install());
   EXPECT_TRUE(plugin->WasInstalled());
   EXPECT_EQ(Utf8(plugin->GetInstallPath()), kDst);
@@ -398,53 +405,178 @@ TEST_F(InstallTest, APluginWithoutALanguageInstallsItsOtherFilesAndRegistersNoHe
   EXPECT_FALSE(Logged("Registry entry created"));
 }
 
-// --- help archives whose entries would be written elsewhere ---
+// --- help archives that would write elsewhere, or more than there is room for ---
 
 struct ArchiveCase {
   const char* name;
-  std::vector<ZipEntry> entries;
+  std::string archive;
   std::string logged;
+  std::uint32_t limitMB = 0;             // MaxHelpArchiveMB when not 0
+  std::optional<std::uint64_t> freeSpace = {}; // what getDiskFreeSpace answers
 };
 
 const std::vector<ArchiveCase>& ArchiveCases() {
-  const std::string refused = "Plugin P.RICH: the archive C:\\Vantix\\eclipse\\plugins\\help.zip holds ";
+  const std::string at = "Plugin P.RICH: the archive C:\\Vantix\\eclipse\\plugins\\help.zip ";
+  const std::string refused = at + "holds ";
   const std::string notUnpacked = ", which leads out of its directory; it is not unpacked";
+  const std::string unreadable = at + "cannot be read, rc= 13; it is not unpacked";
+  const std::string page = "<html>rich</html>";
   static const std::vector<ArchiveCase> cases = {
-      {"parent", {{"ok/a.txt", "a"}, {"../evil.txt", "x"}}, refused + "../evil.txt" + notUnpacked},
-      {"parent_below", {{"ok/../../evil.txt", "x"}}, refused + "ok/../../evil.txt" + notUnpacked},
-      // The archive library reads a backslash in a name as the separator, as the jar tool on Windows does.
-      {"parent_backslash", {{"ok\\..\\..\\evil.txt", "x"}}, refused + "ok/../../evil.txt" + notUnpacked},
-      {"three_dots", {{"ok/.../evil.txt", "x"}}, refused + "ok/.../evil.txt" + notUnpacked},
-      {"rooted", {{"/tmp/evil.txt", "x"}}, refused + "/tmp/evil.txt" + notUnpacked},
-      {"drive", {{"C:/evil.txt", "x"}}, refused + "C:/evil.txt" + notUnpacked},
-      {"unc", {{"\\\\server\\share\\evil.txt", "x"}}, refused + "//server/share/evil.txt" + notUnpacked},
-      {"symlink", {{"ok/link", "/etc", true}}, refused + "the link ok/link; it is not unpacked"},
-      {"no_archive", {}, "Plugin P.RICH: the archive C:\\Vantix\\eclipse\\plugins\\help.zip cannot be read, rc= 13; "
-                         "it is not unpacked"},
+      {"parent", Zip({{"ok/a.txt", "a"}, {"../evil.txt", "x"}}), refused + "../evil.txt" + notUnpacked},
+      {"parent_below", Zip({{"ok/../../evil.txt", "x"}}), refused + "ok/../../evil.txt" + notUnpacked},
+      // The jar tool on Windows takes a backslash in a name for a separator.
+      {"parent_backslash", Zip({{"ok\\..\\..\\evil.txt", "x"}}), refused + "ok\\..\\..\\evil.txt" + notUnpacked},
+      {"three_dots", Zip({{"ok/.../evil.txt", "x"}}), refused + "ok/.../evil.txt" + notUnpacked},
+      {"rooted", Zip({{"/tmp/evil.txt", "x"}}), refused + "/tmp/evil.txt" + notUnpacked},
+      {"drive", Zip({{"C:/evil.txt", "x"}}), refused + "C:/evil.txt" + notUnpacked},
+      {"unc", Zip({{"\\\\server\\share\\evil.txt", "x"}}), refused + "\\\\server\\share\\evil.txt" + notUnpacked},
+      {"symlink", Zip({{"ok/link", "/etc", true}}), refused + "the link ok/link; it is not unpacked"},
+      {"wildcard_name", Zip({{"ok/a*.txt", "x"}}),
+       refused + "ok/a*.txt, a name that cannot be listed for its removal; it is not unpacked"},
+      {"no_archive", "not a zip at all", unreadable},
+      // Read as a tar, the file is one harmless entry; the jar tool reads the zip.
+      {"tar_and_zip", zel::test::TarZip({{"ok/a.txt", "a"}, {"../../../evil.txt", "x"}}, true), unreadable},
+      {"data_before_the_first_entry", Zip({{"ok/a.txt", page}}, "MZ stub"), unreadable},
+      {"local_header_disagrees", Zip({{"ok/a.txt", "a", false, "../evil.txt"}}), unreadable},
+      {"over_the_limit", Zip({{"ok/big.bin", std::string(1536 * 1024, 'b')}}),
+       at + "unpacks to 1572864 bytes, more than the 1048576 bytes allowed (MaxHelpArchiveMB); it is not unpacked", 1},
+      {"over_the_free_space", Zip({{"ok/a.txt", page}}),
+       at + "unpacks to 17 bytes, more than the 16 bytes free in C:\\Vantix\\eclipse\\plugins; it is not unpacked", 0,
+       16},
   };
   return cases;
 }
 
 class InstallArchiveTest : public InstallTest, public ::testing::WithParamInterface<ArchiveCase> {};
 
+// The plug-in is installed without its Eclipse help, as with an archive that cannot be copied.
 TEST_P(InstallArchiveTest, IsLoggedDeletedAndNotUnpacked) {
   const ArchiveCase& c = GetParam();
   InstallJava();
   if (IsSkipped()) return;
-  auto plugin = Rich();
-  const std::string archive = c.entries.empty() ? std::string("not a zip at all") : Zip(c.entries);
+  auto plugin = Rich(kWithHelp);
   for (const wchar_t* language : {L"MRI2924", L"MRI2938"})
-    WriteBytes(SourceDir(kId) + L"\\" + language + L"\\help.zip", archive);
+    WriteBytes(SourceDir(kId) + L"\\" + language + L"\\help.zip", c.archive);
+  if (c.limitMB != 0) SetDword(CinReg::kInstallerKey, L"MaxHelpArchiveMB", c.limitMB);
+  pf::FaultPlatform faults(pf::Sys());
+  faults.SetFreeSpace(c.freeSpace);
+  pf::PlatformOverride use(faults);
   EXPECT_TRUE(plugin->Install());
   EXPECT_EQ(LogCount(c.logged), 2u) << LogText();
   EXPECT_FALSE(Logged("sun.tools.jar.Main"));
   EXPECT_FALSE(Exists(kEclipseDir + L"\\help.zip"));
   EXPECT_FALSE(Exists(kEclipseDir + L"\\ok"));
   EXPECT_FALSE(Exists(kInstallPath + L"\\eclipse\\evil.txt"));
+  EXPECT_FALSE(Exists(kInstallPath + L"\\evil.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallArchiveTest, ::testing::ValuesIn(ArchiveCases()),
                          [](const ::testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InstallTest, ALimitSetHigherLetsALargeArchiveThrough) {
+  InstallJava();
+  if (IsSkipped()) return;
+  auto plugin = Rich(kWithHelp);
+  const std::string big(1536 * 1024, 'b');
+  for (const wchar_t* language : {L"MRI2924", L"MRI2938"})
+    WriteBytes(SourceDir(kId) + L"\\" + language + L"\\help.zip", Zip({{"com.p.help/big.bin", big}}));
+  SetDword(CinReg::kInstallerKey, L"MaxHelpArchiveMB", 2);
+  ASSERT_TRUE(plugin->Install()) << LogText();
+  EXPECT_EQ(ReadBytes(kEclipseDir + L"\\com.p.help\\big.bin").size(), big.size());
+}
+
+// An EclipseDirName that is no single directory name is what an older uninstall removed whole.
+TEST_F(InstallTest, AnEclipseDirNameThatIsNoPlainNameInstallsThePluginWithoutItsHelp) {
+  InstallJava();
+  if (IsSkipped()) return;
+  // (" ." reads as "." from the file: the profile reader trims blanks.)
+  for (const char* name : {".", ".\\", "./.", "com.p.help.", "COMP~1", "a\\b"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(Host(kInstallPath + L"\\Plugins"));
+    WriteBytes(kInstallPath + L"\\instlog.txt", "");
+    Variant v = kWithHelp;
+    v.eclipseDir = name;
+    auto plugin = Rich(v);
+    EXPECT_TRUE(plugin->Install());
+    EXPECT_TRUE(Logged("Plugin P.RICH: the EclipseDirName " + std::string(name) +
+                       " is not a single plain directory name and is ignored"))
+        << LogText();
+    EXPECT_TRUE(Logged("Plugin P.RICH has no usable EclipseDirName (\"\"); its Eclipse help is not installed"));
+    EXPECT_FALSE(Logged("sun.tools.jar.Main"));
+    EXPECT_FALSE(Exists(kEclipseDir + L"\\com.p.help"));
+    EXPECT_EQ(CinReg(std::wstring(CinReg::kPluginRoot) + L"\\P.RICH", 0x20019, pf::kHkeyLocalMachine)
+                  .ReadString(L"EclipseDirName"),
+              L"");
+    fs::remove_all(Host(SourceDir(kId)));
+  }
+}
+
+// What the PLUGIN.INI copy lists as unpacked, in order.
+std::vector<std::wstring> ListedHelp(zelPlugin& plugin) {
+  const std::wstring kept = kPluginDir + L"\\PLUGIN.INI";
+  std::vector<std::wstring> files;
+  std::wstring value;
+  if (plugin.ReadIniValue(L"P.RICH Eclipse Files", L"Count", value, kept) == 0) return files;
+  const int count = std::stoi(zel::text::ToUtf8(value));
+  for (int n = 1; n <= count; ++n) {
+    plugin.ReadIniValue(L"P.RICH Eclipse Files", zel::plugin::NumberedKey(L"Eclipse Files", n), value, kept);
+    files.push_back(value);
+  }
+  return files;
+}
+
+TEST_F(InstallTest, TheListHoldsWhatEveryLanguageUnpackedAndAReinstallReplacesIt) {
+  InstallJava();
+  if (IsSkipped()) return;
+  const auto help = [&](const char* english, const char* german) {
+    WriteBytes(SourceDir(kId) + L"\\MRI2924\\help.zip", Zip({{"com.p.help/", ""}, {english, "en"}}));
+    WriteBytes(SourceDir(kId) + L"\\MRI2938\\help.zip", Zip({{"com.p.help/INDEX.html", "de"}, {german, "de"}}));
+  };
+  auto first = Rich(kWithHelp);
+  help("com.p.help/index.html", "com.p.help/old/page.html");
+  // Another plug-in's file in the same directory.
+  WriteBytes(kEclipseDir + L"\\com.p.help\\foreign.txt", "not ours");
+  ASSERT_TRUE(first->Install()) << LogText();
+  // One list for both languages; names alike but for case are one file.
+  EXPECT_EQ(ListedHelp(*first), (std::vector<std::wstring>{L"com.p.help\\", L"com.p.help\\index.html",
+                                                            L"com.p.help\\old\\page.html"}));
+  EXPECT_EQ(ReadBytes(kEclipseDir + L"\\com.p.help\\old\\page.html"), "de");
+
+  zelPlugin again(kId, SourceDir(kId));
+  help("com.p.help/index.html", "com.p.help/new.html");
+  again.ReadSetupIni();
+  ASSERT_TRUE(again.Install()) << LogText();
+  EXPECT_EQ(ListedHelp(again), (std::vector<std::wstring>{L"com.p.help\\", L"com.p.help\\index.html",
+                                                           L"com.p.help\\new.html"}));
+  EXPECT_FALSE(Exists(kEclipseDir + L"\\com.p.help\\old"));
+  EXPECT_EQ(ReadBytes(kEclipseDir + L"\\com.p.help\\new.html"), "de");
+  EXPECT_EQ(ReadBytes(kEclipseDir + L"\\com.p.help\\foreign.txt"), "not ours");
+}
+
+// The jar tool stops at an entry it cannot write (below a file of the archive), after writing the
+// ones before: the plug-in fails like a file that cannot be copied, and what was unpacked goes.
+TEST_F(InstallTest, AJavaRuntimeThatFailsLeavesNoHelpAndFailsThePlugin) {
+  InstallJava();
+  if (IsSkipped()) return;
+  auto plugin = Rich(kWithHelp);
+  for (const wchar_t* language : {L"MRI2924", L"MRI2938"})
+    WriteBytes(SourceDir(kId) + L"\\" + language + L"\\help.zip",
+               Zip({{"com.p.help/a.txt", "a"}, {"com.p.help/sub/b.txt", "b"}, {"com.p.help/a.txt/c.txt", "c"}}));
+  WriteBytes(kEclipseDir + L"\\other.plugin\\plugin.xml", "other");
+  EXPECT_FALSE(plugin->Install());
+  EXPECT_THAT(LogText(), HasSubstr("Plugin P.RICH: the Eclipse help archive C:\\Vantix\\eclipse\\plugins\\help.zip was "
+                                   "not unpacked completely: the Java runtime ended with exit code 1"));
+  // The first language failed: the second is not tried.
+  EXPECT_EQ(LogCount("sun.tools.jar.Main"), 1u);
+  EXPECT_FALSE(Exists(kEclipseDir + L"\\com.p.help"));
+  EXPECT_FALSE(Exists(kEclipseDir + L"\\help.zip"));
+  EXPECT_EQ(ReadBytes(kEclipseDir + L"\\other.plugin\\plugin.xml"), "other");
+  EXPECT_EQ(RecordInstalled(), 99u);
+  // What was deleted is no longer listed.
+  std::wstring count;
+  EXPECT_GT(plugin->ReadIniValue(L"P.RICH Eclipse Files", L"Count", count, kPluginDir + L"\\PLUGIN.INI"), 0);
+  EXPECT_EQ(count, L"0");
+}
 
 // --- failures: what each stops, and what stays behind ---
 
@@ -493,9 +625,12 @@ const std::vector<FailureCase>& FailureCases() {
       {"a Java file that cannot be copied is only logged", {L"copyFile", L"*\\en2.jar", 0, 5}, {}, true,
        "Cannot copy " + kSrc + "\\MRI2924\\en2.jar, to " + kDst + "\\en2.jar, rc= 5", true,
        {kPluginDir + L"\\en3.jar"}, {kPluginDir + L"\\en2.jar"}, 4},
-      {"an Eclipse archive that cannot be copied is only logged", {L"copyFile", L"*\\help.zip", 0, 112}, {}, true,
+      {"an Eclipse archive that cannot be copied is only logged", {L"copyFile", L"*\\help.zip", 0, 112}, kWithHelp, true,
        "Cannot copy " + kSrc + "\\MRI2924\\help.zip, to C:\\Vantix\\eclipse\\plugins\\help.zip, rc= 112", true, {},
        {kEclipseDir + L"\\help.zip"}, 4},
+      {"the Java runtime cannot be started", {}, kWithHelp, false,
+       "Plugin P.RICH: the Eclipse help archive C:\\Vantix\\eclipse\\plugins\\help.zip was not unpacked completely: "
+       "the Java runtime could not be started", false, {base}, {kEclipseDir + L"\\help.zip"}, 2},
       {"post-program fails its check: the record stays", {},
        Variant{.postProgram = "CmdLine=/exit=4\r\nCheckReturnCode=Y\r\n"}, false,
        "Program " + kDst + "\\post.exe ended with exit code 4", true, {base}, {}, 4},

@@ -127,6 +127,15 @@ protected:
   // --- registry ---
   // Marks a client part as installed: a subkey of Selectively_Installable_Components.
   void InstallPart(const std::wstring& registryName) { CreateKey(kComponentsKey + L"\\" + registryName); }
+  // A REG_DWORD value below HKEY_LOCAL_MACHINE, its key created when missing.
+  void SetDword(const std::wstring& key, const std::wstring& name, std::uint32_t value) {
+    pf::RegKey opened = 0;
+    ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyLocalMachine, key, pf::kKeyAllAccess, opened), 0u);
+    const std::vector<std::uint8_t> data = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    EXPECT_EQ(pf::Sys().regSetValue(opened, name, pf::kRegDword, data), 0u);
+    EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
+  }
 
   // --- resources ---
   // Makes the project's resource library the source of strings.

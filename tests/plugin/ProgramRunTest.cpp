@@ -337,5 +337,17 @@ TEST_F(ProgramRealRunTest, ExecuteAndWaitRunsInTheWorkingDirectoryAndWaits) {
   EXPECT_TRUE(Logged("CreateProcess rc=3\n\r\n"));
 }
 
+TEST_F(ProgramRealRunTest, ExecuteAndWaitGivesTheExitCodeOfTheProgram) {
+  zelPlugin plugin(kId, SourceDir(kId));
+  for (const std::uint32_t expected : {0u, 7u}) {
+    std::uint32_t exitCode = 99;
+    EXPECT_EQ(plugin.ExecuteAndWait(kPluginDir + L"\\post.exe /exit=" + std::to_wstring(expected), kInstallPath, exitCode), 0);
+    EXPECT_EQ(exitCode, expected);
+  }
+  std::uint32_t exitCode = 99;
+  EXPECT_EQ(plugin.ExecuteAndWait(L"C:\\missing\\x.exe", kInstallPath, exitCode), 3);
+  EXPECT_EQ(exitCode, 0u);
+}
+
 } // namespace
 } // namespace plugin_test

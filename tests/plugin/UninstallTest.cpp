@@ -45,14 +45,6 @@ protected:
     InstallRegedit();
   }
 
-  void SetDword(const std::wstring& key, const std::wstring& name, std::uint32_t value) {
-    pf::RegKey opened = 0;
-    ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyLocalMachine, key, pf::kKeyAllAccess, opened), 0u);
-    const std::vector<std::uint8_t> data = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    EXPECT_EQ(pf::Sys().regSetValue(opened, name, pf::kRegDword, data), 0u);
-    EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
-  }
   static bool KeyExists(const std::wstring& key) {
     pf::RegKey opened = 0;
     if (pf::Sys().regOpenKey(pf::kHkeyLocalMachine, key, pf::kKeyRead, opened) != 0) return false;
@@ -345,6 +337,12 @@ TEST_F(UninstallTest, ValuesThatLeadOutDeleteNothingOutside) {
       {"language", "MRIDirectory=..\\Keep\r\n", L"vendor.tool_1.0", L"C:\\Keep\\VENDOR.TOOL\\tool.mri"},
       {"empty Eclipse name", "", L"", kEclipse + L"\\other.plugin\\plugin.xml"},
       {"Eclipse name that climbs", "", L"..", kEclipse + L"\\other.plugin\\plugin.xml"},
+      // Each names the Eclipse plug-ins directory itself, with every plug-in's help.
+      {"Eclipse name '.'", "", L".", kEclipse + L"\\other.plugin\\plugin.xml"},
+      {"Eclipse name '.\\'", "", L".\\", kEclipse + L"\\other.plugin\\plugin.xml"},
+      {"Eclipse name './.'", "", L"./.", kEclipse + L"\\other.plugin\\plugin.xml"},
+      {"Eclipse name ' .'", "", L" .", kEclipse + L"\\other.plugin\\plugin.xml"},
+      {"Eclipse name with a trailing dot", "", L"other.plugin.", kEclipse + L"\\other.plugin\\plugin.xml"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,6 +359,32 @@ TEST_F(UninstallTest, ValuesThatLeadOutDeleteNothingOutside) {
     fs::remove(Host(c.victim));
     fs::remove_all(Host(kEclipse));
   }
+}
+
+// With the list its install kept, the uninstall removes what the list names and the directories
+// that leaves empty: another plug-in's file in the same directory stays, and so does the directory
+// a tampered EclipseDirName names.
+TEST_F(UninstallTest, WithAListOnlyTheListedEclipseHelpGoes) {
+  WriteRecord();
+  SetString(kRecordKey, L"EclipseDirName", L"other.plugin");
+  LayDown();
+  WriteBytes(kCatalogue, kSection);
+  WriteBytes(kEclipse + L"\\vendor.tool_1.0\\doc\\foreign.htm", "another plug-in's");
+  WriteBytes(kKeptCatalogue, kSection +
+                                 "[VENDOR.TOOL Eclipse Files]\r\n"
+                                 "EclipseFiles01=vendor.tool_1.0\\\r\n"
+                                 "EclipseFiles02=vendor.tool_1.0\\doc\\deep\\page.htm\r\n"
+                                 "EclipseFiles03=..\\..\\victim.txt\r\n"
+                                 "EclipseFiles04=vendor.tool_1.0\\plugin.xml\r\n"
+                                 "Count=4\r\n");
+  WriteBytes(kInstallPath + L"\\victim.txt", "victim");
+  EXPECT_TRUE(Uninstall());
+  EXPECT_FALSE(Exists(kEclipse + L"\\vendor.tool_1.0\\doc\\deep"));
+  EXPECT_FALSE(Exists(kEclipse + L"\\vendor.tool_1.0\\plugin.xml"));
+  EXPECT_EQ(ReadBytes(kEclipse + L"\\vendor.tool_1.0\\doc\\foreign.htm"), "another plug-in's");
+  EXPECT_EQ(ReadBytes(kEclipse + L"\\other.plugin\\plugin.xml"), "x");
+  EXPECT_EQ(ReadBytes(kInstallPath + L"\\victim.txt"), "victim");
+  EXPECT_TRUE(Logged("the Eclipse help file ..\\..\\victim.txt of " + Utf8(kKeptCatalogue) + " is not a path below"));
 }
 
 } // namespace
