@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/Text.h"
+#include "support/CinReg.h"
 #include "tools/regfile/RegRoots.h"
 
 namespace zel::plugin {
@@ -53,7 +54,13 @@ const RegistryKeyPath kProtectedTrees[] = {
     {kLm, kComponentsPath},
 };
 
-const RegistryKeyPath kSettings = {kLm, {L"Software", L"Norvik", L"Vantix", L"CurrentVersion", L"Plug-in Installer"}};
+// The tool's settings (CinReg::kInstallerKey), read by the tool and written by an administrator,
+// never by a plug-in: a file that raised a limit there would let its own archive through.
+const RegistryKeyPath kSettings = [] {
+  RegistryKeyPath key;
+  (void)ResolveKeyText(std::wstring(L"HKEY_LOCAL_MACHINE\\") + CinReg::kInstallerKey, key);
+  return key;
+}();
 
 RegistryKeyPath OwnRecord(const std::wstring& pluginId) {
   RegistryKeyPath record{kLm, kPluginRootPath};

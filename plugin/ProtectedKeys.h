@@ -66,7 +66,4 @@ bool HoldsFixedOrSealedKey(const RegistryKeyPath& key, const std::wstring& plugi
 // added (sealed: the plug-in's files cannot rewrite it).
 RegistryKeyPath OwnedRegistryKey(const std::wstring& pluginId);
 
-// The tool's settings, read by the tool and written by an administrator, never by a plug-in.
-inline constexpr const wchar_t* kSettingsKey = L"Software\\Norvik\\Vantix\\CurrentVersion\\Plug-in Installer";
-
 } // namespace zel::plugin

@@ -197,6 +197,15 @@ ErrorCode MachineRoot::MapRoot(const WinPath& path, std::string& hostDir) const 
   return err::kSuccess;
 }
 
+bool MachineRoot::IsOpenShare(const std::string& root, const std::string& server, const std::string& share) const {
+  // A share is a directory of its server (the server's accounts file is none), and one that asks
+  // for sign-on is open only once the machine connected to it, as its Windows name would be.
+  const std::string serverDir = root + "/unc/" + server;
+  if (!IsHostDirectory(serverDir + "/" + share)) return false;
+  return !network::RequiresSignOn(network::ReadAccounts(serverDir), share) ||
+         network::IsConnected(hostRoot_, server, share);
+}
+
 ErrorCode MachineRoot::FindShare(const std::wstring& serverName, const std::wstring& shareName,
                                  std::string& serverHost, std::string& shareHost) const {
   if (!IsValidName(serverName, false) || !IsValidName(shareName, false)) return err::kInvalidName;
@@ -441,7 +450,7 @@ bool MachineRoot::DriveOf(const std::string& path, std::wstring& windowsRoot, st
       base = *root + "/dosdevices/" + names[1];
       return true;
     }
-    if (TakeNames(inRoot, 3, names, rest) && names[0] == "unc") {
+    if (TakeNames(inRoot, 3, names, rest) && names[0] == "unc" && IsOpenShare(*root, names[1], names[2])) {
       windowsRoot = L"\\\\" + text::FromUtf8(names[1]) + L"\\" + text::FromUtf8(names[2]);
       base = *root + "/unc/" + names[1] + "/" + names[2];
       return true;

@@ -145,6 +145,8 @@ private:
   bool Anchor(const std::string& real, const std::string& hostDrive, std::string& base, std::string& rest) const;
   // The Windows name of the drive or share that the absolute host path `path` lies on, the host
   // directory of it as `path` spells it, and the rest of `path` below it.
+  // Whether <root>/unc/<server>/<share> is a share a name on the machine may lead into.
+  bool IsOpenShare(const std::string& root, const std::string& server, const std::string& share) const;
   bool DriveOf(const std::string& path, std::wstring& windowsRoot, std::string& base, std::string& rest) const;
   // The cached directory holding the last component of a drive path, while the drive still maps
   // where it mapped then.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -368,6 +369,15 @@ protected:
     Link("../drive_c/dir/file.txt", "in.txt");
     Link(Host("drive_c/dir"), "indir");
     HostFile(Host("registry.db"), "registry");
+    // A server's accounts are no share, and a share that asks for sign-on is closed until then.
+    std::filesystem::create_directories(Host("unc/SRV/locked"));
+    std::filesystem::create_directories(Host("unc/SRV/open"));
+    HostFile(Host("unc/SRV/.accounts"), "user\thash\tlocked\n");
+    HostFile(Host("unc/SRV/locked/f.txt"), "locked");
+    HostFile(Host("unc/SRV/open/f.txt"), "open");
+    Link(Host("unc/SRV/.accounts"), "accounts");
+    Link(Host("unc/SRV/locked/f.txt"), "locked.txt");
+    Link(Host("unc/SRV/open/f.txt"), "open.txt");
   }
   void Link(const std::string& target, const std::string& name) {
     ASSERT_EQ(::symlink(target.c_str(), Host("drive_d/" + name).c_str()), 0) << name;
@@ -388,6 +398,7 @@ TEST_F(LinksBelowADrive, NamesThatLeaveTheMachineAreAccessDenied) {
       {L"D:\\reg.db", 5},            {L"D:\\loop", 5},           {L"D:\\in.txt", 0},
       {L"D:\\outdir\\back\\file.txt", 5},
       {L"D:\\indir\\FILE.TXT", 0},   {L"D:\\missing.txt", 2},
+      {L"D:\\accounts", 5},         {L"D:\\locked.txt", 5},    {L"D:\\open.txt", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "path: " << text::ToUtf8(c.path));
@@ -483,12 +494,12 @@ TEST_F(LinksBelowADrive, NothingIsReadWrittenOrRemovedOffTheMachine) {
 TEST_F(LinksBelowADrive, ASearchLeavesOutWhatItsNamesRefuse) {
   Names names;
   ASSERT_EQ(Find(L"D:\\*", names), 0u);
-  EXPECT_EQ(names, (Names{L"in.txt", L"indir"}));
+  EXPECT_EQ(names, (Names{L"in.txt", L"indir", L"open.txt"}));
   // Through a link that stays on the machine, the search lists its target.
   ASSERT_EQ(Find(L"D:\\indir\\*", names), 0u);
   EXPECT_EQ(names, (Names{L".", L"..", L"file.txt"}));
   EXPECT_EQ(Find(L"D:\\outdir\\*", names), 5u);
-  EXPECT_EQ(Find(L"D:\\o*", names), 2u);
+  EXPECT_EQ(Find(L"D:\\ou*", names), 2u);
 }
 
 TEST_F(PosixFiles, CopyCarriesAttributesAndModificationTime) {
