@@ -22,22 +22,12 @@ const Parts kPluginRootPath = {L"Software", L"Norvik", L"Vantix", L"CurrentVersi
                                L"Selectively_Installable_Components", L"Halden Stratos", L"Plugins"};
 constexpr const wchar_t* kOwnedRegistryName = L"Owned Registry";
 
-// Each of these keys, and every key above it, is fixed.
+// Each of these keys, and every key above it, is fixed; so is each root of a protected tree below.
 const RegistryKeyPath kFixedKeys[] = {
     {kLm, {L"Software", L"Microsoft", L"Windows", L"CurrentVersion", L"SharedDLLs"}},
     {kLm, {L"Software", L"Microsoft", L"Windows", L"Help"}},
     {kLm, kPluginRootPath},
     {kLm, kClientPath},
-    {kCu, {L"Software", L"Norvik", L"Vantix Lumen", L"CurrentVersion"}},
-    // The roots of the protected trees.
-    {kLm, {L"System"}},
-    {kLm, {L"Hardware"}},
-    {kLm, {L"SAM"}},
-    {kLm, {L"Security"}},
-    {kLm, {L"Software", L"Classes"}},
-    {kCu, {L"Software", L"Classes"}},
-    {kLm, {L"Software", L"Norvik", L"Vantix", L"CurrentVersion", L"Install"}},
-    {kLm, kComponentsPath},
 };
 
 // Every existing key below one of these is protected: the system's configuration, the file
@@ -84,6 +74,8 @@ bool IsFixed(const RegistryKeyPath& key) {
   if (key.parts.empty()) return true;
   for (const RegistryKeyPath& fixed : kFixedKeys)
     if (fixed.IsAtOrBelow(key)) return true;
+  for (const RegistryKeyPath& tree : kProtectedTrees)
+    if (tree.IsAtOrBelow(key)) return true;
   return false;
 }
 
