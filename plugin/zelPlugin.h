@@ -525,9 +525,11 @@ public:
   // --- registry files (RegistryFiles.cpp) ---
   // Who applies a registry file; it picks the message for a REGEDIT that cannot be started.
   enum class RegistryFileUse { kInstall, kUpdate };
-  // Fills in the path macros of the copied registry file `path` (a full path) in place and has
-  // REGEDIT import it, waiting for the import. False when the file is missing, REGEDIT cannot be
-  // started or REGEDIT says the import failed; each is logged.
+  // Fills in the path macros of the copied registry file `path` (a full path) in place, checks it
+  // (CheckRegistryFile), records what its import adds with the plug-in (plugin/OwnedRegistry.h) and
+  // has REGEDIT import it, waiting for the import. False when the file is missing or refused, what
+  // it adds cannot be recorded, REGEDIT cannot be started or REGEDIT says the import failed; each is
+  // logged.
   bool ApplyRegistryFile(const std::wstring& path, RegistryFileUse use);
   // Takes back what the registry file m_strInstallPath\<fileName> (an entry of a registry set)
   // added, as the list its import recorded says; the outcome is logged. A plug-in installed before
