@@ -165,6 +165,11 @@ TEST_F(OwnershipTest, ARemovalTakesBackTheValuesItAddedToTheToolsKeysAndNothingE
   ASSERT_TRUE(Logged("Plug-in NORVIK.ADDER was installed successfully")) << Log();
   ASSERT_TRUE(HasValue(kSharedDlls, "C:\\Adder\\adder.dll"));
   ASSERT_EQ(Value(kClient, "AdderSetting"), "on");
+  // The installed copy of the file, changed since, has no say in what the removal takes.
+  e2e::WriteFile(install_ / "Plugins" / "NORVIK.ADDER" / "own.reg",
+                 "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n"
+                 "\"InstallPath\"=\"x\"\r\n[" + kFullRoot + "\\NORVIK.NOTES]\r\n\"Installed\"=dword:1\r\n\"Name\"=\"x\"\r\n"
+                 "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n");
 
   Remove("NORVIK.ADDER");
 
@@ -180,6 +185,32 @@ TEST_F(OwnershipTest, ARemovalTakesBackTheValuesItAddedToTheToolsKeysAndNothingE
   EXPECT_EQ(Value(kClient, "InstallPath"), "C:\\Program Files\\Vantix");
   EXPECT_EQ(Dump(kRoot + "\\NORVIK.NOTES"), notes);
   EXPECT_FALSE(HasKey(kRoot + "\\NORVIK.ADDER"));
+}
+
+// Without the list of what it added (a plug-in installed by an earlier version of the tool), the
+// removal form of its file is imported: a protected key loses neither itself nor any of its values.
+TEST_F(OwnershipTest, ARemovalWithoutTheListKeepsEveryProtectedKeyWhole) {
+  InstallSilently({"NORVIK.NOTES"});
+  const std::string notes = Dump(kRoot + "\\NORVIK.NOTES");
+  PublishRegistryFile("NORVIK.OLDER",
+                      "REGEDIT4\r\n"
+                      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n"
+                      "\"C:\\\\Older\\\\older.dll\"=dword:00000001\r\n"
+                      "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"OlderCP\"=\"1\"\r\n"
+                      "[HKEY_LOCAL_MACHINE\\Software\\Older]\r\n\"Dir\"=\"x\"\r\n");
+  InstallSilently({"NORVIK.OLDER"});
+  ASSERT_TRUE(Logged("Plug-in NORVIK.OLDER was installed successfully")) << Log();
+  ASSERT_EQ(RunBin("reg", {"delete", kRoot + "\\NORVIK.OLDER\\Owned Registry", "/f"}), 0) << Output();
+
+  Remove("NORVIK.OLDER");
+
+  EXPECT_TRUE(Logged("Previous values from C:\\Program Files\\Vantix\\Plugins\\NORVIK.OLDER\\own.reg removed")) << Log();
+  EXPECT_FALSE(HasKey("HKLM\\Software\\Older"));
+  EXPECT_EQ(Value(kSharedDlls, kNotesShared), "0x1");
+  EXPECT_EQ(Value(kCodePage, "ACP"), "1252");
+  EXPECT_EQ(Dump(kRoot + "\\NORVIK.NOTES"), notes);
+  // Whose they are cannot be told, so the values it set there stay too.
+  EXPECT_TRUE(HasValue(kCodePage, "OlderCP"));
 }
 
 TEST_F(OwnershipTest, AFileSomeoneElseUsesStaysWhenThePluginThatLaidItDownGoes) {
