@@ -139,7 +139,8 @@ bool zelPlugin::Install() {
   if (!InstallLanguageSet(catalogue, L"Help Files")) ok = false;
   if (!KeepCatalogueSection(catalogue, KeptSection::kReplace)) ok = false;
 
-  // Like a file that cannot be copied, help that the Java runtime left half unpacked fails the plug-in.
+  // Help the Java runtime could not unpack is taken away again and logged; only help whose files
+  // cannot be listed (so could never be removed) fails the plug-in.
   if (m_bEclipseHelp && !m_strEclipseZipFile.empty() && !InstallEclipseHelp()) ok = false;
   if (m_bUsesJava) InstallJavaFiles(catalogue);
   if (!ok) return false;

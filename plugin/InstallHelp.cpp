@@ -184,26 +184,33 @@ bool zelPlugin::InstallEclipseHelp() {
   std::vector<std::wstring> previous;
   (void)ReadEclipseFiles(m_strInstallPath, previous);
   std::vector<std::wstring> unpacked;
-  bool whole = true;
   for (const zelPlugInMRI& language : m_MRIList) {
     if (!CopyLogged(m_strSourceDir + L"\\" + language.GetDirName() + L"\\" + m_strEclipseZipFile, archive)) continue;
     // Each language's archive is unpacked over the one before it.
     std::vector<std::wstring> files;
+    bool unpackFailed = false;
     if (IsArchiveContained(archive, files)) {
       std::vector<std::wstring> pending = previous;
       zel::plugin::AddListed(pending, unpacked);
       zel::plugin::AddListed(pending, files);
-      whole = WriteEclipseFiles(m_strInstallPath, pending) && UnpackHelpArchive(archive);
-      if (whole) {
+      // Listed before it is unpacked: what cannot be listed could never be removed.
+      if (!WriteEclipseFiles(m_strInstallPath, pending)) {
+        (void)pf::Sys().deleteFile(archive);
+        return false;
+      }
+      if (UnpackHelpArchive(archive)) {
         zel::plugin::AddListed(unpacked, files);
       } else {
-        // What it did unpack is no help anyone can use, and a disk it filled fails the plug-ins after it.
+        // What it did unpack is no help anyone can use, and a disk it filled fails the plug-ins
+        // after it. Like a help file that cannot be copied, the plug-in goes on without it.
         DeleteEclipseFiles(files);
         (void)WriteEclipseFiles(m_strInstallPath, zel::plugin::WithoutListed(pending, files));
+        unpackFailed = true;
       }
     }
     (void)pf::Sys().deleteFile(archive);
-    if (!whole) return false;
+    // The next language's archive meets the same runtime and the same disk.
+    if (unpackFailed) break;
   }
   // This install's list replaces the earlier one, and what only the earlier one had goes.
   if (!WriteEclipseFiles(m_strInstallPath, unpacked)) return false;

@@ -386,9 +386,10 @@ private:
   // plug-in goes on without its Eclipse help, as with a help file that cannot be copied). What each
   // archive unpacks is listed first (WriteEclipseFiles); an archive refused by IsArchiveContained is
   // logged and passed over. Once all are unpacked the list holds this install's files only, and
-  // what an earlier install's list had besides is deleted. False when the Java runtime did not
-  // unpack an archive completely (what that archive unpacked is deleted; later languages are not
-  // tried) or the list could not be written: the plug-in is then not whole.
+  // what an earlier install's list had besides is deleted. An archive the Java runtime did not
+  // unpack completely is logged, what it unpacked is deleted and later languages are not tried: the
+  // plug-in goes on without that help. False only when the list could not be written: the plug-in
+  // could not be removed whole.
   bool InstallEclipseHelp();
   // Runs the jar tool of the client's Java runtime on `archive` in the Eclipse plug-ins directory;
   // false (logged) when it could not be started, or ended with another exit code than 0 or one that

@@ -53,8 +53,7 @@ struct Variant {
   std::string postProgram = "CmdLine=/post\r\n";
   std::string baseFiles = "1=rich.dll\r\n2=post.exe\r\n";
   std::string java2938 = "1=de1.jar\r\n2=de2.jar\r\n";
-  // The Java runtime must unpack the help archive for the plug-in to be whole: the tests that do not
-  // look at it install no Eclipse help.
+  // The tests that do not look at the help archive install none: the Java runtime is the host's.
   std::string eclipseHelp = "NO";
   std::string eclipseDir = "com.p.help";
 };
@@ -554,8 +553,9 @@ TEST_F(InstallTest, TheListHoldsWhatEveryLanguageUnpackedAndAReinstallReplacesIt
 }
 
 // The jar tool stops at an entry it cannot write (below a file of the archive), after writing the
-// ones before: the plug-in fails like a file that cannot be copied, and what was unpacked goes.
-TEST_F(InstallTest, AJavaRuntimeThatFailsLeavesNoHelpAndFailsThePlugin) {
+// ones before: what was unpacked goes, and the plug-in goes on without its help, as without a help
+// file that cannot be copied.
+TEST_F(InstallTest, AJavaRuntimeThatFailsLeavesNoHelpBehind) {
   InstallJava();
   if (IsSkipped()) return;
   auto plugin = Rich(kWithHelp);
@@ -563,7 +563,7 @@ TEST_F(InstallTest, AJavaRuntimeThatFailsLeavesNoHelpAndFailsThePlugin) {
     WriteBytes(SourceDir(kId) + L"\\" + language + L"\\help.zip",
                Zip({{"com.p.help/a.txt", "a"}, {"com.p.help/sub/b.txt", "b"}, {"com.p.help/a.txt/c.txt", "c"}}));
   WriteBytes(kEclipseDir + L"\\other.plugin\\plugin.xml", "other");
-  EXPECT_FALSE(plugin->Install());
+  EXPECT_TRUE(plugin->Install()) << LogText();
   EXPECT_THAT(LogText(), HasSubstr("Plugin P.RICH: the Eclipse help archive C:\\Vantix\\eclipse\\plugins\\help.zip was "
                                    "not unpacked completely: the Java runtime ended with exit code 1"));
   // The first language failed: the second is not tried.
@@ -571,7 +571,7 @@ TEST_F(InstallTest, AJavaRuntimeThatFailsLeavesNoHelpAndFailsThePlugin) {
   EXPECT_FALSE(Exists(kEclipseDir + L"\\com.p.help"));
   EXPECT_FALSE(Exists(kEclipseDir + L"\\help.zip"));
   EXPECT_EQ(ReadBytes(kEclipseDir + L"\\other.plugin\\plugin.xml"), "other");
-  EXPECT_EQ(RecordInstalled(), 99u);
+  EXPECT_EQ(RecordInstalled(), 1u);
   // What was deleted is no longer listed.
   std::wstring count;
   EXPECT_GT(plugin->ReadIniValue(L"P.RICH Eclipse Files", L"Count", count, kPluginDir + L"\\PLUGIN.INI"), 0);
@@ -628,9 +628,9 @@ const std::vector<FailureCase>& FailureCases() {
       {"an Eclipse archive that cannot be copied is only logged", {L"copyFile", L"*\\help.zip", 0, 112}, kWithHelp, true,
        "Cannot copy " + kSrc + "\\MRI2924\\help.zip, to C:\\Vantix\\eclipse\\plugins\\help.zip, rc= 112", true, {},
        {kEclipseDir + L"\\help.zip"}, 4},
-      {"the Java runtime cannot be started", {}, kWithHelp, false,
+      {"the Java runtime cannot be started: the help is only logged", {}, kWithHelp, true,
        "Plugin P.RICH: the Eclipse help archive C:\\Vantix\\eclipse\\plugins\\help.zip was not unpacked completely: "
-       "the Java runtime could not be started", false, {base}, {kEclipseDir + L"\\help.zip"}, 2},
+       "the Java runtime could not be started", true, {base}, {kEclipseDir + L"\\help.zip"}, 4},
       {"post-program fails its check: the record stays", {},
        Variant{.postProgram = "CmdLine=/exit=4\r\nCheckReturnCode=Y\r\n"}, false,
        "Program " + kDst + "\\post.exe ended with exit code 4", true, {base}, {}, 4},

@@ -141,6 +141,8 @@ TEST_P(ProtectedKeysTest, NothingOfItIsDeletedOrChanged) {
 
 TEST_P(ProtectedKeysTest, ANewValueAndANewKeyBelowAreAddedAndTakenBackAlone) {
   const ProtectedKey& k = GetParam();
+  if (k.header.starts_with(L"HKEY_CLASSES_ROOT"))
+    ZEL_NEEDS_EMULATED_MACHINE("the import writes the system's HKEY_CLASSES_ROOT, not the test machine's scratch keys");
   // Below the plug-in root a new key is a plug-in record of its own, which only the tool writes.
   const bool sealedBelow = k.grade == Grade::kSealed || k.path == kPlugins;
   const std::wstring newValue = L"[" + k.header + L"]\r\n\"New\"=\"1\"\r\n";
