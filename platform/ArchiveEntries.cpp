@@ -147,11 +147,12 @@ bool IsTarHeader(const Bytes& b) {
   return digits && sum == stored;
 }
 
-// Every local header signature before the directory is one of the entries' headers: a reader that
-// went astray inside an entry's data would find no hidden entry there.
-bool HidesNoHeader(const Bytes& b, const std::vector<const Central*>& order, std::uint64_t directory) {
+// Every local header signature in the archive is one of the entries' headers: a reader that went
+// astray inside an entry's data, or one that looks for entries past the directory's start (in the
+// directory's own fields, say), would find no hidden entry there.
+bool HidesNoHeader(const Bytes& b, const std::vector<const Central*>& order) {
   std::size_t next = 0;
-  for (std::uint64_t at = 0; at + 4 <= directory; ++at) {
+  for (std::uint64_t at = 0; at + 4 <= b.Size(); ++at) {
     if (b.U32(at) != kLocalHeader) continue;
     while (next < order.size() && order[next]->localOffset < at) ++next;
     if (next == order.size() || order[next]->localOffset != at) return false;
@@ -173,7 +174,7 @@ bool Read(const Bytes& b, std::vector<ArchiveEntry>& entries) {
   for (const Central* entry : order) {
     if (entry->localOffset != expected || !ReadLocal(b, *entry, expected)) return false;
   }
-  if (expected != end.directory || !HidesNoHeader(b, order, end.directory)) return false;
+  if (expected != end.directory || !HidesNoHeader(b, order)) return false;
   for (const Central& entry : central) entries.push_back({entry.name, entry.link, entry.size});
   return true;
 }
