@@ -32,6 +32,9 @@ constexpr FallbackText kDescriptorRefusals[] = {
      L"or access to it is denied)."},
     {zelPlugin::kDescriptorTooLarge,
      L"the plug-in %s cannot be read: its SETUP.INI is larger than 16 MB."},
+    {zelPlugin::kDescriptorBadLevel,
+     L"the plug-in %s cannot be read: its SETUP.INI gives a Version or FixLevel that is not a whole number "
+     L"from 0 to 2147483647."},
 };
 
 std::wstring LoadRefusalText(std::uint32_t id) {

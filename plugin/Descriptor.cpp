@@ -85,6 +85,7 @@ void zelPlugin::ReadSetupIni() {
     return;
   }
   ClearCatalogueSection(zel::plugin::CataloguePath());
+  m_refusedEntries.clear();
   const std::wstring setup = m_strSourceDir + L"\\SETUP.INI";
   if (RefuseUnusableDescriptor(setup)) return;
   const std::wstring temporary = zel::plugin::TemporaryDescriptorPath();
@@ -115,6 +116,7 @@ void zelPlugin::ClearCatalogueSection(const std::wstring& catalogue) const {
 
 void zelPlugin::ReadDescriptor(const std::wstring& r, const std::wstring& cat) {
   Log(L"Getting values from %s -> Start", r);
+  if (!ReadLevels(r)) return;
   ReadIdentity(r, cat);
   if (!ReadSupport(r, cat)) return;
   ReadFeatures(r);
@@ -214,10 +216,8 @@ void zelPlugin::ReadTexts(const std::wstring& r, const std::wstring& cat) {
   }
   Mirror(cat, L"InstallSource", m_strSourceDir);
   std::wstring value;
-  if (ReadIniValue(kPluginInfo, L"Version", value, r)) {
-    m_nVersion = ToInt(value);
-    Mirror(cat, L"Version", value);
-  }
+  // The number ReadLevels checked is the one recorded.
+  if (ReadIniValue(kPluginInfo, L"Version", value, r)) Mirror(cat, L"Version", std::to_wstring(m_nVersion));
 }
 
 void zelPlugin::ReadResourceLibraries(const std::wstring& r) {
@@ -244,9 +244,6 @@ void zelPlugin::ReadDependencyKeys(const std::wstring& r, const std::wstring& ca
 
 void zelPlugin::ReadServiceKeys(const std::wstring& r, const std::wstring& cat) {
   std::wstring value;
-  if (ReadIniValue(L"Service", L"FixLevel", value, r)) {
-    m_nFixLevel = ToInt(value);
-    Mirror(cat, L"FixLevel", value);
-  }
+  if (ReadIniValue(L"Service", L"FixLevel", value, r)) Mirror(cat, L"FixLevel", std::to_wstring(m_nFixLevel));
   if (ReadIniValue(L"Service", L"AdditionalSize", value, r)) Mirror(cat, L"AdditionalSize", value);
 }

@@ -1,5 +1,9 @@
 // The file sets of a plug-in into the catalogue, and the space they need.
+#include <algorithm>
+#include <vector>
+
 #include "platform/FileFinder.h"
+#include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
 #include "plugin/SafeNames.h"
@@ -18,6 +22,18 @@ std::uint32_t LowSize(const pf::FileFinder& finder) {
   return static_cast<std::uint32_t>(finder.FileSize());
 }
 
+// Whether `key` is the name a list read of 1, 2, ... asked for before `stop`: "1" to "<stop - 1>",
+// written as std::to_wstring writes them ("01" is not "1").
+bool IsNumberBelow(const std::wstring& key, int stop) {
+  if (key.empty() || key.size() > 9 || key[0] == L'0') return false;
+  int number = 0;
+  for (wchar_t c : key) {
+    if (c < L'0' || c > L'9') return false;
+    number = number * 10 + (c - L'0');
+  }
+  return number < stop;
+}
+
 } // namespace
 
 std::uint32_t zelPlugin::GetRequiredSpace() const { return m_dwMRISize + m_dwFilesSize; }
@@ -30,12 +46,15 @@ void zelPlugin::ReadLanguageFiles(const std::wstring& descriptor, const std::wst
     return;
   }
   m_bLanguageProblem = false;
+  // Every language lays down the same lists: they are read, judged and logged once.
+  const std::vector<SetEntry> mri = ReadSetEntries(descriptor, L"MRI Files");
+  const std::vector<SetEntry> help = ReadSetEntries(descriptor, L"Help Files");
   std::wstring directories;
   for (const zelPlugInMRI& language : m_MRIList) {
     const std::wstring& name = language.GetDirName();
     const std::wstring dir = m_strSourceDir + L"\\" + name;
-    std::uint32_t total = ReadLanguageSet(descriptor, catalogue, L"MRI Files", dir);
-    total += ReadLanguageSet(descriptor, catalogue, L"Help Files", dir);
+    std::uint32_t total = ReadLanguageSet(catalogue, L"MRI Files", mri, dir);
+    total += ReadLanguageSet(catalogue, L"Help Files", help, dir);
     if (m_bUsesJava) total += ReadJavaSet(descriptor, catalogue, name);
     // Only what exceeds the language's own declaration needs space of the plug-in's.
     if (static_cast<std::int64_t>(total) > language.GetSize()) m_dwMRISize += total + kSizeAllowance;
@@ -62,30 +81,83 @@ bool zelPlugin::AcceptEntry(const std::wstring& entry) const {
   return false;
 }
 
-template <typename Use>
-int zelPlugin::ForEachEntry(const std::wstring& descriptor, const std::wstring& section, Use&& use) const {
+// A refused entry is not listed, but the plug-in is not whole without its file: the entry is kept
+// so that the install (or the service update of its set) refuses the plug-in before it lays down
+// anything, rather than leaving out one file.
+bool zelPlugin::AcceptSetEntry(const std::wstring& section, int number, const std::wstring& entry) {
+  const zel::plugin::EntryCheck check = zel::plugin::CheckFileEntry(entry);
+  if (check == zel::plugin::EntryCheck::kSafe) return true;
+  const bool leadsOut = check == zel::plugin::EntryCheck::kLeadsOut;
+  Log(L"Plugin %s: [%s] %d=%s %s; the plug-in cannot be %s", m_strId, section, number, entry,
+      leadsOut ? L"leads out of its directory" : L"is not a usable file name",
+      section.starts_with(L"Service ") ? L"updated" : L"installed");
+  m_refusedEntries.push_back({section, number, entry, leadsOut});
+  return false;
+}
+
+// The catalogue numbers what it lists 1, 2, ... without a gap, whatever was refused between: every
+// reader of the lists (install, service update, uninstall, the copy the install keeps) reads a
+// list up to its first missing number, and a gap left by a refusal would end all of them early.
+std::vector<zelPlugin::SetEntry> zelPlugin::ReadSetEntries(const std::wstring& descriptor,
+                                                           const std::wstring& section) {
+  std::erase_if(m_refusedEntries, [&](const RefusedEntry& refused) { return refused.section == section; });
+  std::vector<SetEntry> accepted;
   std::wstring entry;
   int n = 1;
   for (; ReadIniValue(section, std::to_wstring(n), entry, descriptor) > 0; ++n) {
-    if (AcceptEntry(entry)) use(n, entry);
+    if (AcceptSetEntry(section, n, entry)) accepted.push_back({n, entry});
   }
-  return n - 1;
+  LogUnreadEntries(descriptor, section, n);
+  return accepted;
 }
 
-std::uint32_t zelPlugin::ReadLanguageSet(const std::wstring& descriptor,
-                                         const std::wstring& catalogue,
-                                         const std::wstring& section, const std::wstring& dir) {
+// A list ends at its first missing number, as it always has; what the vendor numbered past that
+// is named, so that a gap does not drop files without a word.
+void zelPlugin::LogUnreadEntries(const std::wstring& descriptor, const std::wstring& section, int stop) const {
+  std::vector<wchar_t> keys(1024);
+  std::uint32_t length = 0;
+  pf::ErrorCode error = pf::err::kSuccess;
+  // A key list that does not fit comes back cut (size - 2): read it again with more room.
+  for (;;) {
+    length = pf::Sys().getProfileString(section.c_str(), nullptr, L"", keys.data(),
+                                        static_cast<std::uint32_t>(keys.size()), descriptor, &error);
+    if (length + 2 < keys.size()) break;
+    keys.resize(keys.size() * 2);
+  }
+  if (error != pf::err::kSuccess && error != pf::err::kFileNotFound && error != pf::err::kPathNotFound &&
+      error != pf::err::kMoreData) {
+    Log(L"Cannot read the keys of section %s in %s, rc= %d", section, descriptor, static_cast<int>(error));
+    return;
+  }
+  std::wstring value;
+  for (std::size_t at = 0; at < length;) {
+    const std::wstring key(keys.data() + at);
+    at += key.size() + 1;
+    if (IsNumberBelow(key, stop) || ReadIniValue(section, key, value, descriptor) == 0) continue;
+    Log(L"Plugin %s: [%s] %s=%s is not read: the numbering of [%s] stops at %d", m_strId, section, key, value,
+        section, stop);
+  }
+}
+
+std::uint32_t zelPlugin::ReadLanguageSet(const std::wstring& catalogue, const std::wstring& section,
+                                         const std::vector<SetEntry>& entries, const std::wstring& dir) {
   std::uint32_t total = 0;
   pf::FileFinder finder;
-  ForEachEntry(descriptor, section, [&](int n, const std::wstring& entry) {
-    // A missing language file is passed over: the install decides what it means.
-    if (!finder.Probe(dir + L"\\" + entry)) return;
-    // The catalogue lists the name found on disk, which the entry matched only without regard
-    // to case: it is checked as it is written.
-    if (!AcceptEntry(finder.FileName())) return;
-    total += LowSize(finder);
-    Mirror(catalogue, NumberedKey(section, n), finder.FileName());
-  });
+  int listed = 0;
+  for (const SetEntry& set : entries) {
+    const std::wstring path = dir + L"\\" + set.entry;
+    std::wstring name = set.entry;
+    if (!finder.Probe(path)) {
+      // Listed all the same: the install finds it missing and refuses the plug-in whole.
+      Log(L"File %s not found for plugin %s", path, m_strId);
+    } else if (AcceptSetEntry(section, set.number, finder.FileName())) {
+      // The catalogue lists the name found on disk, which the entry matched only without regard
+      // to case: it is checked as it is written.
+      name = finder.FileName();
+      total += LowSize(finder);
+    }
+    Mirror(catalogue, NumberedKey(section, ++listed), name);
+  }
   return total;
 }
 
@@ -95,16 +167,19 @@ std::uint32_t zelPlugin::ReadJavaSet(const std::wstring& descriptor, const std::
   const std::wstring dir = m_strSourceDir + L"\\" + language;
   std::uint32_t total = 0;
   pf::FileFinder finder;
-  const int entries = ForEachEntry(descriptor, section, [&](int n, const std::wstring& entry) {
-    const std::wstring path = dir + L"\\" + entry;
-    if (!finder.Probe(path)) {
+  const std::vector<SetEntry> entries = ReadSetEntries(descriptor, section);
+  int listed = 0;
+  for (const SetEntry& set : entries) {
+    const std::wstring path = dir + L"\\" + set.entry;
+    if (finder.Probe(path)) {
+      total += LowSize(finder);
+    } else {
       Log(L"File %s not found for plugin %s", path, m_strId);
-      return;
     }
-    total += LowSize(finder);
-    Mirror(catalogue, NumberedKey(section, n), entry);
-  });
-  if (entries == 0) Log(L"No %s entry was found in the SETUP.INI  for plugin %s", section, m_strId);
+    Mirror(catalogue, NumberedKey(section, ++listed), set.entry);
+  }
+  const bool refused = std::ranges::any_of(m_refusedEntries, [&](const RefusedEntry& r) { return r.section == section; });
+  if (entries.empty() && !refused) Log(L"No %s entry was found in the SETUP.INI  for plugin %s", section, m_strId);
   return total;
 }
 
@@ -131,14 +206,15 @@ std::uint32_t zelPlugin::ReadFileSet(const std::wstring& descriptor, const std::
                                      const std::wstring& section, const std::wstring& fileDir) {
   std::uint32_t total = 0;
   pf::FileFinder finder;
-  ForEachEntry(descriptor, section, [&](int n, const std::wstring& entry) {
-    const std::wstring path = fileDir + L"\\" + entry;
+  int listed = 0;
+  for (const SetEntry& set : ReadSetEntries(descriptor, section)) {
+    const std::wstring path = fileDir + L"\\" + set.entry;
     if (finder.Probe(path)) {
       total += LowSize(finder);
     } else {
       Log(L"File %s not found", path);
     }
-    Mirror(catalogue, NumberedKey(section, n), entry);
-  });
+    Mirror(catalogue, NumberedKey(section, ++listed), set.entry);
+  }
   return total;
 }

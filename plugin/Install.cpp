@@ -107,7 +107,9 @@ bool zelPlugin::Install() {
   const std::wstring root = g_strInstallPath + L"\\Plugins";
   const std::wstring directory = root + L"\\" + m_strId;
   m_strInstallPath = directory;
-  // A registry file that may not be imported refuses the plug-in before anything of it is laid down.
+  // A missing or refused file, or a registry file that may not be imported, refuses the plug-in
+  // before anything of it is laid down.
+  if (!IsSourceWhole(catalogue, false)) return false;
   if (!CheckSourceRegistryFiles(catalogue, L"Registry Files")) return false;
   if (!EnsureDirectory(root)) return false;
   if (!EnsureDirectory(directory)) return false;

@@ -59,6 +59,12 @@ bool zelPlugin::ServiceUpdate() {
     m_bUpdatedNow = false;
     return false;
   }
+  // A descriptor the read refused (unreadable, or an unusable version or fix level) offers nothing.
+  if (m_bDescriptorRefused) {
+    Log(L"Plug-in %s is not updated: its SETUP.INI was refused", m_strId);
+    m_bUpdatedNow = false;
+    return false;
+  }
   const std::wstring pluginDir = g_strInstallPath + L"\\Plugins\\" + m_strId;
   // Without a record the values the object holds are used; an install path it never had would
   // send the removal of old registry values to the root of the current drive.
@@ -71,7 +77,7 @@ bool zelPlugin::ServiceUpdate() {
   const std::vector<std::wstring> held =
       HeldSharedFiles(pluginDir + L"\\" + kKeptCatalogueName, directories[1], directories[2]);
   (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
-  if (!CheckSourceRegistryFiles(catalogue, L"Service Registry Files")) {
+  if (!IsSourceWhole(catalogue, true) || !CheckSourceRegistryFiles(catalogue, L"Service Registry Files")) {
     m_bUpdatedNow = false;
     return false;
   }
@@ -110,7 +116,13 @@ bool zelPlugin::OffersNewerFixLevel(const std::wstring& descriptor) {
     m_bUpdatedNow = false;
     return false;
   }
-  const int offered = zel::text::ToInt(value);
+  int offered = 0;
+  if (!ParseLevel(value, offered)) {
+    Log(L"Plugin %s: [Service] FixLevel=%s is not a whole number from 0 to 2147483647; the plug-in is not updated",
+        m_strId, value);
+    m_bUpdatedNow = false;
+    return false;
+  }
   if (static_cast<std::uint32_t>(m_nFixLevel) >= static_cast<std::uint32_t>(offered)) {
     Log(L"Plug-in %s is up to date", m_strId);
     m_bUpdatedNow = true;

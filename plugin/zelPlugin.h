@@ -7,7 +7,7 @@
 // The operations live in one file per concern: Descriptor.cpp (ReadSetupIni, ReadIniValue,
 // IsBlocked), DescriptorChecks.cpp (the SETUP.INI files that are not read), Dependencies.cpp /
 // DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
-// GetRequiredSpace), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait),
+// GetRequiredSpace), WholeSource.cpp (IsSourceWhole, the check before an install or update), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait),
 // Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in),
 // Uninstall.cpp (Uninstall, DeleteTreeFiles), InstallHelp.cpp / EclipseFiles.cpp (the Eclipse help
 // and the list of what it unpacked).
@@ -71,6 +71,8 @@ public:
   static constexpr std::uint32_t kDescriptorIsDirectory = 4113;
   static constexpr std::uint32_t kDescriptorUnreadable = 4114;
   static constexpr std::uint32_t kDescriptorTooLarge = 4115;
+  // The Version or [Service] FixLevel is negative or not a number (see ParseLevel).
+  static constexpr std::uint32_t kDescriptorBadLevel = 4116;
 
   // `id`: the plug-in's identifier (its directory name in the source); `sourceDir`: the full path
   // of that directory without a trailing backslash.
@@ -90,8 +92,12 @@ public:
   // SETUPTMP.INI in the install path) and mirrors what it read into g_strInstallPath\Plugin.ini.
   void ReadSetupIni();
   // The release range, a dependency, the languages, an unusable identifier or a SETUP.INI that
-  // cannot be read exclude the plug-in.
+  // cannot be read or gives an unusable Version or FixLevel exclude the plug-in.
   bool IsBlocked() const;
+  // A Version or FixLevel as the record keeps it: decimal digits only, at most 2147483647 (the
+  // record compares them as unsigned numbers, so "-3" would stand above every later version).
+  // False for anything else: empty, a sign, blanks, other characters, or a larger number.
+  static bool ParseLevel(const std::wstring& value, int& number);
 
   // --- dependencies (Dependencies.cpp, DependencyReport.cpp) ---
   // Reads the two dependency lists back from section m_strId of `catalogue`, checks every part in
@@ -232,6 +238,10 @@ private:
   // After a failed copy: a SETUP.INI that exists but cannot be opened (no access, not a regular
   // file) is logged, reported and refused; a missing one is left to the read. True when refused.
   bool RefuseUnreadableDescriptor(const std::wstring& setup);
+  // Reads the Version and the [Service] FixLevel into m_nVersion and m_nFixLevel (0 when absent or
+  // refused); one that ParseLevel refuses is logged and reported and blocks the plug-in. False
+  // when refused.
+  bool ReadLevels(const std::wstring& r);
   // Blocks the plug-in and writes the dependency.txt reason `textId`.
   void RefuseDescriptor(std::uint32_t textId);
 
@@ -262,17 +272,40 @@ private:
   // Whether a SETUP.INI entry that names a file below a plug-in directory may be used and listed
   // in the catalogue; a refused one is logged (zel::plugin::CheckFileEntry says which are).
   bool AcceptEntry(const std::wstring& entry) const;
-  // Calls use(n, entry) for the entries 1, 2, ... of `section` up to the first missing number,
-  // passing over (and logging) one that AcceptEntry refuses; returns how many it read.
-  template <typename Use>
-  int ForEachEntry(const std::wstring& descriptor, const std::wstring& section, Use&& use) const;
-  // Each returns the total size of the files found.
-  std::uint32_t ReadLanguageSet(const std::wstring& descriptor, const std::wstring& catalogue,
-                                const std::wstring& section, const std::wstring& dir);
+  // An entry of a file set as its SETUP.INI numbers it.
+  struct SetEntry {
+    int number;
+    std::wstring entry;
+  };
+  // The entries 1, 2, ... of `section` up to the first missing number that the file-entry rules
+  // accept. A refused one is logged and kept in m_refusedEntries; entries the numbering leaves
+  // unread are logged (LogUnreadEntries).
+  std::vector<SetEntry> ReadSetEntries(const std::wstring& descriptor, const std::wstring& section);
+  // Judges entry `number` of `section` (or the name its file has on disk) by the file-entry rules.
+  bool AcceptSetEntry(const std::wstring& section, int number, const std::wstring& entry);
+  // Logs each key of `section` with a value that a read stopping before `stop` did not reach
+  // ("3=" after a missing "2=", "01=").
+  void LogUnreadEntries(const std::wstring& descriptor, const std::wstring& section, int stop) const;
+  // Each lists `entries` in the catalogue as 1, 2, ... and returns the total size of the files found.
+  std::uint32_t ReadLanguageSet(const std::wstring& catalogue, const std::wstring& section,
+                                const std::vector<SetEntry>& entries, const std::wstring& dir);
   std::uint32_t ReadJavaSet(const std::wstring& descriptor, const std::wstring& catalogue,
                             const std::wstring& language);
   std::uint32_t ReadFileSet(const std::wstring& descriptor, const std::wstring& catalogue,
                             const std::wstring& section, const std::wstring& fileDir);
+
+  // --- a source that holds the whole plug-in (WholeSource.cpp) ---
+  // Whether everything an install (`service` false) or a service update (true) lays down can be
+  // laid down from the source: no entry of its sets was refused as the descriptor was read, every
+  // entry the catalogue lists passes the file-entry rules again, and its file is in the source (a
+  // file, not a directory). Every entry that fails is logged; nothing is laid down before this.
+  bool IsSourceWhole(const std::wstring& catalogue, bool service) const;
+  // The check of the entries `section` of the catalogue lists, each a file of every one of
+  // `directories` (the languages share their MRI and help lists).
+  bool IsListedSetInSource(const std::wstring& catalogue, const std::wstring& section,
+                           const std::vector<std::wstring>& directories) const;
+  bool AreLanguageSetsInSource(const std::wstring& catalogue) const;
+  bool IsInSource(const std::wstring& path, const std::wstring& section) const;
 
   // --- program sections (Programs.cpp) ---
   // Sets the flag of one of the five known sections and logs that it was found.
@@ -479,6 +512,15 @@ private:
   // SETUP.INI is a directory, cannot be opened or is too large: nothing is read and the plug-in
   // stays blocked, with its reason in dependency.txt.
   bool m_bDescriptorRefused = false;
+  // The file-set entries the last read refused: each keeps the plug-in from being installed (or,
+  // in a "Service" set, updated) at all, since what it names would be missing.
+  struct RefusedEntry {
+    std::wstring section;
+    int number;
+    std::wstring entry;
+    bool leadsOut; // else: not a usable file name
+  };
+  std::vector<RefusedEntry> m_refusedEntries;
   // The first error of a profile read (ReadIniValue, a program section) or catalogue write (Mirror)
   // that failed; 0 while every one worked.
   mutable std::uint32_t m_dwReadError = 0;

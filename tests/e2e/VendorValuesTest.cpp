@@ -50,9 +50,11 @@ TEST_F(VendorValuesTest, AValueEndsAtItsFirstNulBeforeItIsChecked) {
     const std::size_t section = catalogue.find("[" + id + "]\r\n");
     ASSERT_NE(section, std::string::npos) << id << "\n" << catalogue;
     const std::string body = catalogue.substr(section, catalogue.find("\r\n[", section) - section);
-    EXPECT_EQ(body.find("BaseFiles01="), std::string::npos) << body;
-    EXPECT_NE(body.find("BaseFiles02=ok.dat\r\n"), std::string::npos) << body;
-    EXPECT_TRUE(Logged("Plugin " + id + ": .. leads out of its directory and is ignored")) << Log();
+    // The refused entry is not listed; the one after it is, without a gap.
+    EXPECT_EQ(body.find("BaseFiles02="), std::string::npos) << body;
+    EXPECT_NE(body.find("BaseFiles01=ok.dat\r\n"), std::string::npos) << body;
+    EXPECT_TRUE(Logged("Plugin " + id + ": [Base Files] 1=.. leads out of its directory; the plug-in cannot be installed"))
+        << Log();
   }
 }
 
@@ -69,11 +71,12 @@ TEST_F(VendorValuesTest, AnEntryIsCheckedAsTheAnsiCataloguePutsItBack) {
   const std::string catalogue = Catalogue();
   ASSERT_NE(catalogue.find("[NORVIK.YEN]\r\n"), std::string::npos) << catalogue;
   EXPECT_EQ(catalogue.find("Windows"), std::string::npos) << catalogue;
-  EXPECT_EQ(catalogue.find("BaseFiles01="), std::string::npos) << catalogue;
+  EXPECT_EQ(catalogue.find("BaseFiles02="), std::string::npos) << catalogue;
   EXPECT_EQ(catalogue.find("UninstallProgram="), std::string::npos) << catalogue;
-  EXPECT_NE(catalogue.find("BaseFiles02=ok.dat\r\n"), std::string::npos) << catalogue;
+  EXPECT_NE(catalogue.find("BaseFiles01=ok.dat\r\n"), std::string::npos) << catalogue;
   // The log is written in 932 too: the yen sign shows as the "\" it becomes there.
-  EXPECT_TRUE(Logged("Plugin NORVIK.YEN: ..\\..\\Windows\\System32\\x.dll leads out of its directory and is ignored"))
+  EXPECT_TRUE(Logged("Plugin NORVIK.YEN: [Base Files] 1=..\\..\\Windows\\System32\\x.dll leads out of its directory; "
+                     "the plug-in cannot be installed"))
       << Log();
 }
 

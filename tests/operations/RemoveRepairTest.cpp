@@ -98,7 +98,13 @@ TEST_F(RemoveRepairTest, TheFailureBoxShowsTheNameAsText) {
   const std::string transcript = Transcript();
   EXPECT_NE(transcript.find("  text: The plug-in ODD%s%d could not be installed. The install log"), std::string::npos)
       << transcript;
-  EXPECT_EQ(Starting("Plugin ODD"), Lines{"Plugin ODD%s%d was not re-installed, see previous messages"}) << LogText();
+  EXPECT_EQ(Starting("Plugin ODD"),
+            (Lines{"Plugin ODD%s%d: D:\\VUDEDUR\\ProdData\\TarnPlugin\\ODD%s%d\\odd.dll of [Base Files] is not in its "
+                   "source, rc= 2",
+                   "Plugin ODD%s%d was not re-installed, see previous messages"}))
+      << LogText();
+  // The repair found the source short before it laid anything down: the installed copy stays whole.
+  EXPECT_TRUE(Exists(kInstallPath + L"\\Plugins\\" + id + L"\\odd.dll"));
 }
 
 } // namespace

@@ -394,6 +394,60 @@ TEST_F(DescriptorTest, ASetupIniThatCannotBeReadBlocksWithItsOwnReason) {
   EXPECT_FALSE(Exists(kInstallPath + L"\\Plugin.ini")) << "nothing was read";
 }
 
+// The record keeps both numbers as DWORDs and the upgrades compare them unsigned: "-3" would stand
+// above every later version. Only what the record keeps as the vendor's number is read.
+TEST_F(DescriptorTest, AVersionOrFixLevelTheRecordCannotKeepBlocksWithItsReason) {
+  struct Case {
+    std::string keys;   // [Plugin Info] Version and [Service] lines
+    std::string logged; // "" when the plug-in is read
+    int version;        // as read: nothing is read of a refused descriptor
+    int fixLevel;
+  };
+  const std::string bad = " is not a whole number from 0 to 2147483647; the plug-in is not read";
+  const Case cases[] = {
+      {"Version=-3\r\n", "[Plugin Info] Version=-3" + bad, 0, 0},
+      {"Version=abc\r\n", "[Plugin Info] Version=abc" + bad, 0, 0},
+      {"Version=2b\r\n", "[Plugin Info] Version=2b" + bad, 0, 0},
+      {"Version=1.5\r\n", "[Plugin Info] Version=1.5" + bad, 0, 0},
+      {"Version=+3\r\n", "[Plugin Info] Version=+3" + bad, 0, 0},
+      {"Version=2147483648\r\n", "[Plugin Info] Version=2147483648" + bad, 0, 0},
+      {"Version=1\r\n[Service]\r\nFixLevel=-1\r\n", "[Service] FixLevel=-1" + bad, 0, 0},
+      {"Version=1\r\n[Service]\r\nFixLevel=x2\r\n", "[Service] FixLevel=x2" + bad, 0, 0},
+      {"Version=007\r\n[Service]\r\nFixLevel=12\r\n", "", 7, 12},
+      {"Version=2147483647\r\n[Service]\r\nFixLevel=0\r\n", "", 2147483647, 0},
+      {"Version=\r\n", "", 0, 0},
+  };
+  LoadResources();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::wstring id = L"P.LEVEL" + std::to_wstring(++n);
+    fs::remove(Host(kInstallPath + L"\\dependency.txt"));
+    fs::remove(Host(kInstallPath + L"\\instlog.txt"));
+    AddLanguage(id, L"MRI2924", "Version=" + std::to_string(c.logged.empty() ? c.version : 1) + "\r\n");
+    auto plugin = MakePlugin(id, "[Plugin Info]\r\nName=Levels\r\n" + c.keys);
+
+    plugin->ReadSetupIni();
+
+    EXPECT_EQ(plugin->HasRefusedDescriptor(), !c.logged.empty());
+    EXPECT_EQ(plugin->IsBlocked(), !c.logged.empty());
+    EXPECT_EQ(plugin->GetVersion(), c.version);
+    EXPECT_EQ(plugin->GetFixLevel(), c.fixLevel);
+    if (c.logged.empty()) {
+      EXPECT_EQ(plugin->GetName(), L"Levels");
+      EXPECT_FALSE(Exists(kInstallPath + L"\\dependency.txt"));
+      continue;
+    }
+    EXPECT_TRUE(Logged("ZELINPLG: Plugin " + Utf8(id) + ": " + c.logged + "\r\n")) << LogText();
+    // Nothing of the plug-in is read or listed after the refusal.
+    EXPECT_EQ(plugin->GetName(), L"");
+    EXPECT_EQ(Catalogue().find("[" + Utf8(id) + "]"), std::string::npos) << Catalogue();
+    std::wstring reason = Res(zelPlugin::kDescriptorBadLevel);
+    reason.replace(reason.find(L"%s"), 2, id);
+    EXPECT_EQ(Report(), Utf16File(L"\r\n" + Res(4036) + reason + L"\r\n"));
+  }
+}
+
 TEST_F(DescriptorTest, ASetupIniOfTheLimitIsRead) {
   auto plugin = MakeSimple(L"P.LIMIT", "Name=Limit\r\n");
   Lengthen(Host(SourceDir(L"P.LIMIT") + L"\\SETUP.INI"), zelPlugin::kMaxDescriptorBytes);
@@ -408,6 +462,10 @@ TEST_F(DescriptorTest, ARefusalReasonMissingFromTheResourceLibraryIsWrittenInEng
   zelPlugin plugin(L"P.OLDRES", SourceDir(L"P.OLDRES"));
   plugin.ReadSetupIni(); // no resource library loaded: every string is empty
   EXPECT_EQ(Report(), Utf16File(L"\r\nthe plug-in P.OLDRES cannot be read: its SETUP.INI is a directory.\r\n"));
+  MakeSimple(L"P.OLDLEVEL", "", -1)->ReadSetupIni();
+  EXPECT_EQ(Report(), Utf16File(L"\r\nthe plug-in P.OLDRES cannot be read: its SETUP.INI is a directory.\r\n"
+                                L"the plug-in P.OLDLEVEL cannot be read: its SETUP.INI gives a Version or FixLevel "
+                                L"that is not a whole number from 0 to 2147483647.\r\n"));
 }
 
 // The identifier is the vendor's directory name; characters a reader could break a line at must

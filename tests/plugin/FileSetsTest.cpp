@@ -1,5 +1,6 @@
-// File sets into the catalogue: keys and their numbering, the gap rule, declared and measured
-// sizes of the five sets and of the language sets, Java sets, and entries that lead out.
+// File sets into the catalogue: keys and their numbering, the gap rule and what it leaves unread,
+// declared and measured sizes of the five sets and of the language sets, Java sets, and entries
+// that lead out.
 #include "tests/plugin/PluginFixture.h"
 
 namespace plugin_test {
@@ -52,7 +53,8 @@ TEST_F(FileSetsTest, NoSizeAndNoFiles) {
 
 TEST_F(FileSetsTest, AListEndsAtTheFirstMissingNumberAndMissingFilesAreStillListed) {
   auto plugin = MakePlugin(L"P.GAP", "[Base Files]\r\n1=one.dat\r\n2=two.dat\r\n4=four.dat\r\n"
-                                     "[System Files]\r\n1=first.dll\r\n2=\r\n3=third.dll\r\n");
+                                     "[System Files]\r\n1=first.dll\r\n2=\r\n3=third.dll\r\n"
+                                     "[Core Files]\r\n01=zero.dll\r\n");
   AddFile(L"P.GAP", L"one.dat", 10);
   AddFile(L"P.GAP", L"four.dat", 10);
   AddFile(L"P.GAP", L"third.dll", 10);
@@ -62,6 +64,12 @@ TEST_F(FileSetsTest, AListEndsAtTheFirstMissingNumberAndMissingFilesAreStillList
                          "SystemFiles01=first.dll\r\nSize=10\r\n");
   EXPECT_TRUE(Logged("ZELINPLG: File C:\\Src\\P.GAP\\two.dat not found\r\n"));
   EXPECT_TRUE(Logged("ZELINPLG: File C:\\Src\\P.GAP\\first.dll not found\r\n"));
+  // What the numbering leaves unread is named; the empty entry that ends a list is not.
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Plugin P.GAP: [Base Files] 4=four.dat is not read: the numbering of [Base Files] stops at 3",
+                                              "File C:\\Src\\P.GAP\\two.dat not found",
+                                              "Plugin P.GAP: [System Files] 3=third.dll is not read: the numbering of [System Files] stops at 2",
+                                              "File C:\\Src\\P.GAP\\first.dll not found",
+                                              "Plugin P.GAP: [Core Files] 01=zero.dll is not read: the numbering of [Core Files] stops at 1"}));
 }
 
 TEST_F(FileSetsTest, NumbersBelowTenHaveTwoDigits) {
@@ -97,17 +105,19 @@ TEST_F(FileSetsTest, EntriesThatLeadOutAreLoggedNotCountedAndNotListed) {
   AddFile(L"P.OTHER", L"x.dat", 1000);
   EXPECT_TRUE(plugin->ReadFileSets(SetupIni(L"P.OUT"), SourceDir(L"P.OUT"), Cat(), false));
   EXPECT_EQ(plugin->GetFilesSize(), 3u);
-  EXPECT_EQ(Catalogue(), "[P.OUT]\r\nBaseFiles01=ok.dat\r\nBaseFiles04=sub\\inner.dat\r\nSize=3\r\n");
-  for (const char* entry : {"..\\P.OTHER\\x.dat", "C:\\Windows\\win.ini", "\\\\server\\share\\x.dll",
-                            "\\top.dll", "sub\\...\\x.dll"}) {
+  // Listed without a gap: every reader of the catalogue reads a list up to its first missing number.
+  EXPECT_EQ(Catalogue(), "[P.OUT]\r\nBaseFiles01=ok.dat\r\nBaseFiles02=sub\\inner.dat\r\nSize=3\r\n");
+  for (const char* entry : {"[Base Files] 2=..\\P.OTHER\\x.dat", "[Base Files] 3=C:\\Windows\\win.ini",
+                            "[System Files] 1=\\\\server\\share\\x.dll", "[System Files] 2=\\top.dll",
+                            "[System Files] 3=sub\\...\\x.dll"}) {
     EXPECT_TRUE(Logged(std::string("ZELINPLG: Plugin P.OUT: ") + entry +
-                       " leads out of its directory and is ignored\r\n"))
+                       " leads out of its directory; the plug-in cannot be installed\r\n"))
         << entry;
   }
 }
 
 // Each entry is judged as the catalogue would give it back: cut at a NUL, converted to the ANSI
-// code page and back, without patterns. The entry after a refused one is still listed.
+// code page and back, without patterns. The entry after a refused one is still listed, in its place.
 TEST_F(FileSetsTest, EntriesThatWouldReadBackOtherwiseOrAsPatternsAreNotListed) {
   struct Case {
     const wchar_t* codePage;
@@ -115,8 +125,8 @@ TEST_F(FileSetsTest, EntriesThatWouldReadBackOtherwiseOrAsPatternsAreNotListed) 
     std::wstring entry;
     std::string logged; // what the log says of the entry, after "Plugin <id>: "
   };
-  const std::string out = " leads out of its directory and is ignored\r\n";
-  const std::string unusable = " is not a usable file name and is ignored\r\n";
+  const std::string out = " leads out of its directory; the plug-in cannot be ";
+  const std::string unusable = " is not a usable file name; the plug-in cannot be ";
   const Case cases[] = {
       {L"1252", false, std::wstring(L"..\0x", 4), ".." + out},
       {L"1252", true, std::wstring(L"..\0x", 4), ".." + out},
@@ -146,8 +156,10 @@ TEST_F(FileSetsTest, EntriesThatWouldReadBackOtherwiseOrAsPatternsAreNotListed) 
     const std::string section = "[" + Utf8(id) + "]\r\n";
     const std::string catalogue = Catalogue();
     const std::string listed = catalogue.substr(catalogue.find(section) + section.size());
-    EXPECT_EQ(listed, "BaseFiles02=ok.dat\r\nSize=1\r\n") << listed;
-    EXPECT_EQ(LogCount("ZELINPLG: Plugin " + Utf8(id) + ": " + c.logged), 2u) << LogText();
+    EXPECT_EQ(listed, "BaseFiles01=ok.dat\r\nSize=1\r\n") << listed;
+    const std::string prefix = "ZELINPLG: Plugin " + Utf8(id) + ": ";
+    EXPECT_TRUE(Logged(prefix + "[Base Files] 1=" + c.logged + "installed\r\n")) << LogText();
+    EXPECT_TRUE(Logged(prefix + "[Service Core Files] 1=" + c.logged + "updated\r\n")) << LogText();
   }
 }
 
@@ -177,12 +189,14 @@ TEST_F(FileSetsTest, EachLanguageIsMeasuredAgainstItsOwnDeclaration) {
   EXPECT_TRUE(Listed("MRIDirectory=MRI2924,MRI2931"));
 }
 
-TEST_F(FileSetsTest, MissingLanguageFilesArePassedOverSilently) {
+// Listed as written, so that the install finds the file missing and refuses the plug-in, rather
+// than the list ending there.
+TEST_F(FileSetsTest, MissingLanguageFilesAreListedAndLogged) {
   AddFile(L"P.M3", L"MRI2924\\there.txt", 5);
   auto plugin = ReadWithLanguage(L"P.M3", "[MRI Files]\r\n1=gone.txt\r\n2=there.txt\r\n", "");
-  EXPECT_FALSE(HasKey("MRIFiles01"));
+  EXPECT_TRUE(Listed("MRIFiles01=gone.txt"));
   EXPECT_TRUE(Listed("MRIFiles02=there.txt"));
-  EXPECT_FALSE(Logged("gone.txt"));
+  EXPECT_TRUE(Logged("ZELINPLG: File C:\\Src\\P.M3\\MRI2924\\gone.txt not found for plugin P.M3\r\n"));
 }
 
 TEST_F(FileSetsTest, JavaSetsAreListedByTheirEntryAndMissingOnesAreLogged) {
@@ -191,7 +205,7 @@ TEST_F(FileSetsTest, JavaSetsAreListedByTheirEntryAndMissingOnesAreLogged) {
                                  "MRISize=0\r\n");
   EXPECT_TRUE(plugin->UsesJava());
   EXPECT_TRUE(Listed("JavaMRI292401=lib\\A.JAR"));
-  EXPECT_FALSE(HasKey("JavaMRI292402"));
+  EXPECT_TRUE(Listed("JavaMRI292402=b.jar"));
   EXPECT_TRUE(Logged("ZELINPLG: File C:\\Src\\P.J\\MRI2924\\b.jar not found for plugin P.J\r\n"));
   EXPECT_EQ(plugin->GetMRISize(), 0u); // 30 bytes do not exceed the 512 declared
   EXPECT_FALSE(Logged("No Java"));
@@ -205,15 +219,25 @@ TEST_F(FileSetsTest, AJavaPluginWithoutTheSetOfALanguageLogsItOnce) {
   EXPECT_EQ(LogCount("entry was found in the SETUP.INI"), 1u);
 }
 
-TEST_F(FileSetsTest, LanguageEntriesThatLeadOutAreIgnored) {
+TEST_F(FileSetsTest, LanguageEntriesThatLeadOutAreNotListedAndLoggedOnce) {
   AddFile(L"P.M4", L"secret.txt", 10);
+  AddLanguage(L"P.M4", L"MRI2931", "Version=1\r\n");
+  CreateKey(kComponentsKey + L"\\MRI2931");
+  AddFile(L"P.M4", L"MRI2924\\after.htm", 1);
+  AddFile(L"P.M4", L"MRI2931\\after.htm", 1);
   auto plugin = ReadWithLanguage(L"P.M4",
-                                 "JavaPlugin=YES\r\n[Help Files]\r\n1=..\\secret.txt\r\n"
+                                 "JavaPlugin=YES\r\n[Help Files]\r\n1=..\\secret.txt\r\n2=after.htm\r\n"
                                  "[Java MRI2924]\r\n1=..\\secret.txt\r\n",
                                  "");
-  EXPECT_FALSE(HasKey("HelpFiles01"));
+  ASSERT_EQ(plugin->GetMRICount(), 2u);
+  EXPECT_TRUE(Listed("HelpFiles01=after.htm"));
+  EXPECT_FALSE(HasKey("HelpFiles02"));
   EXPECT_FALSE(HasKey("JavaMRI292401"));
-  EXPECT_EQ(LogCount("ZELINPLG: Plugin P.M4: ..\\secret.txt leads out of its directory and is ignored\r\n"), 2u);
+  // The language sets are read once, whatever the number of languages.
+  EXPECT_EQ(LogCount("ZELINPLG: Plugin P.M4: [Help Files] 1=..\\secret.txt leads out of its directory; the plug-in "
+                     "cannot be installed\r\n"),
+            1u);
+  EXPECT_EQ(LogCount("ZELINPLG: Plugin P.M4: [Java MRI2924] 1=..\\secret.txt leads out"), 1u);
 }
 
 } // namespace

@@ -296,26 +296,122 @@ TEST_F(InstallTest, EachLanguageCopiesItsJavaFilesUpToItsOwnGap) {
 }
 
 TEST_F(InstallTest, ALanguagesJavaListEndsAtItsFirstMissingNumber) {
-  auto plugin = Rich(Variant{.java2938 = "1=de1.jar\r\n2=..\\de2.jar\r\n3=de2.jar\r\n"});
+  auto plugin = Rich(Variant{.java2938 = "1=de1.jar\r\n3=de2.jar\r\n"});
   ASSERT_TRUE(plugin->Install());
   EXPECT_TRUE(Exists(kPluginDir + L"\\de1.jar"));
   EXPECT_FALSE(Exists(kPluginDir + L"\\de2.jar"));
-  EXPECT_FALSE(Exists(kInstallPath + L"\\Plugins\\de2.jar"));
+  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.RICH: [Java MRI2938] 3=de2.jar is not read: the numbering of "
+                     "[Java MRI2938] stops at 2\r\n"))
+      << LogText();
 }
 
 TEST_F(InstallTest, EntriesAreNumberedWithTwoDigitsAndEndAtAGap) {
   std::string base = "1=post.exe\r\n";
   for (int n = 2; n <= 10; ++n) base += std::to_string(n) + "=b" + std::to_string(n) + ".dll\r\n";
-  // Entry 11 is refused, so the catalogue lists 12 after a gap.
-  base += "11=..\\b11.dll\r\n12=b12.dll\r\n";
-  for (int n = 2; n <= 12; ++n) AddFile(kId, L"b" + std::to_wstring(n) + L".dll", 1);
+  // The vendor's list has no 11: 12 is not read.
+  base += "12=b12.dll\r\n";
+  for (int n = 2; n <= 13; ++n) AddFile(kId, L"b" + std::to_wstring(n) + L".dll", 1);
   auto plugin = Rich(Variant{.baseFiles = base});
   std::wstring value;
-  ASSERT_GT(plugin->ReadIniValue(kId, L"BaseFiles12", value, kInstallPath + L"\\Plugin.ini"), 0);
+  const std::wstring catalogue = kInstallPath + L"\\Plugin.ini";
+  ASSERT_EQ(plugin->ReadIniValue(kId, L"BaseFiles12", value, catalogue), 0);
+  // Nor does the install read the catalogue past a gap there.
+  ASSERT_TRUE(pf::Sys().writeProfileString(kId.c_str(), L"BaseFiles12", L"b13.dll", catalogue));
   ASSERT_TRUE(plugin->Install());
   EXPECT_TRUE(Exists(kPluginDir + L"\\b9.dll"));
   EXPECT_TRUE(Exists(kPluginDir + L"\\b10.dll"));
   EXPECT_FALSE(Exists(kPluginDir + L"\\b12.dll"));
+  EXPECT_FALSE(Exists(kPluginDir + L"\\b13.dll"));
+  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.RICH: [Base Files] 12=b12.dll is not read: the numbering of [Base Files] "
+                     "stops at 11\r\n"))
+      << LogText();
+}
+
+// What the vendor lists is laid down whole or not at all: an entry the read refused, or a file the
+// source lacks, ends the install before its first step, with the entry in the log. A gap in the
+// vendor's numbering still ends the list, and what it leaves unread is named.
+TEST_F(InstallTest, AnEntryThatIsRefusedOrMissingRefusesThePluginWhole) {
+  struct Case {
+    const char* name;
+    std::string base;    // [Base Files]
+    const wchar_t* lack; // a file of the whole plug-in the source lacks
+    const wchar_t* directory; // a file of the whole plug-in that is a directory instead
+    Lines logged;        // in this order; "" ends the list of a plug-in that is installed
+  };
+  const std::string src = "C:\\Src\\P.WHOLE";
+  const std::string refused = "Plug-in P.WHOLE is not installed: its source does not hold every file its SETUP.INI "
+                              "lists; nothing of it is laid down";
+  const std::string whole = "1=full.dll\r\n2=full.cfg\r\n";
+  const Case cases[] = {
+      {"whole", whole, nullptr, nullptr, {}},
+      {"an entry that leads out", "1=..\\..\\full.dll\r\n2=full.cfg\r\n", nullptr, nullptr,
+       {"Plugin P.WHOLE: [Base Files] 1=..\\..\\full.dll leads out of its directory; the plug-in cannot be installed",
+        "Plugin P.WHOLE: [Base Files] 1=..\\..\\full.dll leads out of its directory", refused}},
+      {"an entry that is no usable name", "1=full*.dll\r\n2=full.cfg\r\n", nullptr, nullptr,
+       {"Plugin P.WHOLE: [Base Files] 1=full*.dll is not a usable file name; the plug-in cannot be installed",
+        "Plugin P.WHOLE: [Base Files] 1=full*.dll is not a usable file name", refused}},
+      {"a base file missing", whole, L"full.dll", nullptr,
+       {"Plugin P.WHOLE: " + src + "\\full.dll of [Base Files] is not in its source, rc= 2", refused}},
+      {"a system file missing", whole, L"fullsys.dll", nullptr,
+       {"Plugin P.WHOLE: " + src + "\\fullsys.dll of [System Files] is not in its source, rc= 2", refused}},
+      {"a language file missing", whole, L"MRI2924\\full.txt", nullptr,
+       {"File " + src + "\\MRI2924\\full.txt not found for plugin P.WHOLE",
+        "Plugin P.WHOLE: " + src + "\\MRI2924\\full.txt of [MRI Files] is not in its source, rc= 2", refused}},
+      {"a help file missing", whole, L"MRI2924\\full.hlp", nullptr,
+       {"Plugin P.WHOLE: " + src + "\\MRI2924\\full.hlp of [Help Files] is not in its source, rc= 2", refused}},
+      {"a directory for a file", whole, L"full.cfg", L"full.cfg",
+       {"Plugin P.WHOLE: " + src + "\\full.cfg of [Base Files] is a directory, not a file", refused}},
+      {"a missing number", "1=full.dll\r\n3=full.cfg\r\n", nullptr, nullptr,
+       {"Plugin P.WHOLE: [Base Files] 3=full.cfg is not read: the numbering of [Base Files] stops at 2", ""}},
+      {"an empty entry", "1=full.dll\r\n2=\r\n3=full.cfg\r\n", nullptr, nullptr,
+       {"Plugin P.WHOLE: [Base Files] 3=full.cfg is not read: the numbering of [Base Files] stops at 2", ""}},
+      {"a number with a leading zero", "01=full.cfg\r\n1=full.dll\r\n", nullptr, nullptr,
+       {"Plugin P.WHOLE: [Base Files] 01=full.cfg is not read: the numbering of [Base Files] stops at 2", ""}},
+  };
+  const std::wstring id = L"P.WHOLE";
+  const std::wstring installed = kInstallPath + L"\\Plugins\\P.WHOLE";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::wstring& dir : {SourceDir(id), kInstallPath + L"\\Plugins", kInstallPath + L"\\MRI2924\\P.WHOLE"})
+      fs::remove_all(Host(dir));
+    fs::remove(Host(kSystemDir + L"\\fullsys.dll"));
+    fs::remove(Host(g_strLogFile));
+    CinReg(L"Software\\Microsoft\\Windows\\CurrentVersion", pf::kKeyAllAccess, pf::kHkeyLocalMachine)
+        .DeleteTree(L"SharedDLLs");
+    CinReg(CinReg::kPluginRoot, pf::kKeyAllAccess, pf::kHkeyLocalMachine).DeleteTree(id);
+    auto plugin = MakePlugin(id, "[Plugin Info]\r\nVersion=1\r\n[Base Files]\r\n" + c.base +
+                                     "[System Files]\r\n1=fullsys.dll\r\n[MRI Files]\r\n1=full.txt\r\n"
+                                     "[Help Files]\r\n1=full.hlp\r\n");
+    AddLanguage(id, L"MRI2924", "Version=1\r\n");
+    for (const wchar_t* file : {L"full.dll", L"full.cfg", L"fullsys.dll", L"MRI2924\\full.txt", L"MRI2924\\full.hlp"}) {
+      if (c.lack == nullptr || std::wstring(file) != c.lack) AddFile(id, file, 4);
+    }
+    if (c.directory) fs::create_directories(Host(SourceDir(id) + L"\\" + c.directory));
+    plugin->ReadSetupIni();
+    ASSERT_FALSE(plugin->IsBlocked()) << LogText();
+
+    const bool expected = c.logged.empty() || c.logged.back().empty();
+    EXPECT_EQ(plugin->Install(), expected) << LogText();
+
+    Lines logged = c.logged;
+    if (expected && !logged.empty()) logged.pop_back();
+    EXPECT_TRUE(LoggedInOrder(logged)) << LogText();
+    EXPECT_EQ(Exists(installed + L"\\full.dll"), expected);
+    EXPECT_EQ(Exists(kSystemDir + L"\\fullsys.dll"), expected);
+    EXPECT_EQ(SharedCount(kSystemDir + L"\\fullsys.dll"), expected ? 1u : 0u);
+    EXPECT_EQ(Exists(kInstallPath + L"\\MRI2924\\P.WHOLE"), expected);
+    EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, std::wstring(CinReg::kPluginRoot) + L"\\P.WHOLE", L"InstallPath")
+                  .has_value(),
+              expected);
+    if (!expected) {
+      // Nothing at all: not even the directories the install starts with.
+      EXPECT_FALSE(Exists(kInstallPath + L"\\Plugins")) << LogText();
+      EXPECT_FALSE(Logged("copied")) << LogText();
+    } else {
+      // A gap drops what follows it, as it always did; the log names it.
+      EXPECT_EQ(Exists(installed + L"\\full.cfg"), c.base == whole);
+    }
+  }
 }
 
 // The catalogue can be edited between the read and the install: what it lists is checked again.
@@ -326,7 +422,9 @@ TEST_F(InstallTest, CatalogueEntriesThatLeadOutAreNotCopied) {
   for (const wchar_t* key : {L"BaseFiles01", L"MRIFiles01", L"JavaMRI292401"}) {
     ASSERT_TRUE(pf::Sys().writeProfileString(kId.c_str(), key, L"..\\evil.dll", catalogue));
   }
-  plugin->Install();
+  // The plug-in would not be whole without them: nothing of it is laid down.
+  EXPECT_FALSE(plugin->Install());
+  EXPECT_FALSE(Exists(kPluginDir));
   EXPECT_FALSE(Exists(kInstallPath + L"\\Plugins\\evil.dll"));
   EXPECT_FALSE(Exists(kInstallPath + L"\\MRI2924\\evil.dll"));
   EXPECT_EQ(LogCount("ZELINPLG: Plugin " + Utf8(kId) + ": ..\\evil.dll leads out of its directory and is ignored"), 3u)

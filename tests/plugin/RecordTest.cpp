@@ -422,7 +422,8 @@ TEST_F(RecordTest, IsNewerThanInstalledComparesUnsignedVersions) {
   };
   const Case cases[] = {
       {"5", 5, false}, {"6", 5, true}, {"4", 5, false}, {"1", -1, true}, {"0", -1, false},
-      {"6", -2, false}, {"1", 0x80000000LL, false}, {"-1", 5, true},
+      // "-1" would be 0xFFFFFFFF, above every version: such a descriptor is refused, its version not read.
+      {"6", -2, false}, {"1", 0x80000000LL, false}, {"-1", 5, false},
   };
   int n = 0;
   for (const Case& c : cases) {

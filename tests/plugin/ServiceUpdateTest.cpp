@@ -256,17 +256,29 @@ TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
        1, false},
       {"lower fix level", "[Service]\r\nFixLevel=1\r\n" + baseOnly, 2, false, true,
        "Plug-in VENDOR.TOOL is up to date", 2, false},
-      {"not a number counts as 0", "[Service]\r\nFixLevel=abc\r\n" + baseOnly, 0, false, true,
-       "Plug-in VENDOR.TOOL is up to date", 0, false},
+      // Not a number the record can keep as the vendor's: it would count as 0, or "-3" as 0xFFFFFFFD.
+      {"not a number", "[Service]\r\nFixLevel=abc\r\n" + baseOnly, 0, false, false,
+       "Plugin VENDOR.TOOL: [Service] FixLevel=abc is not a whole number from 0 to 2147483647; the plug-in is not "
+       "updated", 0, false},
+      {"negative", "[Service]\r\nFixLevel=-3\r\n" + baseOnly, 1, false, false,
+       "Plugin VENDOR.TOOL: [Service] FixLevel=-3 is not a whole number", 1, false},
       // Compared as unsigned numbers: a recorded level above 2^31 is not below 7.
       {"recorded level above 2^31", "[Service]\r\nFixLevel=7\r\n" + baseOnly, 4000000000u, false, true,
        "Plug-in VENDOR.TOOL is up to date", 4000000000u, false},
-      {"leading digits", "[Service]\r\nFixLevel=2b\r\n" + baseOnly, 1, true, true,
-       "File " + src + "\\tool.dll copied to " + Utf8(kPluginDir) + "\\tool.dll", 2, true},
+      {"leading digits", "[Service]\r\nFixLevel=2b\r\n" + baseOnly, 1, false, false,
+       "Plugin VENDOR.TOOL: [Service] FixLevel=2b is not a whole number", 1, false},
       {"no service entries", "[Service]\r\nFixLevel=2\r\n", 1, true, true, "", 2, false},
-      {"a file cannot be copied", "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=gone.dll\r\n"
+      // Found before anything is copied: the update is whole or not at all.
+      {"a file missing in the source",
+       "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=gone.dll\r\n"
+       "[Service Core Files]\r\n1=vtcore.dll\r\n",
+       1, false, false, "Plugin VENDOR.TOOL: " + src + "\\gone.dll of [Service Base Files] is not in its source, rc= 2",
+       1, false},
+      {"a refused entry", "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=..\\tool.jar\r\n", 1,
+       false, false, "Plugin VENDOR.TOOL: [Service Base Files] 2=..\\tool.jar leads out of its directory\r\n", 1, false},
+      {"a file cannot be copied", "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=busy.dll\r\n"
                                   "[Service Core Files]\r\n1=vtcore.dll\r\n",
-       1, false, false, "Cannot copy " + src + "\\gone.dll, to " + Utf8(kPluginDir) + "\\gone.dll, rc= 2", 1, true},
+       1, false, false, "Cannot copy " + src + "\\busy.dll, to " + Utf8(kPluginDir) + "\\busy.dll, rc= 5", 1, true},
       {"a registry file REGEDIT refuses", "[Service]\r\nFixLevel=2\r\n[Service Registry Files]\r\n1=bad.reg\r\n", 1,
        true, false,
        "Registry file " + Utf8(kPluginDir) + "\\bad.reg was not imported completely: REGEDIT ended with exit code 1",
@@ -278,6 +290,9 @@ TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
     LayInstalledPlugin(c.installedFixLevel);
     LaySource(c.setup.value_or(""));
     if (!c.setup) fs::remove(Host(kSource + L"\\SETUP.INI"));
+    // A file whose copy fails: its destination is a directory.
+    WriteBytes(kSource + L"\\busy.dll", "new busy.dll");
+    fs::create_directories(Host(kPluginDir + L"\\busy.dll"));
     WriteBytes(kSource + L"\\bad.reg", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Bad]\r\n\"b\"=dword:xyz\r\n");
     zelPlugin plugin(kId, kSource);
 
@@ -304,11 +319,14 @@ TEST_F(ServiceUpdateTest, ANewRegistryFileThatCannotBeCopiedLeavesTheOldKeysAndF
     const char* name;
     bool sourcePresent;
     pf::ErrorCode copyError; // of the staging copy, 0: none injected
-    std::uint32_t rc;
+    std::string logged;
   };
+  const std::string copy = "Cannot copy C:\\Src\\VENDOR.TOOL\\tool.reg, to " + Utf8(kRegFile);
   const Case cases[] = {
-      {"missing in the source", false, 0, 2},
-      {"disk full while staged", true, 112, 112},
+      // Found before anything is copied.
+      {"missing in the source", false, 0,
+       "Plugin VENDOR.TOOL: C:\\Src\\VENDOR.TOOL\\tool.reg of [Service Registry Files] is not in its source, rc= 2"},
+      {"disk full while staged", true, 112, copy + ", rc= 112"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,11 +342,11 @@ TEST_F(ServiceUpdateTest, ANewRegistryFileThatCannotBeCopiedLeavesTheOldKeysAndF
     EXPECT_FALSE(plugin.ServiceUpdate()) << LogText();
 
     EXPECT_FALSE(plugin.WasUpdated());
-    EXPECT_TRUE(Logged("ZELINPLG: Cannot copy C:\\Src\\VENDOR.TOOL\\tool.reg, to " + Utf8(kRegFile) +
-                       ", rc= " + std::to_string(c.rc)))
-        << LogText();
-    EXPECT_TRUE(Logged("ZELINPLG: The registry file " + Utf8(kRegFile) + " and the values it set are kept"))
-        << LogText();
+    EXPECT_TRUE(Logged("ZELINPLG: " + c.logged)) << LogText();
+    if (c.sourcePresent) {
+      EXPECT_TRUE(Logged("ZELINPLG: The registry file " + Utf8(kRegFile) + " and the values it set are kept"))
+          << LogText();
+    }
     EXPECT_FALSE(Logged("Previous values")) << LogText();
     EXPECT_EQ(ReadBytes(kRegFile), kOldRegFile);
     EXPECT_FALSE(Exists(kRegFile + L".zelnew"));
@@ -339,8 +357,9 @@ TEST_F(ServiceUpdateTest, ANewRegistryFileThatCannotBeCopiedLeavesTheOldKeysAndF
 }
 
 // The catalogue is a file on the PC that the update reads its lists back from: an entry there
-// that leads out of its directory is neither copied nor taken as a registry file to remove.
-TEST_F(ServiceUpdateTest, CatalogueEntriesThatLeadOutAreIgnored) {
+// that leads out of its directory is neither copied nor taken as a registry file to remove, and the
+// update, which would not be whole without it, lays down nothing.
+TEST_F(ServiceUpdateTest, CatalogueEntriesThatLeadOutRefuseTheUpdate) {
   LayInstalledPlugin(1);
   LaySource("[Service]\r\nFixLevel=2\r\n");
   WriteBytes(L"C:\\evil.dll", "evil");
@@ -351,7 +370,7 @@ TEST_F(ServiceUpdateTest, CatalogueEntriesThatLeadOutAreIgnored) {
                                              "ServiceRegistryFiles01=..\\outside.reg\r\n");
   zelPlugin plugin(kId, kSource);
 
-  EXPECT_TRUE(plugin.ServiceUpdate()) << LogText();
+  EXPECT_FALSE(plugin.ServiceUpdate()) << LogText();
 
   EXPECT_TRUE(Logged("ZELINPLG: Plugin VENDOR.TOOL: ..\\..\\evil.dll leads out of its directory and is ignored"))
       << LogText();
@@ -359,9 +378,13 @@ TEST_F(ServiceUpdateTest, CatalogueEntriesThatLeadOutAreIgnored) {
       << LogText();
   EXPECT_FALSE(Exists(kInstallPath + L"\\evil.dll"));
   EXPECT_EQ(ReadBytes(kInstallPath + L"\\Plugins\\outside.reg"), outsideReg);
-  // The entries after a refused one are still laid down.
-  EXPECT_EQ(ReadBytes(kPluginDir + L"\\tool.dll"), "new tool.dll");
-  EXPECT_EQ(RecordedFixLevel(), 2u);
+  EXPECT_TRUE(Logged("ZELINPLG: Plug-in VENDOR.TOOL is not updated: its source does not hold every file its "
+                     "SETUP.INI lists; nothing of it is laid down"))
+      << LogText();
+  EXPECT_EQ(ReadBytes(kPluginDir + L"\\tool.dll"), "old tool");
+  EXPECT_EQ(Value(kToolKey, L"Old"), L"yes");
+  EXPECT_EQ(RecordedFixLevel(), 1u);
+  EXPECT_FALSE(plugin.WasUpdated());
 }
 
 // Without a record the object's own values are used; one that never had an install path still
