@@ -165,9 +165,8 @@ pf::ErrorCode WriteOwnedRegistry(const std::wstring& pluginId, const OwnedRegist
   if (subkey.empty()) subkey = std::to_wstring(highest + 1);
   const std::wstring path = OwnedRegistryKey(pluginId).SubKey() + L"\\" + subkey;
   FirstError error;
-  // The old list goes only as the new one, which holds all of it, is written.
-  if (const pf::ErrorCode rc = pf::Sys().regDeleteTree(pf::kHkeyLocalMachine, path); rc != err::kFileNotFound)
-    error(rc);
+  // Written over the old list in place, never after deleting it: a run that stops half way keeps
+  // every entry the old list had (the new list starts with them, in their order).
   Key key;
   if (const pf::ErrorCode rc = key.Create(pf::kHkeyLocalMachine, path); rc != err::kSuccess) return rc;
   error(WriteText(key.Handle(), L"File", owned.file));

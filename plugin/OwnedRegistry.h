@@ -40,7 +40,8 @@ struct OwnedRegistry {
 // The record of `file`, when the plug-in has one.
 std::optional<OwnedRegistry> FindOwnedRegistry(const std::vector<OwnedRegistry>& all, const std::wstring& file);
 
-// Replaces the record of `owned.file` (or adds it). Returns the first error of a registry call.
+// Replaces the record of `owned.file` (or adds it) with `owned`, which starts with what the record
+// held (OwnedRegistry::Merge keeps the order). Returns the first error of a registry call.
 [[nodiscard]] platform::ErrorCode WriteOwnedRegistry(const std::wstring& pluginId, const OwnedRegistry& owned);
 
 // Drops the record of `file`. Returns the first error of a registry call (a missing one is none).
