@@ -82,6 +82,12 @@ protected:
     return messages;
   }
   // A REG_SZ value as text without its terminating NULs, or nothing when the key or value is missing.
+  static bool KeyExists(pf::RegKey hive, const std::wstring& key) {
+    pf::RegKey opened = 0;
+    if (pf::Sys().regOpenKey(hive, key, pf::kKeyRead, opened) != 0) return false;
+    EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
+    return true;
+  }
   static std::optional<std::wstring> StringValue(pf::RegKey hive, const std::wstring& key, const std::wstring& name) {
     pf::RegKey opened = 0;
     if (pf::Sys().regOpenKey(hive, key, pf::kKeyRead, opened) != 0) return std::nullopt;

@@ -81,12 +81,6 @@ protected:
     EXPECT_EQ(pf::Sys().regSetValue(key, name, pf::kRegSz, data), 0u);
     EXPECT_EQ(pf::Sys().regCloseKey(key), 0u);
   }
-  static bool KeyExists(pf::RegKey hive, const std::wstring& path) {
-    pf::RegKey opened = 0;
-    if (pf::Sys().regOpenKey(hive, path, pf::kKeyRead, opened) != 0) return false;
-    EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
-    return true;
-  }
   static std::wstring Below(const std::wstring& path, const std::wstring& sub) {
     return path.empty() ? sub : path + L"\\" + sub;
   }

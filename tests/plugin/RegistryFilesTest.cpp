@@ -29,12 +29,6 @@ protected:
     plugin_->SetInstallPath(kPluginDir);
   }
 
-  static bool KeyExists(pf::RegKey hive, const std::wstring& key) {
-    pf::RegKey opened = 0;
-    if (pf::Sys().regOpenKey(hive, key, pf::kKeyRead, opened) != 0) return false;
-    EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
-    return true;
-  }
 
   static std::vector<zel::plugin::OwnedRegistry> Owned() {
     std::vector<zel::plugin::OwnedRegistry> owned;
