@@ -85,7 +85,10 @@ bool zelPlugin::AcceptEntry(const std::wstring& entry) const {
 // so that the install (or the service update of its set) refuses the plug-in before it lays down
 // anything, rather than leaving out one file.
 bool zelPlugin::AcceptSetEntry(const std::wstring& section, int number, const std::wstring& entry) {
-  const zel::plugin::EntryCheck check = zel::plugin::CheckFileEntry(entry);
+  zel::plugin::EntryCheck check = zel::plugin::CheckFileEntry(entry);
+  // "." or ".\" names the directory itself, not a file of it.
+  if (check == zel::plugin::EntryCheck::kSafe && zel::plugin::CanonicalEntry(entry).empty())
+    check = zel::plugin::EntryCheck::kUnusable;
   if (check == zel::plugin::EntryCheck::kSafe) return true;
   const bool leadsOut = check == zel::plugin::EntryCheck::kLeadsOut;
   Log(L"Plugin %s: [%s] %d=%s %s; the plug-in cannot be %s", m_strId, section, number, entry,
@@ -105,7 +108,9 @@ std::vector<zelPlugin::SetEntry> zelPlugin::ReadSetEntries(const std::wstring& d
   std::wstring entry;
   int n = 1;
   for (; ReadIniValue(section, std::to_wstring(n), entry, descriptor) > 0; ++n) {
-    if (AcceptSetEntry(section, n, entry)) accepted.push_back({n, entry});
+    // Listed in the form Windows lays the file down by ("x.dll." is "x.dll"), so that every list,
+    // count and comparison names it alike.
+    if (AcceptSetEntry(section, n, entry)) accepted.push_back({n, zel::plugin::CanonicalEntry(entry)});
   }
   LogUnreadEntries(descriptor, section, n);
   return accepted;
@@ -150,11 +155,15 @@ std::uint32_t zelPlugin::ReadLanguageSet(const std::wstring& catalogue, const st
     if (!finder.Probe(path)) {
       // Listed all the same: the install finds it missing and refuses the plug-in whole.
       Log(L"File %s not found for plugin %s", path, m_strId);
-    } else if (AcceptSetEntry(section, set.number, finder.FileName())) {
-      // The catalogue lists the name found on disk, which the entry matched only without regard
-      // to case: it is checked as it is written.
-      name = finder.FileName();
-      total += LowSize(finder);
+    } else {
+      // The catalogue lists the file's name as found on disk, which the entry matched only without
+      // regard to case, below the directories the entry names: it is checked as it is written.
+      const std::size_t slash = set.entry.find_last_of(L'\\');
+      const std::wstring found = (slash == std::wstring::npos ? L"" : set.entry.substr(0, slash + 1)) + finder.FileName();
+      if (AcceptSetEntry(section, set.number, found)) {
+        name = found;
+        total += LowSize(finder);
+      }
     }
     Mirror(catalogue, NumberedKey(section, ++listed), name);
   }

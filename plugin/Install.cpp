@@ -8,12 +8,15 @@
 #include "platform/FileFinder.h"
 #include "platform/Platform.h"
 #include "plugin/CatalogueKeys.h"
+#include "plugin/KeptList.h"
 #include "plugin/PluginFiles.h"
+#include "plugin/SafeNames.h"
 #include "plugin/SharedFiles.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
 
 namespace pf = zel::platform;
+using zel::plugin::KeptList;
 using zel::plugin::NumberedKey;
 
 bool zelPlugin::EnsureDirectory(const std::wstring& path) const {
@@ -40,7 +43,8 @@ bool zelPlugin::CopyLogged(const std::wstring& source, const std::wstring& desti
   return true;
 }
 
-bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& set, bool firstInstall) {
+bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& set, const KeptList& old,
+                               KeptList& owned) {
   bool ok = true;
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, NumberedKey(set.section, n), entry, catalogue) > 0; ++n) {
@@ -50,13 +54,23 @@ bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& 
       ok = false;
       continue;
     }
+    entry = zel::plugin::CanonicalEntry(entry);
     const std::wstring destination = set.directory + L"\\" + entry;
-    // A reinstall over an installed copy already holds its use of the file.
-    const bool counts = set.shared && firstInstall;
+    // What the installed copy of a registry file added goes before the new copy is laid over it:
+    // a value the new one no longer sets must not stay behind.
+    if (set.registry && (zel::plugin::HoldsName(old.Entries(L"Registry Files"), entry) ||
+                         zel::plugin::HoldsName(old.Entries(L"Service Registry Files"), entry)))
+      RemovePreviousValues(entry);
+    // The plug-in counts each shared file once, however often it is installed again.
+    const bool counts = set.shared && !owned.Counts(destination);
     const bool foreign = counts && IsForeignFile(destination);
     const bool copied = CopyLogged(m_strSourceDir + L"\\" + entry, destination);
     if (!copied) ok = false;
-    if (copied && counts) CountSharedUse(destination, foreign);
+    if (copied && counts) {
+      CountSharedUse(destination, foreign);
+      owned.counted.push_back(destination);
+      if (!WriteCountedFiles(owned)) ok = false;
+    }
     // An older copy in the plug-in directory is still applied when the new one could not be copied.
     if (set.registry && !ApplyRegistryFile(destination, RegistryFileUse::kInstall)) ok = false;
   }
@@ -107,10 +121,18 @@ bool zelPlugin::Install() {
   const std::wstring root = g_strInstallPath + L"\\Plugins";
   const std::wstring directory = root + L"\\" + m_strId;
   m_strInstallPath = directory;
-  // A missing or refused file, or a registry file that may not be imported, refuses the plug-in
-  // before anything of it is laid down.
+  // What an earlier install (or one that stopped half way) left.
+  KeptList old;
+  (void)ReadKeptList(KeptListPath(), old, true);
+  // A missing or refused file, a registry file that may not be imported or an uninstall program
+  // the plug-in does not lay down refuses the plug-in before anything of it is laid down.
   if (!IsSourceWhole(catalogue, false)) return false;
   if (!CheckSourceRegistryFiles(catalogue, L"Registry Files")) return false;
+  KeptList next;
+  (void)ReadKeptList(catalogue, next, false);
+  // An install lays down no service file: a list the catalogue holds from an update is not this.
+  next = zel::plugin::WithServiceSets(next, {});
+  if (!IsUninstallProgramLaidDown(next)) return false;
   if (!EnsureDirectory(root)) return false;
   if (!EnsureDirectory(directory)) return false;
 
@@ -129,33 +151,55 @@ bool zelPlugin::Install() {
   }
   Log(L"File %s, copied to %s", setupSource, setup);
 
+  // Until this install is whole, the kept list names what either version lays down: an install
+  // that stops half way stays removable.
+  KeptList owned = zel::plugin::Union(old, next);
+  if (!KeepCatalogueSection(catalogue, KeptSection::kAdd) || !WriteKeptSets(owned)) return false;
+
   if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PreUpgradeProgram" : L"PreInstallProgram")) return false;
 
-  // Asked before anything is counted: a repair or an upgrade's reinstall counts no second use.
-  const bool firstInstall = !IsInstalled();
   bool ok = true;
   for (const InstallSet& set : sets) {
-    if (!InstallFileSet(catalogue, set, firstInstall)) ok = false;
+    if (!InstallFileSet(catalogue, set, old, owned)) ok = false;
   }
   if (!InstallLanguageSet(catalogue, L"MRI Files")) ok = false;
   if (!InstallLanguageSet(catalogue, L"Help Files")) ok = false;
-  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace)) ok = false;
 
   // Help the Java runtime could not unpack is taken away again and logged; only help whose files
   // cannot be listed (so could never be removed) fails the plug-in.
   if (m_bEclipseHelp && !m_strEclipseZipFile.empty() && !InstallEclipseHelp()) ok = false;
   if (m_bUsesJava) InstallJavaFiles(catalogue);
-  if (!ok) return false;
-  if (m_dwReadError != 0) {
+  if (ok && m_dwReadError != 0) {
     Log(L"Plug-in %s is not recorded as installed: a list it needs could not be read or written, rc= %d", m_strId,
         static_cast<int>(m_dwReadError));
-    return false;
+    ok = false;
   }
+  if (!ok) return false;
+  // Whole now: what only the earlier version had goes, and the list says what this one owns.
+  next.counted = owned.counted;
+  RetireOwned(owned, next);
+  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !WriteKeptSets(next)) return false;
 
   if (!WriteRegistryRecord(directory)) return false;
   if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PostUpgradeProgram" : L"PostInstallProgram")) return false;
   m_bInstalledNow = true;
   return true;
+}
+
+// The uninstall program runs from the plug-in's directory: one that no set lays down there would
+// fail every removal of the plug-in (or, unchecked, do nothing it promised).
+bool zelPlugin::IsUninstallProgramLaidDown(const KeptList& next) const {
+  if (!m_bUninstallProgram) return true;
+  std::wstring program;
+  (void)ReadIniValue(L"UninstallProgram", L"Program", program, m_strSourceDir + L"\\SETUP.INI");
+  const std::wstring entry = zel::plugin::CanonicalEntry(program);
+  if (!entry.empty() && (zel::plugin::HoldsName(next.Entries(L"Base Files"), entry) ||
+                         zel::plugin::HoldsName(next.Entries(L"Registry Files"), entry)))
+    return true;
+  Log(L"Plugin %s: its uninstall program %s is not among the files it lays down in its directory; the plug-in could "
+      L"never be removed and is not installed",
+      m_strId, program);
+  return false;
 }
 
 // Each language's list ends at its own first missing number: a gap in one language's list must not

@@ -79,7 +79,11 @@ bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
   writer.Dword(L"Visible", 1);
   writer.String(L"Halden_Vantix_Lumen", m_strLumenDeps);
   writer.String(L"Halden_Stratos", m_strStratosDeps);
-  if (m_bUninstallProgram && !WriteUninstallProgram(record, directory)) writer.Fail();
+  if (m_bUninstallProgram) {
+    if (!WriteUninstallProgram(record, directory)) writer.Fail();
+  } else if (!RemoveUninstallProgram(record)) {
+    writer.Fail();
+  }
   writer.Dword(L"EclipseHelp", Dword(m_bEclipseHelp));
   writer.String(L"EclipseDirName", m_strEclipseDirName);
   // A record with a value missing would send an update or an uninstall the wrong way.
@@ -89,6 +93,15 @@ bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
     return false;
   }
   return record.WriteDword(L"Installed", 1) == pf::err::kSuccess;
+}
+
+// A version that declares no uninstall program must not leave an earlier version's to be run at
+// its removal.
+bool zelPlugin::RemoveUninstallProgram(CinReg& record) {
+  const pf::ErrorCode rc = record.DeleteTree(L"Programs\\UninstallProgram");
+  if (rc == pf::err::kSuccess || rc == pf::err::kFileNotFound) return true;
+  Log(L"Unable to delete the uninstall program of an earlier version of plug-in %s from its record, rc=%d", m_strId, rc);
+  return false;
 }
 
 bool zelPlugin::WriteUninstallProgram(CinReg& record, const std::wstring& directory) {

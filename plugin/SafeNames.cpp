@@ -1,6 +1,7 @@
 #include "plugin/SafeNames.h"
 
 #include "platform/Platform.h"
+#include "platform/WinPath.h"
 
 namespace zel::plugin {
 namespace {
@@ -124,6 +125,21 @@ EntryCheck CheckFileEntry(std::wstring_view entry) {
   if (!IsContainedRelativePath(entry) || !IsContainedRelativePath(readBack)) return EntryCheck::kLeadsOut;
   if (usedDefault || readBack != entry || !IsListableValue(entry)) return EntryCheck::kUnusable;
   return EntryCheck::kSafe;
+}
+
+std::wstring CanonicalEntry(std::wstring_view entry) {
+  std::wstring canonical;
+  std::size_t start = 0;
+  while (start <= entry.size()) {
+    std::size_t end = start;
+    while (end < entry.size() && !platform::IsPathSeparator(entry[end])) ++end;
+    const std::wstring component = platform::StripTrailingDotsAndBlanks(entry.substr(start, end - start));
+    start = end + 1;
+    if (component.empty()) continue; // ".", a doubled separator, or blanks and dots only
+    if (!canonical.empty()) canonical += L'\\';
+    canonical += component;
+  }
+  return canonical;
 }
 
 bool IsSafeEclipseDirName(std::wstring_view name) {

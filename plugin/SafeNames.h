@@ -64,4 +64,11 @@ enum class EntryCheck {
 // and as it will be read back from the catalogue.
 EntryCheck CheckFileEntry(std::wstring_view entry);
 
+// A contained entry in the form Windows reaches its file by: "." components and doubled
+// separators dropped, every component without its trailing dots and blanks, '\' between them
+// ("sub/.\\x.dll." is "sub\x.dll"). Two entries name the same file only when their forms are
+// alike without regard to case: the lists compare, count and record this form. Empty when nothing
+// is left ("." or ".\").
+std::wstring CanonicalEntry(std::wstring_view entry);
+
 } // namespace zel::plugin

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
+#include "plugin/KeptList.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
 #include "plugin/SharedFiles.h"
@@ -13,6 +14,7 @@
 #include "support/Globals.h"
 
 namespace pf = zel::platform;
+using zel::plugin::KeptList;
 
 namespace {
 
@@ -73,24 +75,28 @@ bool zelPlugin::ServiceUpdate() {
   if (!OffersNewerFixLevel(descriptor)) return false;
   const std::wstring catalogue = zel::plugin::CataloguePath();
   const std::wstring directories[] = {pluginDir, SystemDirectory(), g_strInstallPath + L"\\Shared"};
-  // Asked before the kept lists take in the new service entries.
-  const std::vector<std::wstring> held =
-      HeldSharedFiles(pluginDir + L"\\" + kKeptCatalogueName, directories[1], directories[2]);
+  // Read before the lists take in the new service entries.
+  KeptList old;
+  (void)ReadKeptList(KeptListPath(), old, true);
   (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
   if (!IsSourceWhole(catalogue, true) || !CheckSourceRegistryFiles(catalogue, L"Service Registry Files")) {
     m_bUpdatedNow = false;
     return false;
   }
-  // The uninstall of a plug-in that no scan finds reads its lists from the copy the install kept:
-  // without the service entries there, the files an update lays down would outlive it.
-  if (!KeepCatalogueSection(catalogue, KeptSection::kAdd)) {
+  KeptList offered;
+  (void)ReadKeptList(catalogue, offered, false);
+  // The update owns its new service sets in place of the old ones; the rest stays as installed.
+  KeptList next = zel::plugin::WithServiceSets(old, offered);
+  // Until the update is whole, the kept list names the files of both fix levels.
+  KeptList owned = zel::plugin::Union(old, next);
+  if (!WriteKeptSets(owned)) {
     m_bUpdatedNow = false;
     return false;
   }
   bool registryFailed = false;
   for (const ServiceSet& set : kServiceSets) {
     const std::wstring& directory = directories[static_cast<int>(set.destination)];
-    if (!UpdateServiceSet(catalogue, set.section, directory, set.kind, registryFailed, held)) {
+    if (!UpdateServiceSet(catalogue, set.section, directory, set.kind, registryFailed, owned)) {
       m_bUpdatedNow = false;
       return false; // the record keeps the old fix level, so the next upgrade offers this again
     }
@@ -101,7 +107,10 @@ bool zelPlugin::ServiceUpdate() {
     m_bUpdatedNow = false;
     return false;
   }
-  if (!WriteRegistryRecord(pluginDir)) {
+  // What the new fix level no longer lays down goes, and the list says what the plug-in now owns.
+  next.counted = owned.counted;
+  RetireOwned(owned, next);
+  if (!WriteKeptSets(next) || !WriteRegistryRecord(pluginDir)) {
     m_bUpdatedNow = false;
     return false;
   }
@@ -132,31 +141,14 @@ bool zelPlugin::OffersNewerFixLevel(const std::wstring& descriptor) {
   return true;
 }
 
-std::vector<std::wstring> zelPlugin::HeldSharedFiles(const std::wstring& kept, const std::wstring& systemDir,
-                                                    const std::wstring& sharedDir) const {
-  struct SharedSet {
-    const wchar_t* section;
-    const std::wstring& directory;
-  };
-  const SharedSet sets[] = {{L"System Files", systemDir},         {L"Core Files", systemDir},
-                            {L"Shared Files", sharedDir},         {L"Service System Files", systemDir},
-                            {L"Service Core Files", systemDir},   {L"Service Shared Files", sharedDir}};
-  std::vector<std::wstring> held;
-  std::wstring entry;
-  for (const SharedSet& set : sets) {
-    for (int n = 1; ReadIniValue(m_strId, zel::plugin::NumberedKey(set.section, n), entry, kept) > 0; ++n)
-      if (AcceptEntry(entry)) held.push_back(set.directory + L"\\" + entry);
-  }
-  return held;
-}
-
 bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstring& section,
                                  const std::wstring& directory, ServiceFileKind kind,
-                                 bool& registryFailed, const std::vector<std::wstring>& held) {
+                                 bool& registryFailed, KeptList& owned) {
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, zel::plugin::NumberedKey(section, n), entry, catalogue) > 0; ++n) {
     // The catalogue is a file on the PC: what it gives back is judged again before it is used.
     if (!AcceptEntry(entry)) continue;
+    entry = zel::plugin::CanonicalEntry(entry);
     const std::wstring source = m_strSourceDir + L"\\" + entry;
     const std::wstring destination = directory + L"\\" + entry;
     if (kind == ServiceFileKind::kRegistry) {
@@ -165,15 +157,15 @@ bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstri
       continue;
     }
     const bool shared = kind == ServiceFileKind::kShared;
-    const bool holds = shared && std::any_of(held.begin(), held.end(), [&](const std::wstring& path) {
-                         return zel::text::EqualsNoCase(path, destination);
-                       });
+    const bool holds = shared && owned.Counts(destination);
     const bool foreign = shared && !holds && IsForeignFile(destination);
     if (!CopyServiceFile(source, destination)) return false;
     if (!shared) continue;
     if (!holds) {
       // Laid over a file another plug-in (or something else) uses: this plug-in becomes a user too.
       CountSharedUse(destination, foreign);
+      owned.counted.push_back(destination);
+      if (!WriteCountedFiles(owned)) return false;
     } else if (!zel::plugin::HasSharedUse(destination)) {
       // Its own earlier copy, laid down before use counts were kept.
       (void)zel::plugin::AddSharedUse(destination);

@@ -1,56 +1,24 @@
 // Removing an installed plug-in from the PC: what its registry record and the list of what the
 // install laid down say, in the order that keeps the plug-in installed and complete until removal
 // has begun.
-#include <array>
-
 #include "platform/FileFinder.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
-#include "plugin/SharedFiles.h"
+#include "plugin/KeptList.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
 
 namespace pf = zel::platform;
-using zel::plugin::NumberedKey;
 
 namespace {
 
 constexpr std::uint32_t kReadAccess = 0x20019;
 constexpr std::uint32_t kAllAccess = 0xF003F;
 constexpr const wchar_t* kUninstallSection = L"UninstallProgram";
-constexpr const wchar_t* kHelpKey = L"Software\\Microsoft\\Windows\\Help";
-
-enum class Place { kPlugin, kSystem, kShared, kLanguages };
-
-struct FileSet {
-  const wchar_t* name;
-  Place place;
-  bool registryFile; // its installed copy is turned into its removal form first
-  bool help;         // each entry is also a value of the help key
-};
-
-// The order in which they are removed.
-constexpr std::array<FileSet, 12> kSets = {{
-    {L"Base Files", Place::kPlugin, false, false},
-    {L"System Files", Place::kSystem, false, false},
-    {L"Shared Files", Place::kShared, false, false},
-    {L"Core Files", Place::kSystem, false, false},
-    {L"Registry Files", Place::kPlugin, true, false},
-    {L"MRI Files", Place::kLanguages, false, false},
-    {L"Help Files", Place::kLanguages, false, true},
-    {L"Service Base Files", Place::kPlugin, false, false},
-    {L"Service System Files", Place::kSystem, false, false},
-    {L"Service Shared Files", Place::kShared, false, false},
-    {L"Service Core Files", Place::kSystem, false, false},
-    {L"Service Registry Files", Place::kPlugin, true, false},
-}};
-
-// Files in the system and shared directories may be another plug-in's as well.
-bool IsSharedPlace(Place place) { return place == Place::kSystem || place == Place::kShared; }
 
 bool Found(const std::wstring& path) {
   pf::FileFinder finder;
@@ -66,7 +34,8 @@ bool zelPlugin::Uninstall() {
     Log(L"Unable to get registry information to uninstall plugin %s", m_strId);
     return false;
   }
-  const std::wstring catalogue = UninstallCatalogue();
+  zel::plugin::KeptList kept;
+  const std::wstring catalogue = UninstallCatalogue(kept);
   if (!RunUninstallProgram(catalogue)) return false;
   // From the first file deleted on the plug-in is no longer whole: a record that cannot say so
   // stops the removal, and one whose delete fails below is left saying it.
@@ -85,12 +54,10 @@ bool zelPlugin::Uninstall() {
   if (!Found(pluginDir)) {
     Log(L"Unable to find the %s directory to delete the plugin files", m_strId);
   } else {
-    const std::vector<std::wstring> languages = RecordedLanguages(catalogue);
-    DeleteSetFiles(catalogue, languages);
+    zel::plugin::KeptList none;
+    RetireOwned(kept, none);
     (void)pf::Sys().deleteFile(pluginDir + L"\\SETUP.INI");
     (void)pf::Sys().deleteFile(pluginDir + L"\\" + kKeptCatalogueName);
-    for (const std::wstring& language : languages)
-      RemoveInstalledDirectory(g_strInstallPath + L"\\" + language + L"\\" + m_strId);
     std::uint32_t usesJava = 0;
     {
       CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);
@@ -110,18 +77,18 @@ bool zelPlugin::Uninstall() {
   return true;
 }
 
-std::wstring zelPlugin::UninstallCatalogue() const {
+std::wstring zelPlugin::UninstallCatalogue(zel::plugin::KeptList& kept) const {
+  // What the plug-in owns is what its installs and updates kept in its directory; the run's
+  // catalogue describes a source, which may be a newer version than the one on the PC.
+  const std::wstring list = KeptListPath();
+  if (ReadKeptList(list, kept, true)) return list;
+  // A plug-in installed before the list was kept: the scan's section is all there is.
   const std::wstring catalogue = zel::plugin::CataloguePath();
-  wchar_t probe[4] = {};
-  if (pf::Sys().getProfileSection(m_strId.c_str(), probe, 4, catalogue) != 0) return catalogue;
-  // A scan that did not find the plug-in (or none at all, as for /REMOVE) leaves no section; what
-  // the install laid down is still listed in the copy it kept.
-  const std::wstring kept = ExpectedInstallPath() + L"\\" + kKeptCatalogueName;
-  if (pf::Sys().getProfileSection(m_strId.c_str(), probe, 4, kept) != 0) {
-    Log(L"Plugin %s has no section in %s; the list its install kept, %s, is used", m_strId, catalogue, kept);
-    return kept;
+  if (ReadKeptList(catalogue, kept, true)) {
+    Log(L"Plugin %s has no list of what it owns in %s; the section in %s is used", m_strId, list, catalogue);
+    return catalogue;
   }
-  Log(L"Plugin %s has no section in %s nor in %s; none of its set files is known", m_strId, catalogue, kept);
+  Log(L"Plugin %s has no section in %s nor in %s; none of its set files is known", m_strId, catalogue, list);
   return {};
 }
 
@@ -168,42 +135,6 @@ std::vector<std::wstring> zelPlugin::RecordedLanguages(const std::wstring& catal
     languages.push_back(name);
   }
   return languages;
-}
-
-void zelPlugin::DeleteSetFiles(const std::wstring& catalogue, const std::vector<std::wstring>& languages) {
-  if (catalogue.empty()) return;
-  const std::wstring systemDir = pf::Sys().systemDirectory();
-  const std::wstring sharedDir = g_strInstallPath + L"\\Shared";
-  for (const FileSet& set : kSets) {
-    std::wstring entry;
-    for (int n = 1; ReadIniValue(m_strId, NumberedKey(set.name, n), entry, catalogue) != 0; ++n) {
-      // The list was checked when it was written, but is read back from a file anyone may edit.
-      if (!AcceptEntry(entry)) continue;
-      if (set.registryFile) RemovePreviousValues(entry);
-      if (set.help) {
-        CinReg help(kHelpKey, kAllAccess, pf::kHkeyLocalMachine);
-        help.DeleteValue(entry);
-      }
-      if (set.place == Place::kLanguages) {
-        for (const std::wstring& language : languages)
-          DeleteInstalledFile(g_strInstallPath + L"\\" + language + L"\\" + m_strId + L"\\" + entry, false);
-        continue;
-      }
-      const std::wstring& dir = set.place == Place::kPlugin ? m_strInstallPath
-                                : set.place == Place::kSystem ? systemDir
-                                                              : sharedDir;
-      DeleteInstalledFile(dir + L"\\" + entry, IsSharedPlace(set.place));
-    }
-  }
-}
-
-void zelPlugin::DeleteInstalledFile(const std::wstring& path, bool shared) const {
-  if (shared && zel::plugin::ReleaseSharedUse(path) == zel::plugin::SharedRelease::kStillUsed) {
-    Log(L"File %s is still used by another plug-in and stays when uninstalling %s", path, m_strId);
-    return;
-  }
-  if (const pf::ErrorCode rc = pf::Sys().deleteFile(path); rc != pf::err::kSuccess)
-    Log(L"Unable to delete file %s when uninstalling %s, rc=%d", path, m_strId, rc);
 }
 
 void zelPlugin::RemoveInstalledDirectory(const std::wstring& path) const {

@@ -28,6 +28,9 @@ class CinReg;
 
 namespace zel::plugin {
 struct DependencyRow;
+struct KeptList;
+struct OwnedFile;
+struct OwnedPlaces;
 struct OwnedRegistry;
 }
 class ShellProcess;
@@ -353,6 +356,7 @@ private:
   bool HasRecordKeyName() const;
   // False when a value could not be written.
   bool WriteUninstallProgram(CinReg& record, const std::wstring& directory);
+  bool RemoveUninstallProgram(CinReg& record);
   void ReadUninstallProgram(CinReg& record);
   // The client's language: "National Language Version" of the user, else the client's
   // "SourceInstallMRI".
@@ -408,7 +412,11 @@ private:
   // copy) first gets the use of whoever put it there.
   void CountSharedUse(const std::wstring& path, bool foreign) const;
   // The copies of one set of the five; false when one failed.
-  bool InstallFileSet(const std::wstring& catalogue, const InstallSet& set, bool firstInstall);
+  // `old`: what the plug-in owned before; `owned`: what it owns while the install runs, whose
+  // counted files grow by each use this install adds.
+  bool InstallFileSet(const std::wstring& catalogue, const InstallSet& set, const zel::plugin::KeptList& old,
+                      zel::plugin::KeptList& owned);
+  bool IsUninstallProgramLaidDown(const zel::plugin::KeptList& next) const;
   // The copies of "MRI Files" or "Help Files" for every language; false when a copy that counts
   // (MRI files, a language directory) failed.
   bool InstallLanguageSet(const std::wstring& catalogue, const wchar_t* section);
@@ -429,8 +437,9 @@ private:
   // cannot be read.
   bool UnpackHelpArchive(const std::wstring& archive) const;
   void InstallJavaFiles(const std::wstring& catalogue) const;
-  // Copies the plug-in's catalogue section into <m_strInstallPath>\PLUGIN.INI. False, logged,
-  // when the section could not be read or a line of it not written.
+  // Copies the plug-in's catalogue section into <m_strInstallPath>\PLUGIN.INI, over what it holds
+  // (kAdd) or in its place (kReplace). False, logged, when the section could not be read or a line
+  // of it not written. The file lists in it are then written by WriteKeptSets.
   enum class KeptSection { kReplace, kAdd };
   bool KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const;
   // Whether the archive at `path` may be unpacked: a zip archive that reads as the same entries
@@ -444,6 +453,32 @@ private:
   // HKLM\<CinReg::kInstallerKey>, else kDefaultMaxHelpArchiveMB.
   std::uint64_t HelpArchiveLimit() const;
   // ==== end of installing ====
+
+  // ==== the list of what the plug-in owns (KeptListFile.cpp, plugin/KeptList.h) ====
+  // <plug-in directory>\PLUGIN.INI.
+  std::wstring KeptListPath() const;
+  // "<m_strId> Counted Files": Count, then File01 ..., full paths.
+  std::wstring CountedFilesSection() const;
+  zel::plugin::OwnedPlaces Places() const;
+  // Reads the twelve sets and the languages of section m_strId of `file` (and, `withCounts`, the
+  // files it counted; a list kept before counts were recorded counted every shared file it lists).
+  // An entry that is not a safe relative path is logged and left out. False when `file` has no
+  // such section.
+  bool ReadKeptList(const std::wstring& file, zel::plugin::KeptList& list, bool withCounts) const;
+  void ReadCountedFiles(const std::wstring& file, zel::plugin::KeptList& list) const;
+  // Writes the sets, the languages and the counted files of `list` into the kept list, each set
+  // renumbered 1, 2, ... with what an earlier list numbered past its end deleted. False (logged)
+  // when a write failed.
+  bool WriteKeptSets(const zel::plugin::KeptList& list) const;
+  bool WriteCountedFiles(const zel::plugin::KeptList& list) const;
+  // Takes away what `old` owns and `next` does not: the values of its registry files, its help
+  // values, its files (a shared one only by giving back the use `old` counted, and deleted when it
+  // was the last), then the directories of the languages `next` no longer has. `next.counted`
+  // loses what was given back.
+  void RetireOwned(const zel::plugin::KeptList& old, zel::plugin::KeptList& next);
+  void RemoveOwnedFile(const zel::plugin::OwnedFile& owned, const zel::plugin::KeptList& old,
+                       zel::plugin::KeptList& next) const;
+  // ==== end of the list of what the plug-in owns ====
 
   // ==== the list of Eclipse help files (EclipseFiles.cpp) ====
   // Section "<m_strId> Eclipse Files" of <directory>\PLUGIN.INI: "Count", then EclipseFiles01 ...,
@@ -548,14 +583,11 @@ private:
   bool OffersNewerFixLevel(const std::wstring& descriptor);
   // Copies every entry of `section` (read back from `catalogue`) into `directory`. False when a
   // file cannot be copied; `registryFailed` is set when a registry file cannot be applied.
-  // `held`: the shared files (full paths) the plug-in's installed lists already count it for.
+  // `owned`: what the plug-in owns while the update runs; its counted files grow by each use the
+  // update adds.
   bool UpdateServiceSet(const std::wstring& catalogue, const std::wstring& section,
                         const std::wstring& directory, ServiceFileKind kind, bool& registryFailed,
-                        const std::vector<std::wstring>& held);
-  // The shared files the lists the plug-in keeps in `kept` count it as a user of; `systemDir` and
-  // `sharedDir` are where its system and shared sets go.
-  std::vector<std::wstring> HeldSharedFiles(const std::wstring& kept, const std::wstring& systemDir,
-                                            const std::wstring& sharedDir) const;
+                        zel::plugin::KeptList& owned);
   // One copy, overwriting, with its log line either way.
   bool CopyServiceFile(const std::wstring& source, const std::wstring& destination);
   // Stages the new registry file next to the old one, and only once it is there removes the old
@@ -620,19 +652,16 @@ public:
   void DeleteTreeFiles(const std::wstring& directory);
 
 private:
-  // The file whose section m_strId lists what the install laid down: the catalogue when it has
-  // that section, else the copy the install kept; empty when there is neither.
-  std::wstring UninstallCatalogue() const;
+  // The kept list of what the plug-in owns, read into `kept`, and the file it was read from; a
+  // plug-in installed before that list was kept gets the scan's catalogue section. Empty when there
+  // is neither.
+  std::wstring UninstallCatalogue(zel::plugin::KeptList& kept) const;
   // Runs the uninstall program as `catalogue` records it, or as the registry record does when
   // the catalogue says nothing about one. False when a checked program failed.
   bool RunUninstallProgram(const std::wstring& catalogue);
   bool RunRecordedUninstallProgram();
   // The usable language directories of `catalogue`'s "MRIDirectory".
   std::vector<std::wstring> RecordedLanguages(const std::wstring& catalogue) const;
-  // Deletes the files of the twelve sets listed in `catalogue`.
-  void DeleteSetFiles(const std::wstring& catalogue, const std::vector<std::wstring>& languages);
-  // Deletes `path`, unless it is a shared file (`shared`) another plug-in still counts.
-  void DeleteInstalledFile(const std::wstring& path, bool shared) const;
   void RemoveInstalledDirectory(const std::wstring& path) const;
   // Deletes what `listed` names (the list the install kept); without a list, the tree of a usable
   // EclipseDirName, as installs before the list left the help.

@@ -188,13 +188,13 @@ TEST_F(UninstallTest, RemovesEverythingTheInstallLaidDownWhereverItsListIs) {
   }
 }
 
-TEST_F(UninstallTest, AnEntryInTwoSetsIsDeletedOnceAndTheSecondAttemptIsLogged) {
+// A file two sets list is one file: deleted once, with no failed second try in the log.
+TEST_F(UninstallTest, AnEntryInTwoSetsIsDeletedOnce) {
   WriteRecord();
   LayDown();
   WriteBytes(kCatalogue, kSection + "ServiceBaseFiles02=both.dll\r\n");
   EXPECT_TRUE(Uninstall());
-  EXPECT_TRUE(Logged("Unable to delete file C:\\Vantix\\Plugins\\VENDOR.TOOL\\both.dll when uninstalling VENDOR.TOOL, rc=2\r\n"))
-      << LogText();
+  EXPECT_FALSE(Logged("Unable to delete file")) << LogText();
   EXPECT_FALSE(Exists(kPluginDir));
 }
 

@@ -1,0 +1,167 @@
+// The list of what the plug-in owns, as kept in its directory (plugin/KeptList.h): read, written,
+// and what it names taken away. The list is written before any of what it adds is laid down and
+// shortened only once what it drops is gone, so that a run that stops half way leaves a list that
+// still names everything on the PC.
+#include <cwchar>
+
+#include "platform/Platform.h"
+#include "platform/Text.h"
+#include "plugin/CatalogueKeys.h"
+#include "plugin/KeptList.h"
+#include "plugin/SafeNames.h"
+#include "plugin/SharedFiles.h"
+#include "plugin/zelPlugin.h"
+#include "support/CinReg.h"
+#include "support/Globals.h"
+
+namespace pf = zel::platform;
+using zel::plugin::KeptList;
+using zel::plugin::KeptSet;
+using zel::plugin::NumberedKey;
+using zel::plugin::OwnedFile;
+
+namespace {
+
+constexpr const wchar_t* kLanguagesKey = L"MRIDirectory";
+constexpr const wchar_t* kCountKey = L"Count";
+constexpr const wchar_t* kCountedSet = L"Counted Files";
+constexpr const wchar_t* kHelpKey = L"Software\\Microsoft\\Windows\\Help";
+// A value read back this long may have been cut (ReadIniValue's buffer): it names no file for sure.
+constexpr std::size_t kLongestValue = 259;
+
+bool IsMissing(pf::ErrorCode rc) { return rc == pf::err::kFileNotFound || rc == pf::err::kPathNotFound; }
+
+} // namespace
+
+std::wstring zelPlugin::KeptListPath() const { return ExpectedInstallPath() + L"\\" + kKeptCatalogueName; }
+
+std::wstring zelPlugin::CountedFilesSection() const { return m_strId + L" " + kCountedSet; }
+
+zel::plugin::OwnedPlaces zelPlugin::Places() const {
+  return {ExpectedInstallPath(), pf::Sys().systemDirectory(), g_strInstallPath + L"\\Shared", g_strInstallPath, m_strId};
+}
+
+bool zelPlugin::ReadKeptList(const std::wstring& file, KeptList& list, bool withCounts) const {
+  list = {};
+  wchar_t probe[4] = {};
+  if (pf::Sys().getProfileSection(m_strId.c_str(), probe, 4, file) == 0) return false;
+  std::wstring entry;
+  for (const KeptSet& set : zel::plugin::kKeptSets) {
+    std::vector<std::wstring>& entries = list.sets[set.name];
+    for (int n = 1; ReadIniValue(m_strId, NumberedKey(set.name, n), entry, file) > 0; ++n) {
+      // The list is a file anyone with rights in the plug-in directory may edit.
+      if (!AcceptEntry(entry)) continue;
+      const std::wstring canonical = zel::plugin::CanonicalEntry(entry);
+      if (!canonical.empty()) (void)zel::plugin::AddOnce(entries, canonical);
+    }
+  }
+  list.languages = RecordedLanguages(file);
+  if (withCounts) ReadCountedFiles(file, list);
+  return true;
+}
+
+void zelPlugin::ReadCountedFiles(const std::wstring& file, KeptList& list) const {
+  const std::wstring section = CountedFilesSection();
+  std::wstring value;
+  if (ReadIniValue(section, kCountKey, value, file) == 0) {
+    // A list kept before counts were recorded: its install counted every shared file it listed.
+    for (const OwnedFile& owned : zel::plugin::OwnedFiles(list, Places())) {
+      if (zel::plugin::IsSharedPlace(owned.set->place)) (void)zel::plugin::AddOnce(list.counted, owned.path);
+    }
+    return;
+  }
+  const int count = static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
+  for (int n = 1; n <= count; ++n) {
+    if (ReadIniValue(section, NumberedKey(L"File", n), value, file) == 0) break;
+    if (value.size() >= kLongestValue) {
+      Log(L"Plugin %s: the counted file %s of %s may be cut short and is ignored", m_strId, value, file);
+      continue;
+    }
+    (void)zel::plugin::AddOnce(list.counted, value);
+  }
+}
+
+bool zelPlugin::WriteKeptSets(const KeptList& list) const {
+  const std::wstring kept = KeptListPath();
+  pf::ErrorCode error = pf::err::kSuccess;
+  bool written = true;
+  const auto write = [&](const std::wstring& section, const std::wstring& key, const wchar_t* value) {
+    if (!written) return;
+    written = pf::Sys().writeProfileString(section.c_str(), key.c_str(), value, kept, &error);
+  };
+  std::wstring value;
+  for (const KeptSet& set : zel::plugin::kKeptSets) {
+    const std::vector<std::wstring>& entries = list.Entries(set.name);
+    int n = 1;
+    for (; n <= static_cast<int>(entries.size()); ++n) write(m_strId, NumberedKey(set.name, n), entries[n - 1].c_str());
+    // What an earlier list numbered past the new end is no longer the plug-in's.
+    for (; written && ReadIniValue(m_strId, NumberedKey(set.name, n), value, kept) > 0; ++n)
+      write(m_strId, NumberedKey(set.name, n), nullptr);
+  }
+  std::wstring languages;
+  for (const std::wstring& language : list.languages) languages += (languages.empty() ? L"" : L",") + language;
+  write(m_strId, kLanguagesKey, languages.c_str());
+  if (!written) {
+    Log(L"Cannot write the list of what plug-in %s owns to %s, rc= %d", m_strId, kept, static_cast<int>(error));
+    return false;
+  }
+  return WriteCountedFiles(list);
+}
+
+bool zelPlugin::WriteCountedFiles(const KeptList& list) const {
+  const std::wstring kept = KeptListPath();
+  const std::wstring section = CountedFilesSection();
+  pf::ErrorCode error = pf::err::kSuccess;
+  bool written = pf::Sys().writeProfileString(section.c_str(), nullptr, nullptr, kept, &error);
+  for (std::size_t n = 0; written && n < list.counted.size(); ++n)
+    written = pf::Sys().writeProfileString(section.c_str(), NumberedKey(L"File", static_cast<int>(n + 1)).c_str(),
+                                           list.counted[n].c_str(), kept, &error);
+  // The count comes last: a list cut short by a failed write is not taken for a whole one.
+  if (written)
+    written = pf::Sys().writeProfileString(section.c_str(), kCountKey, std::to_wstring(list.counted.size()).c_str(),
+                                           kept, &error);
+  if (!written)
+    Log(L"Cannot write the list of the files plug-in %s counted to %s, rc= %d", m_strId, kept, static_cast<int>(error));
+  return written;
+}
+
+void zelPlugin::RetireOwned(const KeptList& old, KeptList& next) {
+  const zel::plugin::OwnedPlaces places = Places();
+  const std::vector<OwnedFile> kept = zel::plugin::OwnedFiles(next, places);
+  const std::vector<std::wstring>& helpKept = next.Entries(L"Help Files");
+  for (const OwnedFile& owned : zel::plugin::OwnedFiles(old, places)) {
+    if (zel::plugin::HoldsPath(kept, owned.path)) continue;
+    if (owned.set->registry) RemovePreviousValues(owned.entry);
+    if (owned.set->help && !zel::plugin::HoldsName(helpKept, owned.entry)) {
+      CinReg help(kHelpKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
+      (void)help.DeleteValue(owned.entry);
+    }
+    RemoveOwnedFile(owned, old, next);
+  }
+  for (const std::wstring& language : old.languages) {
+    if (zel::plugin::HoldsName(next.languages, language)) continue;
+    const std::wstring directory = places.LanguageDirectory(language);
+    // A language without files of the plug-in never had its directory made.
+    if (const pf::ErrorCode rc = pf::Sys().removeDirectory(directory); rc != pf::err::kSuccess && !IsMissing(rc))
+      Log(L"Unable to remove the %s directory, ErrorCode: %d", directory, rc);
+  }
+  // A count of a file the plug-in no longer lists has no removal left to give it back.
+  std::erase_if(next.counted, [&](const std::wstring& path) { return !zel::plugin::HoldsPath(kept, path); });
+}
+
+void zelPlugin::RemoveOwnedFile(const OwnedFile& owned, const KeptList& old, KeptList& next) const {
+  if (zel::plugin::IsSharedPlace(owned.set->place)) {
+    // A shared file the plug-in never counted is someone else's to remove.
+    if (!old.Counts(owned.path)) {
+      Log(L"File %s is not counted for plug-in %s and stays", owned.path, m_strId);
+      return;
+    }
+    std::erase_if(next.counted, [&](const std::wstring& path) { return zel::text::EqualsNoCase(path, owned.path); });
+    if (zel::plugin::ReleaseSharedUse(owned.path) == zel::plugin::SharedRelease::kStillUsed) {
+      Log(L"File %s is still used by another plug-in and stays when uninstalling %s", owned.path, m_strId);
+      return;
+    }
+  }
+  if (const pf::ErrorCode rc = pf::Sys().deleteFile(owned.path); rc != pf::err::kSuccess)
+    Log(L"Unable to delete file %s when uninstalling %s, rc=%d", owned.path, m_strId, rc);
+}
