@@ -33,6 +33,13 @@ bool zelPlugin::EnsureDirectory(const std::wstring& path) const {
   return true;
 }
 
+bool zelPlugin::EnsureEntryDirectories(const std::wstring& directory, const std::wstring& entry) const {
+  for (std::size_t slash = entry.find(L'\\'); slash != std::wstring::npos; slash = entry.find(L'\\', slash + 1)) {
+    if (!EnsureDirectory(directory + L"\\" + entry.substr(0, slash))) return false;
+  }
+  return true;
+}
+
 bool zelPlugin::CopyLogged(const std::wstring& source, const std::wstring& destination) const {
   const pf::ErrorCode rc = pf::Sys().copyFile(source, destination, false);
   if (rc != pf::err::kSuccess) {
@@ -43,8 +50,7 @@ bool zelPlugin::CopyLogged(const std::wstring& source, const std::wstring& desti
   return true;
 }
 
-bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& set, const KeptList& old,
-                               KeptList& owned) {
+bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& set, KeptList& owned) {
   bool ok = true;
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, NumberedKey(set.section, n), entry, catalogue) > 0; ++n) {
@@ -56,15 +62,11 @@ bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& 
     }
     entry = zel::plugin::CanonicalEntry(entry);
     const std::wstring destination = set.directory + L"\\" + entry;
-    // What the installed copy of a registry file added goes before the new copy is laid over it:
-    // a value the new one no longer sets must not stay behind.
-    if (set.registry && (zel::plugin::HoldsName(old.Entries(L"Registry Files"), entry) ||
-                         zel::plugin::HoldsName(old.Entries(L"Service Registry Files"), entry)))
-      RemovePreviousValues(entry);
     // The plug-in counts each shared file once, however often it is installed again.
     const bool counts = set.shared && !owned.Counts(destination);
     const bool foreign = counts && IsForeignFile(destination);
-    const bool copied = CopyLogged(m_strSourceDir + L"\\" + entry, destination);
+    const bool copied = EnsureEntryDirectories(set.directory, entry) &&
+                        CopyLogged(m_strSourceDir + L"\\" + entry, destination);
     if (!copied) ok = false;
     if (copied && counts) {
       CountSharedUse(destination, foreign);
@@ -103,10 +105,11 @@ bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t*
       if (!help) ok = false;
       continue;
     }
+    entry = zel::plugin::CanonicalEntry(entry);
     for (const zelPlugInMRI& language : m_MRIList) {
       const std::wstring& name = language.GetDirName();
       const std::wstring directory = g_strInstallPath + L"\\" + name + L"\\" + m_strId;
-      if (!EnsureDirectory(directory)) ok = false;
+      if (!EnsureDirectory(directory) || !EnsureEntryDirectories(directory, entry)) ok = false;
       const bool copied = CopyLogged(m_strSourceDir + L"\\" + name + L"\\" + entry, directory + L"\\" + entry);
       // A help file the user cannot open is a smaller loss than a plug-in without its texts.
       if (!copied && !help) ok = false;
@@ -160,7 +163,10 @@ bool zelPlugin::Install() {
 
   bool ok = true;
   for (const InstallSet& set : sets) {
-    if (!InstallFileSet(catalogue, set, old, owned)) ok = false;
+    // What the earlier version's registry files added goes before the new ones are imported: a
+    // value or key the new version no longer sets must not stay behind.
+    if (set.registry) TakeBackRegistryValues(old, next, true);
+    if (!InstallFileSet(catalogue, set, owned)) ok = false;
   }
   if (!InstallLanguageSet(catalogue, L"MRI Files")) ok = false;
   if (!InstallLanguageSet(catalogue, L"Help Files")) ok = false;
@@ -177,7 +183,7 @@ bool zelPlugin::Install() {
   if (!ok) return false;
   // Whole now: what only the earlier version had goes, and the list says what this one owns.
   next.counted = owned.counted;
-  RetireOwned(owned, next);
+  RetireOwned(owned, next, Retirement::kDropped);
   if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !WriteKeptSets(next)) return false;
 
   if (!WriteRegistryRecord(directory)) return false;

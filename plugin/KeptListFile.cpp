@@ -3,10 +3,12 @@
 // shortened only once what it drops is gone, so that a run that stops half way leaves a list that
 // still names everything on the PC.
 #include <cwchar>
+#include <map>
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
+#include "plugin/EclipseFiles.h"
 #include "plugin/KeptList.h"
 #include "plugin/SafeNames.h"
 #include "plugin/SharedFiles.h"
@@ -125,18 +127,32 @@ bool zelPlugin::WriteCountedFiles(const KeptList& list) const {
   return written;
 }
 
-void zelPlugin::RetireOwned(const KeptList& old, KeptList& next) {
+void zelPlugin::RetireOwned(const KeptList& old, KeptList& next, Retirement why) {
   const zel::plugin::OwnedPlaces places = Places();
   const std::vector<OwnedFile> kept = zel::plugin::OwnedFiles(next, places);
   const std::vector<std::wstring>& helpKept = next.Entries(L"Help Files");
+  // The sub-directories an entry named, below the directory of its set, go once they are empty.
+  std::map<std::wstring, std::vector<std::wstring>> subdirectories;
   for (const OwnedFile& owned : zel::plugin::OwnedFiles(old, places)) {
     if (zel::plugin::HoldsPath(kept, owned.path)) continue;
-    if (owned.set->registry) RemovePreviousValues(owned.entry);
+    if (why == Retirement::kDropped)
+      Log(L"File %s is no longer part of plug-in %s and is removed", owned.path, m_strId);
     if (owned.set->help && !zel::plugin::HoldsName(helpKept, owned.entry)) {
       CinReg help(kHelpKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
       (void)help.DeleteValue(owned.entry);
     }
     RemoveOwnedFile(owned, old, next);
+    if (owned.entry.find(L'\\') != std::wstring::npos)
+      subdirectories[owned.path.substr(0, owned.path.size() - owned.entry.size() - 1)].push_back(owned.entry);
+  }
+  for (const auto& [directory, entries] : subdirectories) {
+    for (const std::wstring& subdirectory : zel::plugin::ListedDirectories(entries)) {
+      const std::wstring path = directory + L"\\" + subdirectory;
+      // One that still holds something is someone else's too, or the next version's.
+      if (const pf::ErrorCode rc = pf::Sys().removeDirectory(path);
+          rc != pf::err::kSuccess && rc != pf::err::kDirNotEmpty && !IsMissing(rc))
+        Log(L"Unable to remove the %s directory, ErrorCode: %d", path, rc);
+    }
   }
   for (const std::wstring& language : old.languages) {
     if (zel::plugin::HoldsName(next.languages, language)) continue;
@@ -147,6 +163,15 @@ void zelPlugin::RetireOwned(const KeptList& old, KeptList& next) {
   }
   // A count of a file the plug-in no longer lists has no removal left to give it back.
   std::erase_if(next.counted, [&](const std::wstring& path) { return !zel::plugin::HoldsPath(kept, path); });
+}
+
+void zelPlugin::TakeBackRegistryValues(const KeptList& old, const KeptList& next, bool all) {
+  for (const KeptSet& set : zel::plugin::kKeptSets) {
+    if (!set.registry) continue;
+    for (const std::wstring& entry : old.Entries(set.name)) {
+      if (all || !zel::plugin::HoldsName(next.Entries(set.name), entry)) RemovePreviousValues(entry);
+    }
+  }
 }
 
 void zelPlugin::RemoveOwnedFile(const OwnedFile& owned, const KeptList& old, KeptList& next) const {

@@ -185,10 +185,17 @@ pf::ErrorCode ForgetOwnedRegistry(const std::wstring& pluginId, const std::wstri
   FirstError error;
   std::vector<Numbered> all;
   error(ReadNumbered(pluginId, all));
+  std::size_t left = all.size();
   for (const Numbered& one : all) {
     if (!text::EqualsNoCase(one.owned.file, file)) continue;
     const pf::ErrorCode rc =
         pf::Sys().regDeleteTree(pf::kHkeyLocalMachine, OwnedRegistryKey(pluginId).SubKey() + L"\\" + one.subkey);
+    if (rc != err::kFileNotFound) error(rc);
+    if (rc == err::kSuccess || rc == err::kFileNotFound) --left;
+  }
+  // The list's own key goes with its last entry.
+  if (error.code == err::kSuccess && left == 0) {
+    const pf::ErrorCode rc = pf::Sys().regDeleteKey(pf::kHkeyLocalMachine, OwnedRegistryKey(pluginId).SubKey());
     if (rc != err::kFileNotFound) error(rc);
   }
   return error.code;

@@ -99,7 +99,10 @@ bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
 // its removal.
 bool zelPlugin::RemoveUninstallProgram(CinReg& record) {
   const pf::ErrorCode rc = record.DeleteTree(L"Programs\\UninstallProgram");
-  if (rc == pf::err::kSuccess || rc == pf::err::kFileNotFound) return true;
+  if (rc == pf::err::kSuccess || rc == pf::err::kFileNotFound) {
+    (void)record.DeleteSubkey(L"Programs"); // it holds nothing else; missing when there was none
+    return true;
+  }
   Log(L"Unable to delete the uninstall program of an earlier version of plug-in %s from its record, rc=%d", m_strId, rc);
   return false;
 }

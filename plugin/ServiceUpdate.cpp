@@ -96,6 +96,8 @@ bool zelPlugin::ServiceUpdate() {
   bool registryFailed = false;
   for (const ServiceSet& set : kServiceSets) {
     const std::wstring& directory = directories[static_cast<int>(set.destination)];
+    // A service registry file the new fix level no longer has takes its values with it first.
+    if (set.kind == Kind::kRegistry) TakeBackRegistryValues(old, next, false);
     if (!UpdateServiceSet(catalogue, set.section, directory, set.kind, registryFailed, owned)) {
       m_bUpdatedNow = false;
       return false; // the record keeps the old fix level, so the next upgrade offers this again
@@ -109,7 +111,7 @@ bool zelPlugin::ServiceUpdate() {
   }
   // What the new fix level no longer lays down goes, and the list says what the plug-in now owns.
   next.counted = owned.counted;
-  RetireOwned(owned, next);
+  RetireOwned(owned, next, Retirement::kDropped);
   if (!WriteKeptSets(next) || !WriteRegistryRecord(pluginDir)) {
     m_bUpdatedNow = false;
     return false;
@@ -151,6 +153,7 @@ bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstri
     entry = zel::plugin::CanonicalEntry(entry);
     const std::wstring source = m_strSourceDir + L"\\" + entry;
     const std::wstring destination = directory + L"\\" + entry;
+    if (!EnsureEntryDirectories(directory, entry)) return false;
     if (kind == ServiceFileKind::kRegistry) {
       if (!ReplaceRegistryFile(entry, source, destination)) return false;
       if (!ApplyRegistryFile(destination, RegistryFileUse::kUpdate)) registryFailed = true;

@@ -51,11 +51,13 @@ bool zelPlugin::Uninstall() {
   // Read before the kept list goes with the plug-in directory.
   std::vector<std::wstring> eclipseFiles;
   const bool eclipseListed = ReadEclipseFiles(pluginDir, eclipseFiles);
+  // What its imports added is recorded in the registry: it goes even when the directory is gone.
+  zel::plugin::KeptList none;
+  TakeBackRegistryValues(kept, none, true);
   if (!Found(pluginDir)) {
     Log(L"Unable to find the %s directory to delete the plugin files", m_strId);
   } else {
-    zel::plugin::KeptList none;
-    RetireOwned(kept, none);
+    RetireOwned(kept, none, Retirement::kUninstall);
     (void)pf::Sys().deleteFile(pluginDir + L"\\SETUP.INI");
     (void)pf::Sys().deleteFile(pluginDir + L"\\" + kKeptCatalogueName);
     std::uint32_t usesJava = 0;

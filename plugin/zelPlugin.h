@@ -402,6 +402,9 @@ private:
   // Probes `path` and creates it when it is missing, logging that; false only when the creation
   // failed (also logged).
   bool EnsureDirectory(const std::wstring& path) const;
+  // Makes the sub-directories `entry` names below `directory` ("help\\en\\a.htm"), each as
+  // EnsureDirectory does; false when one could not be made.
+  bool EnsureEntryDirectories(const std::wstring& directory, const std::wstring& entry) const;
   // CopyFileW with overwriting, logged as "File %s copied to %s" or "Cannot copy %s, to %s, rc= %d".
   // True when it copied.
   bool CopyLogged(const std::wstring& source, const std::wstring& destination) const;
@@ -412,10 +415,9 @@ private:
   // copy) first gets the use of whoever put it there.
   void CountSharedUse(const std::wstring& path, bool foreign) const;
   // The copies of one set of the five; false when one failed.
-  // `old`: what the plug-in owned before; `owned`: what it owns while the install runs, whose
-  // counted files grow by each use this install adds.
-  bool InstallFileSet(const std::wstring& catalogue, const InstallSet& set, const zel::plugin::KeptList& old,
-                      zel::plugin::KeptList& owned);
+  // `owned`: what the plug-in owns while the install runs, whose counted files grow by each use
+  // this install adds.
+  bool InstallFileSet(const std::wstring& catalogue, const InstallSet& set, zel::plugin::KeptList& owned);
   bool IsUninstallProgramLaidDown(const zel::plugin::KeptList& next) const;
   // The copies of "MRI Files" or "Help Files" for every language; false when a copy that counts
   // (MRI files, a language directory) failed.
@@ -471,11 +473,18 @@ private:
   // when a write failed.
   bool WriteKeptSets(const zel::plugin::KeptList& list) const;
   bool WriteCountedFiles(const zel::plugin::KeptList& list) const;
-  // Takes away what `old` owns and `next` does not: the values of its registry files, its help
+  // Takes back what the imports of `old`'s registry files added: of every one (`all`), or of those
+  // `next` no longer lists in the same set. Done before the registry files of `next` are imported,
+  // which may set values in the same keys.
+  void TakeBackRegistryValues(const zel::plugin::KeptList& old, const zel::plugin::KeptList& next, bool all);
+  // Takes away what `old` owns and `next` does not (its registry values went before): its help
   // values, its files (a shared one only by giving back the use `old` counted, and deleted when it
   // was the last), then the directories of the languages `next` no longer has. `next.counted`
   // loses what was given back.
-  void RetireOwned(const zel::plugin::KeptList& old, zel::plugin::KeptList& next);
+  // `why` says whether the files go with the plug-in (kUninstall) or because the version now
+  // installed no longer has them (kDropped, each logged).
+  enum class Retirement { kUninstall, kDropped };
+  void RetireOwned(const zel::plugin::KeptList& old, zel::plugin::KeptList& next, Retirement why);
   void RemoveOwnedFile(const zel::plugin::OwnedFile& owned, const zel::plugin::KeptList& old,
                        zel::plugin::KeptList& next) const;
   // ==== end of the list of what the plug-in owns ====

@@ -1,0 +1,358 @@
+// What a plug-in owns, kept from install to removal, through the real program on sample machines:
+// an upgrade or repair to a new version leaves the machine as a clean install of that version would,
+// a fix level leaves it as a direct update to that level would, and a remove-all afterwards leaves
+// the machine as it was before the first install (files, registry values and use counts).
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MachineFixture.h"
+
+namespace {
+
+using e2e::MachineTest;
+namespace fs = std::filesystem;
+
+const std::string kRoot = "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+                          "Halden Stratos\\Plugins";
+const std::string kSharedDlls = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+// One version of a plug-in as its vendor publishes it: SETUP.INI sections after [Plugin Info], and
+// the files of its source (relative paths; a language's files below "MRI<n>/").
+struct Version {
+  int version = 1;
+  std::string sections;
+  std::vector<std::string> files;
+};
+
+// What can be compared between two machines: every file below C: with its bytes (the run's own
+// files aside), and every registry key and value with its data (the times of an install aside).
+struct Image {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> registry;
+  bool operator==(const Image&) const = default;
+};
+
+std::string Describe(const Image& a, const Image& b) {
+  std::ostringstream out;
+  for (const auto& [path, bytes] : a.files) {
+    const auto other = b.files.find(path);
+    if (other == b.files.end()) out << "  only first:  " << path << "\n";
+    else if (other->second != bytes) out << "  differs:     " << path << "\n";
+  }
+  for (const auto& [path, bytes] : b.files)
+    if (a.files.count(path) == 0) out << "  only second: " << path << "\n";
+  std::vector<std::string> onlyA, onlyB;
+  std::set_difference(a.registry.begin(), a.registry.end(), b.registry.begin(), b.registry.end(),
+                      std::back_inserter(onlyA));
+  std::set_difference(b.registry.begin(), b.registry.end(), a.registry.begin(), a.registry.end(),
+                      std::back_inserter(onlyB));
+  for (const std::string& line : onlyA) out << "  only first:  " << line << "\n";
+  for (const std::string& line : onlyB) out << "  only second: " << line << "\n";
+  return out.str();
+}
+
+class KeptListTest : public MachineTest {
+protected:
+  void SetUp() override {
+    MakeMachine(true);
+    // The sample client has a second language, MRI2938, whose directory its own files would make.
+    fs::create_directories(install_ / "MRI2938");
+  }
+
+  fs::path Source(const std::string& id) const { return root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / id; }
+  fs::path System() const { return root_ / "drive_c" / "Windows" / "System32"; }
+
+  // Replaces the plug-in's source with `v`; each file holds its name and the version.
+  void Publish(const std::string& id, const Version& v) {
+    fs::remove_all(Source(id));
+    const std::string number = std::to_string(v.version);
+    e2e::WriteFile(Source(id) / "SETUP.INI", "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id +
+                                                 "\r\nSupportLumen=YES\r\nSize=10\r\nVersion=" + number + "\r\n" +
+                                                 v.sections);
+    e2e::WriteFile(Source(id) / "MRI2924" / "MRISETUP.INI", "[MRI Info]\r\nVersion=" + number + "\r\nMRISize=0\r\n");
+    for (const std::string& file : v.files) {
+      const fs::path path = Source(id) / file;
+      if (file.starts_with("MRI") && file.find('/') != std::string::npos)
+        e2e::WriteFile(path.parent_path() / "MRISETUP.INI", "[MRI Info]\r\nVersion=" + number + "\r\nMRISize=0\r\n");
+      if (file.ends_with(".exe")) {
+        fs::create_directories(path.parent_path());
+        fs::copy_file(Bin("plugprog.exe"), path, fs::copy_options::overwrite_existing);
+      } else if (file.ends_with(".reg")) {
+        // A registry file names its values in its first line after the header: "k.reg:One,Two".
+        continue;
+      } else if (file.starts_with("common")) {
+        // Plug-ins that share a file lay down the same bytes of it.
+        e2e::WriteFile(path, file);
+      } else {
+        e2e::WriteFile(path, file + " of version " + number);
+      }
+    }
+  }
+  // A registry file of the source that sets `values` (each to its own name) below HKLM\Software\<key>.
+  void PublishRegistry(const std::string& id, const std::string& file, const std::string& key,
+                       const std::vector<std::string>& values) {
+    std::string text = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\" + key + "]\r\n";
+    for (const std::string& value : values) text += "\"" + value + "\"=\"" + value + "\"\r\n";
+    e2e::WriteFile(Source(id) / file, text);
+  }
+
+  void Run(const std::vector<std::string>& args) {
+    fs::remove(install_ / "instlog.txt");
+    ASSERT_EQ(RunTool(args), 0) << Output();
+  }
+  void InstallSilently(const std::vector<std::string>& ids) {
+    std::string lines = "[Plugins]\r\n";
+    for (const std::string& id : ids) lines += id + "=YES\r\n";
+    e2e::WriteFile(root_ / "drive_c" / "cfg" / "ZELSILENTPLG.INI", lines);
+    Run({"/CALLER=WI", "/SILENT", "/SRCDIR=D:\\", "/ZELSILENTPLG=C:\\cfg"});
+  }
+  void Upgrade() { Run({"/CALLER=WI", "/MINORUPG", "/SRCDIR=D:\\"}); }
+  void Repair() { Run({"/REPAIR", "/SRCDIR=D:\\"}); }
+  void RemoveAll() { Run({"/REMOVEPROD"}); }
+
+  bool Logged(const std::string& message) const { return Log().find("ZELINPLG: " + message + "\r\n") != std::string::npos; }
+  bool HasKey(const std::string& key) { return RunBin("reg", {"query", key}) == 0; }
+  bool HasValue(const std::string& key, const std::string& value) {
+    return RunBin("reg", {"query", key, "/v", value}) == 0;
+  }
+  // The data of a DWORD value as reg prints it ("0x1"), or "(none)".
+  std::string Dword(const std::string& key, const std::string& value) {
+    if (RunBin("reg", {"query", key, "/v", value}) != 0) return "(none)";
+    const std::string out = Output();
+    const std::size_t at = out.find("0x");
+    return at == std::string::npos ? out : out.substr(at, out.find_first_of("\r\n", at) - at);
+  }
+  std::string Installed(const std::string& id) { return Dword(kRoot + "\\" + id, "Installed"); }
+
+  Image Take() {
+    Image image;
+    const fs::path c = root_ / "drive_c";
+    for (const auto& entry : fs::recursive_directory_iterator(c)) {
+      const std::string path = fs::relative(entry.path(), c).generic_string();
+      // The run's own files: its log, catalogue, report, list file and temporary files.
+      static const char* const kRunFiles[] = {"Program Files/Vantix/instlog.txt", "Program Files/Vantix/Plugin.ini",
+                                              "Program Files/Vantix/dependency.txt",
+                                              "Program Files/Vantix/SETUPTMP.INI", "plugprog.log"};
+      if (std::find(std::begin(kRunFiles), std::end(kRunFiles), path) != std::end(kRunFiles)) continue;
+      if (path.starts_with("cfg") || path.starts_with("Windows/Temp")) continue;
+      // The directory every plug-in's directory lies in stays until the last remove-all.
+      if (path == "Program Files/Vantix/Plugins") continue;
+      if (entry.is_directory()) {
+        image.files[path + "/"] = "";
+      } else {
+        // The kept list's order follows the history of the plug-in; what it says is checked by the
+        // removal that follows.
+        image.files[path] = path.ends_with("PLUGIN.INI") ? "" : e2e::ReadFile(entry.path());
+      }
+    }
+    for (const char* hive : {"HKLM", "HKCU"}) {
+      EXPECT_EQ(RunBin("reg", {"query", hive, "/s"}), 0);
+      std::istringstream dump(Output());
+      std::string key;
+      for (std::string line; std::getline(dump, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.starts_with("HKEY_")) {
+          key = line;
+          // Which number the list of one registry file has depends on the files imported before.
+          if (const std::size_t at = key.find("\\Owned Registry\\"); at != std::string::npos)
+            key = key.substr(0, at) + "\\Owned Registry\\#";
+          // Keys the runs make and leave for every plug-in: the use counts, the plug-ins' root.
+          static const char* const kRunKeys[] = {
+              "HKEY_LOCAL_MACHINE\\Software\\Microsoft", "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows",
+              "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion",
+              "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+              "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help",
+              "HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+              "Halden Stratos\\Plugins"};
+          if (std::find(std::begin(kRunKeys), std::end(kRunKeys), key) == std::end(kRunKeys)) image.registry.push_back(key);
+          continue;
+        }
+        if (line.find("InstallDate") != std::string::npos || line.find("InstallTime") != std::string::npos) continue;
+        image.registry.push_back(key + " |" + line);
+      }
+    }
+    std::sort(image.registry.begin(), image.registry.end());
+    return image;
+  }
+};
+
+// One row: the old and the new version of the plug-in "ACME.KEPT", with the registry files each
+// publishes; `other` is a plug-in installed first that shares a file with it.
+struct Pair {
+  const char* name;
+  Version old;
+  std::vector<std::pair<std::string, std::vector<std::string>>> oldRegistry;
+  Version next;
+  std::vector<std::pair<std::string, std::vector<std::string>>> nextRegistry;
+  bool other = false;
+  // Sections of a fix level of the old version, applied by an upgrade before the new version comes.
+  std::string oldService = {};
+};
+
+const std::string kBase = "[Base Files]\r\n1=a.dll\r\n";
+
+const Pair kPairs[] = {
+    {"base file dropped", {1, "[Base Files]\r\n1=a.dll\r\n2=b.dll\r\n", {"a.dll", "b.dll"}}, {}, {2, kBase, {"a.dll"}}, {}},
+    {"base file renamed", {1, "[Base Files]\r\n1=a.dll\r\n2=b.dll\r\n", {"a.dll", "b.dll"}}, {},
+     {2, "[Base Files]\r\n1=a.dll\r\n2=c.dll\r\n", {"a.dll", "c.dll"}}, {}},
+    {"file in a sub-directory dropped", {1, "[Base Files]\r\n1=a.dll\r\n2=sub\\deep\\b.dll\r\n", {"a.dll", "sub/deep/b.dll"}},
+     {}, {2, kBase, {"a.dll"}}, {}},
+    {"system file dropped, shared file added", {1, kBase + "[System Files]\r\n1=keptsys.dll\r\n", {"a.dll", "keptsys.dll"}}, {},
+     {2, kBase + "[Shared Files]\r\n1=keptsh.dll\r\n", {"a.dll", "keptsh.dll"}}, {}},
+    {"shared file another plug-in counts added", {1, kBase, {"a.dll"}}, {},
+     {2, kBase + "[Shared Files]\r\n1=common.dll\r\n", {"a.dll", "common.dll"}}, {}, true},
+    {"shared file another plug-in counts dropped", {1, kBase + "[Shared Files]\r\n1=common.dll\r\n", {"a.dll", "common.dll"}},
+     {}, {2, kBase, {"a.dll"}}, {}, true},
+    {"language dropped", {1, kBase + "[MRI Files]\r\n1=t.txt\r\n", {"a.dll", "MRI2924/t.txt", "MRI2938/t.txt"}}, {},
+     {2, kBase + "[MRI Files]\r\n1=t.txt\r\n", {"a.dll", "MRI2924/t.txt"}}, {}},
+    {"language file and help file dropped",
+     {1, kBase + "[MRI Files]\r\n1=t.txt\r\n2=u.txt\r\n[Help Files]\r\n1=kept.hlp\r\n",
+      {"a.dll", "MRI2924/t.txt", "MRI2924/u.txt", "MRI2924/kept.hlp"}},
+     {}, {2, kBase + "[MRI Files]\r\n1=t.txt\r\n", {"a.dll", "MRI2924/t.txt"}}, {}},
+    {"registry value dropped", {1, kBase + "[Registry Files]\r\n1=k.reg\r\n", {"a.dll", "k.reg"}}, {{"k.reg", {"One", "Two"}}},
+     {2, kBase + "[Registry Files]\r\n1=k.reg\r\n", {"a.dll", "k.reg"}}, {{"k.reg", {"One"}}}},
+    {"registry file renamed", {1, kBase + "[Registry Files]\r\n1=k.reg\r\n", {"a.dll", "k.reg"}}, {{"k.reg", {"One", "Two"}}},
+     {2, kBase + "[Registry Files]\r\n1=k2.reg\r\n", {"a.dll", "k2.reg"}}, {{"k2.reg", {"One"}}}},
+    {"uninstall program dropped",
+     {1, "[Base Files]\r\n1=a.dll\r\n2=un.exe\r\n[UninstallProgram]\r\nProgram=un.exe\r\nCmdLine=/old\r\n",
+      {"a.dll", "un.exe"}},
+     {}, {2, kBase, {"a.dll"}}, {}},
+    {"service files of the old version dropped", {1, kBase, {"a.dll", "s1.dll", "svc1.dll"}}, {},
+     {2, kBase, {"a.dll"}}, {}, false,
+     "[Service]\r\nFixLevel=1\r\n[Service Base Files]\r\n1=s1.dll\r\n[Service Shared Files]\r\n1=svc1.dll\r\n"},
+    {"service file the new version lays down", {1, kBase, {"a.dll", "s1.dll", "svc1.dll"}}, {},
+     {2, kBase + "2=s1.dll\r\n[Shared Files]\r\n1=svc1.dll\r\n", {"a.dll", "s1.dll", "svc1.dll"}}, {}, false,
+     "[Service]\r\nFixLevel=1\r\n[Service Base Files]\r\n1=s1.dll\r\n[Service Shared Files]\r\n1=svc1.dll\r\n"},
+};
+
+class KeptListPairTest : public KeptListTest, public ::testing::WithParamInterface<Pair> {
+protected:
+  void PublishVersion(const Version& v, const std::vector<std::pair<std::string, std::vector<std::string>>>& registry) {
+    Publish("ACME.KEPT", v);
+    for (const auto& [file, values] : registry) PublishRegistry("ACME.KEPT", file, "AcmeKept", values);
+  }
+  // The other plug-in, when the row has one, then the old version.
+  void InstallOld(const Pair& p) {
+    if (p.other) InstallSilently({"ACME.OTHER"});
+    PublishVersion(p.old, p.oldRegistry);
+    InstallSilently({"ACME.KEPT"});
+    ASSERT_EQ(Installed("ACME.KEPT"), "0x1") << Log();
+    if (!p.oldService.empty()) {
+      Version fixed = p.old;
+      fixed.sections += p.oldService;
+      PublishVersion(fixed, p.oldRegistry);
+      Upgrade();
+      ASSERT_EQ(Dword(kRoot + "\\ACME.KEPT", "CurrentFixLevel"), "0x1") << Log();
+    }
+    PublishVersion(p.next, p.nextRegistry);
+  }
+};
+
+// Upgrade and repair end as a clean install of the new version, and a remove-all then leaves the
+// machine as it was.
+TEST_P(KeptListPairTest, UpgradeAndRepairEndAsACleanInstallOfTheNewVersion) {
+  const Pair& p = GetParam();
+  // At the version of the new one: both lay down the same bytes of their shared file.
+  Publish("ACME.OTHER", {2, "[Base Files]\r\n1=o.dll\r\n[Shared Files]\r\n1=common.dll\r\n", {"o.dll", "common.dll"}});
+  const Image before = Take();
+
+  PublishVersion(p.next, p.nextRegistry);
+  if (p.other) InstallSilently({"ACME.OTHER"});
+  InstallSilently({"ACME.KEPT"});
+  ASSERT_EQ(Installed("ACME.KEPT"), "0x1") << Log();
+  const Image clean = Take();
+  RemoveAll();
+  EXPECT_TRUE(Take() == before) << "a clean install of the new version leaves something\n" << Describe(Take(), before) << Log();
+
+  for (const bool upgrade : {true, false}) {
+    SCOPED_TRACE(upgrade ? "upgrade" : "repair");
+    InstallOld(p);
+    if (upgrade) Upgrade();
+    else Repair();
+    EXPECT_EQ(Installed("ACME.KEPT"), "0x1") << Log();
+    EXPECT_EQ(Dword(kRoot + "\\ACME.KEPT", "CurrentVersion"), "0x2") << Log();
+    const Image after = Take();
+    EXPECT_TRUE(after == clean) << Describe(after, clean) << Log();
+    RemoveAll();
+    const Image removed = Take();
+    EXPECT_TRUE(removed == before) << Describe(removed, before) << Log();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, KeptListPairTest, ::testing::ValuesIn(kPairs), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+});
+
+// A fix level leaves the machine as a direct update from the installed version to that level
+// would: what an earlier fix level laid down and this one no longer has goes, counts included.
+TEST_F(KeptListTest, AFixLevelEndsAsADirectUpdateToIt) {
+  const Version fix1{1, kBase + "[Service]\r\nFixLevel=1\r\n[Service Base Files]\r\n1=s1.dll\r\n2=sub\\s3.dll\r\n"
+                            "[Service Shared Files]\r\n1=svc1.dll\r\n[Service Registry Files]\r\n1=s1.reg\r\n",
+                     {"a.dll", "s1.dll", "sub/s3.dll", "svc1.dll"}};
+  const Version fix2{1, kBase + "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=s2.dll\r\n",
+                     {"a.dll", "s2.dll"}};
+  const Image before = Take();
+  const auto install = [&] {
+    Publish("ACME.KEPT", {1, kBase, {"a.dll"}});
+    InstallSilently({"ACME.KEPT"});
+    ASSERT_EQ(Installed("ACME.KEPT"), "0x1") << Log();
+  };
+  install();
+  Publish("ACME.KEPT", fix2);
+  Upgrade();
+  ASSERT_EQ(Dword(kRoot + "\\ACME.KEPT", "CurrentFixLevel"), "0x2") << Log();
+  const Image direct = Take();
+  RemoveAll();
+  ASSERT_TRUE(Take() == before) << Describe(Take(), before) << Log();
+
+  install();
+  Publish("ACME.KEPT", fix1);
+  PublishRegistry("ACME.KEPT", "s1.reg", "AcmeFix", {"One"});
+  Upgrade();
+  ASSERT_EQ(Dword(kRoot + "\\ACME.KEPT", "CurrentFixLevel"), "0x1") << Log();
+  ASSERT_TRUE(HasValue("HKLM\\Software\\AcmeFix", "One")) << Log();
+  Publish("ACME.KEPT", fix2);
+  Upgrade();
+  EXPECT_TRUE(Logged("File C:\\Program Files\\Vantix\\Plugins\\ACME.KEPT\\s1.dll is no longer part of plug-in "
+                     "ACME.KEPT and is removed"))
+      << Log();
+  const Image stepped = Take();
+  EXPECT_TRUE(stepped == direct) << Describe(stepped, direct) << Log();
+  RemoveAll();
+  EXPECT_TRUE(Take() == before) << Describe(Take(), before) << Log();
+}
+
+// A plug-in whose new version can no longer be installed here is removed by the upgrade or the
+// repair: all of what the installed version laid down goes, not what the new source lists.
+TEST_F(KeptListTest, APluginWhoseNewVersionIsBlockedIsRemovedWhole) {
+  const Version installed{1,
+                          kBase + "[System Files]\r\n1=keptsys.dll\r\n[Registry Files]\r\n1=k.reg\r\n"
+                                  "[MRI Files]\r\n1=t.txt\r\n[Help Files]\r\n1=kept.hlp\r\n",
+                          {"a.dll", "keptsys.dll", "k.reg", "MRI2924/t.txt", "MRI2924/kept.hlp", "MRI2938/t.txt",
+                           "MRI2938/kept.hlp"}};
+  // The new version needs a later client and lists other files.
+  const Version blocked{2, "LumenMinRelease=V7R2M0\r\n[Base Files]\r\n1=z.dll\r\n", {"z.dll"}};
+  const Image before = Take();
+  for (const bool upgrade : {true, false}) {
+    SCOPED_TRACE(upgrade ? "upgrade" : "repair");
+    Publish("ACME.KEPT", installed);
+    PublishRegistry("ACME.KEPT", "k.reg", "AcmeKept", {"One"});
+    InstallSilently({"ACME.KEPT"});
+    ASSERT_EQ(Installed("ACME.KEPT"), "0x1") << Log();
+    ASSERT_TRUE(HasValue("HKLM\\Software\\Microsoft\\Windows\\Help", "kept.hlp"));
+    Publish("ACME.KEPT", blocked);
+    if (upgrade) Upgrade();
+    else Repair();
+    EXPECT_FALSE(HasKey(kRoot + "\\ACME.KEPT")) << Log();
+    const Image after = Take();
+    EXPECT_TRUE(after == before) << Describe(after, before) << Log();
+  }
+}
+
+} // namespace
