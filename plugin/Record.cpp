@@ -100,7 +100,9 @@ bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
 bool zelPlugin::RemoveUninstallProgram(CinReg& record) {
   const pf::ErrorCode rc = record.DeleteTree(L"Programs\\UninstallProgram");
   if (rc == pf::err::kSuccess || rc == pf::err::kFileNotFound) {
-    (void)record.DeleteSubkey(L"Programs"); // it holds nothing else; missing when there was none
+    // It holds nothing else; missing when there was none. Left behind empty, it only looks untidy.
+    if (const pf::ErrorCode left = record.DeleteSubkey(L"Programs"); left != pf::err::kSuccess && left != pf::err::kFileNotFound)
+      Log(L"Unable to delete the empty Programs key of the record of plug-in %s, rc=%d", m_strId, left);
     return true;
   }
   Log(L"Unable to delete the uninstall program of an earlier version of plug-in %s from its record, rc=%d", m_strId, rc);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MachineFixture.h"
+#include "tests/common/ZipArchive.h"
 
 namespace {
 
@@ -353,6 +354,64 @@ TEST_F(KeptListTest, APluginWhoseNewVersionIsBlockedIsRemovedWhole) {
     const Image after = Take();
     EXPECT_TRUE(after == before) << Describe(after, before) << Log();
   }
+}
+
+// A vendor's ordinary mistakes, one plug-in each: the plug-in is installed whole or refused with
+// nothing laid down, a removal takes back all of it and nothing of the others, and a remove-all
+// leaves the machine as it was.
+TEST_F(KeptListTest, EachPluginIsInstalledWholeOrRefusedAndRemovedWhole) {
+  const Image before = Take();
+  // Lists one system file as "fullsys.dll." and with ".\": both are the file fullsys.dll, which
+  // ACME.PLAIN uses too.
+  Publish("ACME.DOTS", {1, "[Base Files]\r\n1=.\\dots.dll\r\n[System Files]\r\n1=fullsys.dll.\r\n2=.\\fullsys.dll\r\n",
+                        {"dots.dll", "fullsys.dll"}});
+  Publish("ACME.PLAIN", {1, "[Base Files]\r\n1=plain.dll\r\n[System Files]\r\n1=fullsys.dll\r\n", {"plain.dll", "fullsys.dll"}});
+  // A language file below a sub-directory, next to one of the same name at the top.
+  Publish("ACME.SUB", {1, kBase + "[MRI Files]\r\n1=sub\\x.txt\r\n2=x.txt\r\n", {"a.dll", "MRI2924/sub/x.txt", "MRI2924/x.txt"}});
+  // Its registry file is a base file as well.
+  Publish("ACME.TWICE", {1, "[Base Files]\r\n1=a.dll\r\n2=twice.reg\r\n[Registry Files]\r\n1=twice.reg\r\n", {"a.dll"}});
+  PublishRegistry("ACME.TWICE", "twice.reg", "AcmeTwice", {"One"});
+  // Its uninstall program is none of its files: it could never be removed.
+  Publish("ACME.NOUNINST", {1, "[System Files]\r\n1=nouninst.dll\r\n[Base Files]\r\n1=a.dll\r\n[UninstallProgram]\r\n"
+                               "Program=gone.exe\r\nCheckReturnCode=Y\r\n",
+                            {"a.dll", "nouninst.dll"}});
+  // Its help archive unpacks a directory besides the one it names.
+  Publish("ACME.HELP", {1, "EclipseHelp=YES\r\n[Eclipse]\r\nEclipseDirName=com.acme.help\r\nEclipseZipFile=help.zip\r\n" + kBase,
+                        {"a.dll"}});
+  e2e::WriteFile(Source("ACME.HELP") / "MRI2924" / "help.zip",
+                 zel::test::Zip({{"com.acme.help/index.html", "help"}, {"com.acme.extra/more.html", "more"}}));
+  InstallSilently({"ACME.DOTS", "ACME.PLAIN", "ACME.SUB", "ACME.TWICE", "ACME.NOUNINST", "ACME.HELP"});
+
+  for (const char* id : {"ACME.DOTS", "ACME.PLAIN", "ACME.SUB", "ACME.TWICE"})
+    EXPECT_EQ(Installed(id), "0x1") << id << Log();
+  EXPECT_EQ(Dword(kSharedDlls, "C:\\Windows\\System32\\fullsys.dll"), "0x2") << "one use per plug-in";
+  EXPECT_EQ(e2e::ReadFile(install_ / "MRI2924" / "ACME.SUB" / "sub" / "x.txt"), "MRI2924/sub/x.txt of version 1");
+  EXPECT_EQ(e2e::ReadFile(install_ / "MRI2924" / "ACME.SUB" / "x.txt"), "MRI2924/x.txt of version 1");
+  EXPECT_TRUE(HasValue("HKLM\\Software\\AcmeTwice", "One"));
+  EXPECT_TRUE(Logged("Plugin ACME.NOUNINST: its uninstall program gone.exe is not among the files it lays down in "
+                     "its directory; the plug-in could never be removed and is not installed"))
+      << Log();
+  EXPECT_FALSE(HasKey(kRoot + "\\ACME.NOUNINST"));
+  EXPECT_FALSE(fs::exists(System() / "nouninst.dll"));
+  const fs::path eclipse = install_ / "eclipse" / "plugins";
+  const bool java = fs::exists(install_ / "JRE" / "bin" / "javaw.exe");
+  if (java) {
+    EXPECT_EQ(Installed("ACME.HELP"), "0x1") << Log();
+    EXPECT_TRUE(fs::exists(eclipse / "com.acme.extra" / "more.html"));
+  }
+
+  // Each removal takes what is its own; the file another plug-in uses stays for it.
+  for (const char* id : {"ACME.DOTS", "ACME.SUB", "ACME.TWICE", "ACME.HELP"}) Run({std::string("/REMOVE=") + id});
+  EXPECT_EQ(Dword(kSharedDlls, "C:\\Windows\\System32\\fullsys.dll"), "0x1") << Log();
+  EXPECT_TRUE(fs::exists(System() / "fullsys.dll"));
+  EXPECT_FALSE(HasKey("HKLM\\Software\\AcmeTwice")) << Log();
+  EXPECT_FALSE(fs::exists(install_ / "MRI2924" / "ACME.SUB"));
+  EXPECT_FALSE(fs::exists(eclipse / "com.acme.extra"));
+  EXPECT_FALSE(fs::exists(eclipse / "com.acme.help"));
+
+  RemoveAll();
+  const Image removed = Take();
+  EXPECT_TRUE(removed == before) << Describe(removed, before) << Log();
 }
 
 } // namespace
