@@ -165,4 +165,7 @@ private:
   // the minor upgrade leaves them alone too, rather than lay a source's service files over a copy
   // that was never compared with it.
   std::set<const zelPlugin*> m_sourceUnreadable;
+  // Plug-ins whose new version the major upgrade could not install: they keep the installed
+  // version, and the minor upgrade lays no service file of the new one over it.
+  std::set<const zelPlugin*> m_reinstallFailed;
 };

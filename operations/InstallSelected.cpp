@@ -104,7 +104,8 @@ bool CzelPluginInstallWizard::ConfirmSpace(std::uint64_t required, zel::fw::Wind
 }
 
 void CzelPluginInstallWizard::RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress) const {
-  if (!plugin.IsInstalled()) return;
+  // An install that stopped half way shows unchecked: left so, what it laid down goes.
+  if (!plugin.IsInstalled() && !plugin.IsUnfinished()) return;
   progress.SetText(zel::fw::resources::LoadStringWithName(IDS_UNINSTALLING, plugin.GetId()));
   if (!plugin.Uninstall()) Log(L"Unable to uninstall plugin %s", plugin.GetId());
 }

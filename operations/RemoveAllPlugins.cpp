@@ -36,7 +36,8 @@ bool IsRecorded(const std::wstring& name) {
 Outcome UninstallRecorded(const std::wstring& name, const Clogger& log) {
   zelPlugin plugin(name, kUninstallSource);
   log.Log(L"Plugins to uninstall %s", name);
-  if (!plugin.IsInstalled()) return Outcome::kNotInstalled;
+  // An install or removal that stopped half way is finished too.
+  if (!plugin.IsInstalled() && !plugin.IsUnfinished()) return Outcome::kNotInstalled;
   if (!plugin.Uninstall()) return Outcome::kFailed;
   if (!IsRecorded(name)) return Outcome::kRemoved;
   log.Log(L"The registry record of plug-in %s is still there after its uninstall; it is not uninstalled again", name);

@@ -60,8 +60,9 @@ void RepairRecorded(const std::wstring& name, const Clogger& log) {
   const std::wstring source = ReadableSource(name, recorded);
   zelPlugin plugin(name, source.empty() ? recorded : source);
   log.Log(L"Plug-in to Repair %s", name);
-  // A plug-in that is recorded but not installed is left alone.
-  if (!plugin.IsInstalled()) return;
+  // A plug-in that is recorded but not installed is left alone, unless an install of it stopped
+  // half way: the repair completes it.
+  if (!plugin.IsInstalled() && !plugin.IsUnfinished()) return;
   if (source.empty()) {
     log.Log(L"Plug-in %s was not repaired: the SETUP.INI of its source %s cannot be read and it was not "
             L"found in the Source Directory; the installed plug-in is left as it is",

@@ -120,7 +120,8 @@ void CzelPluginInstallWizard::SilentLine(const std::wstring& line, std::uint64_t
 void CzelPluginInstallWizard::SilentUninstall(const std::wstring& id) {
   zelPlugin plugin(id, kUninstallSource);
   Log(L"Plugins to uninstall %s", plugin.GetId());
-  if (plugin.IsInstalled()) plugin.Uninstall();
+  // An install or removal that stopped half way is finished too.
+  if (plugin.IsInstalled() || plugin.IsUnfinished()) plugin.Uninstall();
 }
 
 std::wstring CzelPluginInstallWizard::LocateSilentPlugin(const std::wstring& id, bool& fromProductData) {

@@ -64,7 +64,9 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
   zelPlugin* plugin = m_plugins.GetAt(m_plugins.Add(std::make_unique<zelPlugin>(name, source)));
   Log(L"Updating plug-in %s from %s", name, source);
   // A recorded plug-in that is not installed is only passed on; the minor upgrade skips it too.
-  if (!plugin->IsInstalled()) return;
+  // One whose install stopped half way is installed again from its source.
+  const bool unfinished = !plugin->IsInstalled() && plugin->IsUnfinished();
+  if (!plugin->IsInstalled() && !unfinished) return;
   if (!readable) {
     // An old drive or a share that is not connected says nothing about the plug-in: read as a
     // plug-in without a descriptor it would be judged blocked and removed.
@@ -73,7 +75,7 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
     return;
   }
   plugin->ReadSetupIni();
-  if (!plugin->IsNewerThanInstalled()) {
+  if (!unfinished && !plugin->IsNewerThanInstalled()) {
     Log(L"Plugin %s is up to date, no MajorUpgrade Needed", name);
     return;
   }
@@ -90,6 +92,8 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
 
 void CzelPluginInstallWizard::Reinstall(zelPlugin& plugin) {
   if (plugin.Install()) return;
+  // Its record keeps the installed version: a fix level of the new one must not go over it.
+  m_reinstallFailed.insert(&plugin);
   // The wizard has no window yet, so the box stands alone.
   zel::fw::MessageBox(zel::fw::kDesktop,
                       zel::fw::resources::LoadStringWithName(IDS_NOT_INSTALLED, plugin.GetId()),
@@ -114,6 +118,10 @@ void CzelPluginInstallWizard::MinorUpgrade() {
     if (m_sourceUnreadable.count(plugin) != 0) {
       Log(L"Plugin %s is not updated, its source %s could not be read", plugin->GetId(),
           plugin->GetSourceDir());
+      continue;
+    }
+    if (m_reinstallFailed.count(plugin) != 0) {
+      Log(L"Plugin %s is not updated: its new version could not be installed", plugin->GetId());
       continue;
     }
     ShowWorkingOn(*progress, plugin->GetId());

@@ -136,6 +136,7 @@ bool zelPlugin::Install() {
   // An install lays down no service file: a list the catalogue holds from an update is not this.
   next = zel::plugin::WithServiceSets(next, {});
   if (!IsUninstallProgramLaidDown(next)) return false;
+  if (!WriteUnfinishedRecord(directory)) return false;
   if (!EnsureDirectory(root)) return false;
   if (!EnsureDirectory(directory)) return false;
 

@@ -72,6 +72,7 @@ void zelPlugin::ReadCountedFiles(const std::wstring& file, KeptList& list) const
     }
     return;
   }
+  m_bOwnedListsKept = true;
   const int count = static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
   for (int n = 1; n <= count; ++n) {
     if (ReadIniValue(section, NumberedKey(L"File", n), value, file) == 0) break;
@@ -127,7 +128,9 @@ bool zelPlugin::WriteCountedFiles(const KeptList& list) const {
   return written;
 }
 
-void zelPlugin::RetireOwned(const KeptList& old, KeptList& next, Retirement why) {
+bool zelPlugin::RetireOwned(const KeptList& old, KeptList& next, Retirement why) {
+  bool complete = true;
+  KeptList held = old;
   const zel::plugin::OwnedPlaces places = Places();
   const std::vector<OwnedFile> kept = zel::plugin::OwnedFiles(next, places);
   const std::vector<std::wstring>& helpKept = next.Entries(L"Help Files");
@@ -139,9 +142,10 @@ void zelPlugin::RetireOwned(const KeptList& old, KeptList& next, Retirement why)
       Log(L"File %s is no longer part of plug-in %s and is removed", owned.path, m_strId);
     if (owned.set->help && !zel::plugin::HoldsName(helpKept, owned.entry)) {
       CinReg help(kHelpKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
-      (void)help.DeleteValue(owned.entry);
+      if (const pf::ErrorCode rc = help.DeleteValue(owned.entry); rc != pf::err::kSuccess && !IsMissing(rc))
+        complete = false; // CinReg logs it
     }
-    RemoveOwnedFile(owned, old, next);
+    if (!RemoveOwnedFile(owned, held)) complete = false;
     if (owned.entry.find(L'\\') != std::wstring::npos)
       subdirectories[owned.path.substr(0, owned.path.size() - owned.entry.size() - 1)].push_back(owned.entry);
   }
@@ -162,31 +166,42 @@ void zelPlugin::RetireOwned(const KeptList& old, KeptList& next, Retirement why)
       Log(L"Unable to remove the %s directory, ErrorCode: %d", directory, rc);
   }
   // A count of a file the plug-in no longer lists has no removal left to give it back.
+  next.counted = held.counted;
   std::erase_if(next.counted, [&](const std::wstring& path) { return !zel::plugin::HoldsPath(kept, path); });
+  return complete;
 }
 
-void zelPlugin::TakeBackRegistryValues(const KeptList& old, const KeptList& next, bool all) {
+bool zelPlugin::TakeBackRegistryValues(const KeptList& old, const KeptList& next, bool all) {
+  bool complete = true;
   for (const KeptSet& set : zel::plugin::kKeptSets) {
     if (!set.registry) continue;
     for (const std::wstring& entry : old.Entries(set.name)) {
-      if (all || !zel::plugin::HoldsName(next.Entries(set.name), entry)) RemovePreviousValues(entry);
+      if (all || !zel::plugin::HoldsName(next.Entries(set.name), entry)) {
+        if (!RemovePreviousValues(entry)) complete = false;
+      }
     }
   }
+  return complete;
 }
 
-void zelPlugin::RemoveOwnedFile(const OwnedFile& owned, const KeptList& old, KeptList& next) const {
+bool zelPlugin::RemoveOwnedFile(const OwnedFile& owned, KeptList& held) const {
   if (zel::plugin::IsSharedPlace(owned.set->place)) {
     // A shared file the plug-in never counted is someone else's to remove.
-    if (!old.Counts(owned.path)) {
+    if (!held.Counts(owned.path)) {
       Log(L"File %s is not counted for plug-in %s and stays", owned.path, m_strId);
-      return;
+      return true;
     }
-    std::erase_if(next.counted, [&](const std::wstring& path) { return zel::text::EqualsNoCase(path, owned.path); });
+    // Out of the list before the use goes: a run that stops in between leaves a use too many,
+    // which keeps a file, rather than giving one back twice, which could delete another's.
+    std::erase_if(held.counted, [&](const std::wstring& path) { return zel::text::EqualsNoCase(path, owned.path); });
+    if (!WriteCountedFiles(held)) return false;
     if (zel::plugin::ReleaseSharedUse(owned.path) == zel::plugin::SharedRelease::kStillUsed) {
       Log(L"File %s is still used by another plug-in and stays when uninstalling %s", owned.path, m_strId);
-      return;
+      return true;
     }
   }
-  if (const pf::ErrorCode rc = pf::Sys().deleteFile(owned.path); rc != pf::err::kSuccess)
-    Log(L"Unable to delete file %s when uninstalling %s, rc=%d", owned.path, m_strId, rc);
+  const pf::ErrorCode rc = pf::Sys().deleteFile(owned.path);
+  if (rc == pf::err::kSuccess || IsMissing(rc)) return true;
+  Log(L"Unable to delete file %s when uninstalling %s, rc=%d", owned.path, m_strId, rc);
+  return false;
 }

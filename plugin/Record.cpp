@@ -202,6 +202,37 @@ bool zelPlugin::IsInstalled() {
   return m_bInstalled;
 }
 
+bool zelPlugin::IsUnfinished() {
+  if (!HasRecordKeyName()) return false;
+  {
+    CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);
+    if (record.GetStatus() != 0) return false;
+    bool installed = false;
+    record.ReadBool(L"Installed", installed);
+    if (installed) return false;
+  }
+  // A record without a list was not written by an install that stopped: it is left as it is.
+  wchar_t probe[4] = {};
+  return pf::Sys().getProfileSection(m_strId.c_str(), probe, 4, KeptListPath()) != 0;
+}
+
+bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {
+  if (!HasRecordKeyName()) return false;
+  {
+    CinReg existing(pf::kHkeyLocalMachine, kReadAccess, m_strId);
+    if (existing.GetStatus() == pf::err::kSuccess) return true;
+  }
+  CinReg record(pf::kHkeyLocalMachine, kWriteAccess, m_strId);
+  RecordWriter writer(record);
+  writer.Dword(L"Installed", 0);
+  writer.String(L"InstallPath", directory);
+  writer.String(L"InstallSource", m_strSourceDir);
+  if (writer.Complete()) return true;
+  Log(L"Plug-in %s is not installed: the record that would let a removal find what it lays down cannot be written",
+      m_strId);
+  return false;
+}
+
 bool zelPlugin::IsNewerThanInstalled() {
   if (!HasRecordKeyName()) return false;
   CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);

@@ -198,7 +198,7 @@ bool zelPlugin::RemoveOwnedValues(const zel::plugin::OwnedRegistry& owned, const
   return true;
 }
 
-void zelPlugin::RemovePreviousValues(const std::wstring& fileName) {
+bool zelPlugin::RemovePreviousValues(const std::wstring& fileName) {
   const std::wstring path = m_strInstallPath + L"\\" + fileName;
   // What the import recorded it added is taken back, whatever became of the file since.
   if (zel::plugin::IsSafeIdentifier(m_strId)) {
@@ -207,20 +207,21 @@ void zelPlugin::RemovePreviousValues(const std::wstring& fileName) {
       // Its removal form could take what is not the plug-in's: the values stay, and so does the list.
       Log(L"The list of what plug-in %s added to the registry cannot be read, rc= %d; the values of %s are left",
           m_strId, rc, path);
-      return;
+      return false;
     }
-    if (const auto owned = zel::plugin::FindOwnedRegistry(all, fileName)) {
-      (void)RemoveOwnedValues(*owned, path);
-      return;
-    }
+    if (const auto owned = zel::plugin::FindOwnedRegistry(all, fileName)) return RemoveOwnedValues(*owned, path);
+    // Its list goes once all it named was taken back: nothing of the file is left. Only a plug-in
+    // installed before those lists were kept has values that no list names.
+    if (m_bOwnedListsKept) return true;
   }
   // A plug-in installed before the tool kept that list: the file's removal form.
   pf::FindData found;
   {
     std::unique_ptr<pf::FileSearch> search;
     if (pf::Sys().findFirst(path, search, found) != pf::err::kSuccess) {
+      // Without the file nothing says what it added, now or at a later try.
       Log(L"No .reg file found on %s", m_strInstallPath);
-      return;
+      return true;
     }
   }
   if (!Exists(path)) {
@@ -240,5 +241,7 @@ void zelPlugin::RemovePreviousValues(const std::wstring& fileName) {
         *run.exitCode);
   } else {
     Log(L"Previous values from %s removed", path);
+    return true;
   }
+  return false;
 }

@@ -34,9 +34,14 @@ bool zelPlugin::Uninstall() {
     Log(L"Unable to get registry information to uninstall plugin %s", m_strId);
     return false;
   }
+  // A record at "Installed" 0 is an install or removal that did not finish.
+  const bool whole = m_bInstalled;
   zel::plugin::KeptList kept;
   const std::wstring catalogue = UninstallCatalogue(kept);
-  if (!RunUninstallProgram(catalogue)) return false;
+  if (!RunUninstallProgram(catalogue)) {
+    if (whole) return false;
+    Log(L"Plug-in %s was not installed completely; its removal goes on without its uninstall program", m_strId);
+  }
   // From the first file deleted on the plug-in is no longer whole: a record that cannot say so
   // stops the removal, and one whose delete fails below is left saying it.
   {
@@ -53,23 +58,22 @@ bool zelPlugin::Uninstall() {
   const bool eclipseListed = ReadEclipseFiles(pluginDir, eclipseFiles);
   // What its imports added is recorded in the registry: it goes even when the directory is gone.
   zel::plugin::KeptList none;
-  TakeBackRegistryValues(kept, none, true);
-  if (!Found(pluginDir)) {
+  bool complete = TakeBackRegistryValues(kept, none, true);
+  const bool found = Found(pluginDir);
+  if (!found) {
     Log(L"Unable to find the %s directory to delete the plugin files", m_strId);
-  } else {
-    RetireOwned(kept, none, Retirement::kUninstall);
-    (void)pf::Sys().deleteFile(pluginDir + L"\\SETUP.INI");
-    (void)pf::Sys().deleteFile(pluginDir + L"\\" + kKeptCatalogueName);
-    std::uint32_t usesJava = 0;
-    {
-      CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);
-      record.ReadDword(L"UsesJava", usesJava);
-    }
-    // The Java step unpacks files no set lists; only they keep the directory from going.
-    if (usesJava == 1) DeleteTreeFiles(pluginDir);
-    RemoveInstalledDirectory(pluginDir);
+  } else if (!RetireOwned(kept, none, Retirement::kUninstall)) {
+    complete = false;
   }
   RemoveEclipseHelp(eclipseListed ? &eclipseFiles : nullptr);
+  if (!complete) {
+    // The record and the list still name what stayed: the next removal finishes it.
+    Log(L"Plug-in %s was not uninstalled completely: what is logged above stays, and its record and list stay so "
+        L"that the next removal finishes it",
+        m_strId);
+    return false;
+  }
+  if (found) RemovePluginDirectory(pluginDir);
   {
     CinReg root(pf::kHkeyLocalMachine, kAllAccess, nullptr);
     if (const pf::ErrorCode rc = root.DeleteTree(m_strId); rc != pf::err::kSuccess)
@@ -77,6 +81,19 @@ bool zelPlugin::Uninstall() {
   }
   m_bUninstalledNow = true;
   return true;
+}
+
+void zelPlugin::RemovePluginDirectory(const std::wstring& pluginDir) {
+  (void)pf::Sys().deleteFile(pluginDir + L"\\SETUP.INI");
+  (void)pf::Sys().deleteFile(pluginDir + L"\\" + kKeptCatalogueName);
+  std::uint32_t usesJava = 0;
+  {
+    CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);
+    record.ReadDword(L"UsesJava", usesJava);
+  }
+  // The Java step unpacks files no set lists; only they keep the directory from going.
+  if (usesJava == 1) DeleteTreeFiles(pluginDir);
+  RemoveInstalledDirectory(pluginDir);
 }
 
 std::wstring zelPlugin::UninstallCatalogue(zel::plugin::KeptList& kept) const {

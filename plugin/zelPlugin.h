@@ -347,6 +347,9 @@ public:
   // Reads the plug-in's "InstallSource" from zelpreviousplugins.ini in the temporary directory
   // into m_strSourceDir; when there is none it logs and leaves m_strSourceDir as it was.
   bool ReadPreviousSource();
+  // Whether the plug-in has a record at "Installed" 0 and a kept list: an install or removal that
+  // did not finish. The next install completes it, the next removal finishes it.
+  bool IsUnfinished();
   // Whether the record's "Installed" was non-zero when it was last read.
   bool WasRecordedInstalled() const { return m_bInstalled; }
 
@@ -356,6 +359,10 @@ private:
   bool HasRecordKeyName() const;
   // False when a value could not be written.
   bool WriteUninstallProgram(CinReg& record, const std::wstring& directory);
+  // Before a first install lays anything down: a record at "Installed" 0 that names the plug-in
+  // directory, so that a removal finds what an install that stops half way laid down. A record
+  // that is there already is left as it is. False (logged) when it cannot be written.
+  bool WriteUnfinishedRecord(const std::wstring& directory);
   bool RemoveUninstallProgram(CinReg& record);
   void ReadUninstallProgram(CinReg& record);
   // The client's language: "National Language Version" of the user, else the client's
@@ -476,17 +483,20 @@ private:
   // Takes back what the imports of `old`'s registry files added: of every one (`all`), or of those
   // `next` no longer lists in the same set. Done before the registry files of `next` are imported,
   // which may set values in the same keys.
-  void TakeBackRegistryValues(const zel::plugin::KeptList& old, const zel::plugin::KeptList& next, bool all);
+  // False when some of it is left (logged).
+  bool TakeBackRegistryValues(const zel::plugin::KeptList& old, const zel::plugin::KeptList& next, bool all);
   // Takes away what `old` owns and `next` does not (its registry values went before): its help
   // values, its files (a shared one only by giving back the use `old` counted, and deleted when it
   // was the last), then the directories of the languages `next` no longer has. `next.counted`
-  // loses what was given back.
+  // loses what was given back; each use given back leaves the kept list at once, so that no later
+  // removal gives it back twice. False when a file or help value the list names could not be
+  // removed (each is logged); a missing one counts as removed.
   // `why` says whether the files go with the plug-in (kUninstall) or because the version now
   // installed no longer has them (kDropped, each logged).
   enum class Retirement { kUninstall, kDropped };
-  void RetireOwned(const zel::plugin::KeptList& old, zel::plugin::KeptList& next, Retirement why);
-  void RemoveOwnedFile(const zel::plugin::OwnedFile& owned, const zel::plugin::KeptList& old,
-                       zel::plugin::KeptList& next) const;
+  bool RetireOwned(const zel::plugin::KeptList& old, zel::plugin::KeptList& next, Retirement why);
+  // `held`: the files whose use the plug-in still counts, kept in the list as they change.
+  bool RemoveOwnedFile(const zel::plugin::OwnedFile& owned, zel::plugin::KeptList& held) const;
   // ==== end of the list of what the plug-in owns ====
 
   // ==== the list of Eclipse help files (EclipseFiles.cpp) ====
@@ -556,6 +566,9 @@ private:
   // SETUP.INI is a directory, cannot be opened or is too large: nothing is read and the plug-in
   // stays blocked, with its reason in dependency.txt.
   bool m_bDescriptorRefused = false;
+  // The kept list read last records the files the plug-in counted, so its registry imports were
+  // recorded too: a registry file without a list of what it added has nothing left to take back.
+  mutable bool m_bOwnedListsKept = false;
   // The file-set entries the last read refused: each keeps the plug-in from being installed (or,
   // in a "Service" set, updated) at all, since what it names would be missing.
   struct RefusedEntry {
@@ -618,8 +631,8 @@ public:
   // Takes back what the registry file m_strInstallPath\<fileName> (an entry of a registry set)
   // added, as the list its import recorded says; the outcome is logged. A plug-in installed before
   // that list was kept gets the old way: the file turned into its removal form in place and imported
-  // by REGEDIT, where protected keys keep their values.
-  void RemovePreviousValues(const std::wstring& fileName);
+  // by REGEDIT, where protected keys keep their values. True when nothing the file added is left.
+  bool RemovePreviousValues(const std::wstring& fileName);
   // Whether the registry file `path` (its bytes after the path macros, `bytes`) may be imported for
   // this plug-in: what it would do to protected keys (plugin/ProtectedKeys.h) is logged and refused.
   // `added`, when given, receives the list of what this plug-in's import of the file owns: the list
@@ -648,19 +661,23 @@ public:
   // ==== uninstall (Uninstall.cpp) ====
   //   zelPlugin plugin(id, L"uninstall");
   //   if (plugin.IsInstalled()) plugin.Uninstall();
-  // Removes the installed plug-in as its registry record and the list of what the install laid
-  // down say: runs its uninstall program, deletes the files of its twelve sets, its registry
-  // values, help values, language directories, plug-in directory and Eclipse help, then its
-  // record. False (and nothing changed) when the record cannot be read, the uninstall program
-  // fails or the record cannot be marked as no longer installed ("Installed" 0, written before
-  // the first file goes); true once removal began, whatever single deletions failed (each is
-  // logged, the record's own too).
+  // Removes the installed plug-in as its registry record and the list of what it owns say: runs its
+  // uninstall program, takes back its registry values, deletes the files of its twelve sets, its
+  // help values, language directories, plug-in directory and Eclipse help, then its record. False
+  // (and nothing changed) when the record cannot be read, the uninstall program fails (for a
+  // plug-in installed whole) or the record cannot be marked as no longer installed ("Installed" 0,
+  // written before the first file goes). False too when a file, value or use count the list names
+  // could not be removed: the record (at 0) and the list stay, and the next removal finishes it.
+  // True once everything the list names is gone (a plug-in directory or record that cannot be
+  // removed is logged).
   bool Uninstall();
   // Empties the directory tree `directory` (the directory itself stays). A symbolic link is
   // removed as an entry, never followed; an empty path deletes nothing.
   void DeleteTreeFiles(const std::wstring& directory);
 
 private:
+  // The installed SETUP.INI, the kept list, the Java files and the directory itself.
+  void RemovePluginDirectory(const std::wstring& pluginDir);
   // The kept list of what the plug-in owns, read into `kept`, and the file it was read from; a
   // plug-in installed before that list was kept gets the scan's catalogue section. Empty when there
   // is neither.

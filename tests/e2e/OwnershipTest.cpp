@@ -201,6 +201,11 @@ TEST_F(OwnershipTest, ARemovalWithoutTheListKeepsEveryProtectedKeyWhole) {
   InstallSilently({"NORVIK.OLDER"});
   ASSERT_TRUE(Logged("Plug-in NORVIK.OLDER was installed successfully")) << Log();
   ASSERT_EQ(RunBin("reg", {"delete", kRoot + "\\NORVIK.OLDER\\Owned Registry", "/f"}), 0) << Output();
+  // Nor did its list say which files it counted.
+  const fs::path kept = install_ / "Plugins" / "NORVIK.OLDER" / "PLUGIN.INI";
+  std::string list = e2e::ReadFile(kept);
+  list.erase(list.find("[NORVIK.OLDER Counted Files]"));
+  e2e::WriteFile(kept, list);
 
   Remove("NORVIK.OLDER");
 

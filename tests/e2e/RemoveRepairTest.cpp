@@ -109,10 +109,14 @@ TEST_F(RemoveRepairTest, RemoveAllUninstallsEveryPluginAndTheToolsRecords) {
 }
 
 // The walk starts over after each uninstall, so a plug-in that is recorded but not installed is
-// named again each time; it keeps its record, and with it the root and the plug-in directory.
+// named again each time; it keeps its record, and with it the root and the plug-in directory. A
+// record at "Installed" 0 whose plug-in has a kept list is an install or removal that stopped half
+// way: the remove-all finishes it. Only one without a list is passed over.
 TEST_F(RemoveRepairTest, RemoveAllKeepsARecordedPluginThatIsNotInstalled) {
   InstallSilently(kOffered);
   SetRecordValue("NORVIK.COUNSEL", "Installed", "REG_DWORD", "0");
+  fs::remove(PluginDir("NORVIK.COUNSEL") / "PLUGIN.INI");
+  SetRecordValue("NORVIK.NOTES", "Installed", "REG_DWORD", "0");
 
   ASSERT_EQ(RunTool({"/REMOVEPROD"}), 0);
   EXPECT_EQ(Starting("Plugins to uninstall"),

@@ -456,7 +456,7 @@ TEST_F(InstallTest, ARegistryFileThatCannotBeCopiedIsStillAppliedFromAnOlderCopy
     if (c.olderCopy) {
       EXPECT_EQ(RegString(L"Software\\Old", L"v"), L"1");
     }
-    EXPECT_EQ(RecordInstalled(), 99u);
+    EXPECT_EQ(RecordInstalled(), 0u);
     fs::remove_all(Host(SourceDir(kId)));
   }
 }
@@ -749,7 +749,9 @@ TEST_P(InstallFailureTest, StopsWhereItShouldAndLeavesWhatWasDone) {
     EXPECT_EQ(plugin->Install(), c.result);
     EXPECT_EQ(plugin->WasInstalled(), c.result);
     EXPECT_TRUE(Logged(c.logged)) << LogText();
-    EXPECT_EQ(RecordInstalled(), c.recorded ? 1u : 99u);
+    // A failure after the checks leaves the record an install that did not finish ("Installed" 0),
+    // so that a removal finds what it laid down.
+    EXPECT_EQ(RecordInstalled(), c.recorded ? 1u : 0u);
     for (const std::wstring& file : c.kept) EXPECT_TRUE(Exists(file)) << Utf8(file);
     for (const std::wstring& file : c.absent) EXPECT_FALSE(Exists(file)) << Utf8(file);
     EXPECT_EQ(Recorded().size(), c.programRuns);
