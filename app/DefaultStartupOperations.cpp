@@ -15,7 +15,8 @@ public:
   void UninstallPlugin(const std::wstring& name) override {
     // Nothing of the source is needed: the record and the list the install kept say what to remove.
     zelPlugin plugin(name, L"uninstall");
-    if (plugin.IsInstalled()) plugin.Uninstall();
+    // An install or removal that stopped half way is finished too.
+    if (plugin.IsInstalled() || plugin.IsUnfinished()) plugin.Uninstall();
   }
   void RemoveAllPlugins() override { zel::operations::RemoveAllPlugins(*this); }
   void RepairPlugins() override { zel::operations::RepairPlugins(*this); }
