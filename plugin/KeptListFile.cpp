@@ -142,8 +142,10 @@ bool zelPlugin::RetireOwned(const KeptList& old, KeptList& next, Retirement why)
       Log(L"File %s is no longer part of plug-in %s and is removed", owned.path, m_strId);
     if (owned.set->help && !zel::plugin::HoldsName(helpKept, owned.entry)) {
       CinReg help(kHelpKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
-      if (const pf::ErrorCode rc = help.DeleteValue(owned.entry); rc != pf::err::kSuccess && !IsMissing(rc))
-        complete = false; // CinReg logs it
+      if (const pf::ErrorCode rc = help.DeleteValue(owned.entry); rc != pf::err::kSuccess && !IsMissing(rc)) {
+        Log(L"Unable to delete the help value %s of plug-in %s, rc=%d", owned.entry, m_strId, rc);
+        complete = false;
+      }
     }
     if (!RemoveOwnedFile(owned, held)) complete = false;
     if (owned.entry.find(L'\\') != std::wstring::npos)

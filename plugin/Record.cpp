@@ -211,9 +211,10 @@ bool zelPlugin::IsUnfinished() {
     record.ReadBool(L"Installed", installed);
     if (installed) return false;
   }
-  // A record without a list was not written by an install that stopped: it is left as it is.
+  // Only this tool's installs write the list of counted files, and they write it before anything
+  // is laid down: a record without one (an older tool's, or someone's edit) is left as it is.
   wchar_t probe[4] = {};
-  return pf::Sys().getProfileSection(m_strId.c_str(), probe, 4, KeptListPath()) != 0;
+  return pf::Sys().getProfileSection(CountedFilesSection().c_str(), probe, 4, KeptListPath()) != 0;
 }
 
 bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {
