@@ -163,10 +163,11 @@ bool zelPlugin::Install() {
   if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PreUpgradeProgram" : L"PreInstallProgram")) return false;
 
   bool ok = true;
+  bool takenBack = false;
   for (const InstallSet& set : sets) {
     // What the earlier version's registry files added goes before the new ones are imported: a
     // value or key the new version no longer sets must not stay behind.
-    if (set.registry) TakeBackRegistryValues(old, next, true);
+    if (set.registry) takenBack = TakeBackRegistryValues(old, next, true);
     if (!InstallFileSet(catalogue, set, owned)) ok = false;
   }
   if (!InstallLanguageSet(catalogue, L"MRI Files")) ok = false;
@@ -182,10 +183,10 @@ bool zelPlugin::Install() {
     ok = false;
   }
   if (!ok) return false;
+  // Every registry value the plug-in now has was added by an import that recorded it.
+  next.legacyRegistry = old.legacyRegistry && !takenBack;
   // Whole now: what only the earlier version had goes, and the list says what this one owns.
-  next.counted = owned.counted;
-  RetireOwned(owned, next, Retirement::kDropped);
-  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !WriteKeptSets(next)) return false;
+  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !WriteKeptSets(Retired(owned, next))) return false;
 
   if (!WriteRegistryRecord(directory)) return false;
   if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PostUpgradeProgram" : L"PostInstallProgram")) return false;

@@ -69,6 +69,7 @@ KeptList Union(const KeptList& a, const KeptList& b) {
   }
   AddAll(both.languages, b.languages);
   AddAll(both.counted, b.counted);
+  both.legacyRegistry = a.legacyRegistry || b.legacyRegistry;
   return both;
 }
 

@@ -51,6 +51,9 @@ struct KeptList {
   std::map<std::wstring, std::vector<std::wstring>> sets; // by set name; a missing set is empty
   std::vector<std::wstring> languages;                    // language directory names
   std::vector<std::wstring> counted;                      // full paths of the files it counted
+  // Some of its registry files were imported before the list of what an import adds was kept:
+  // their values can only be taken back by their removal form.
+  bool legacyRegistry = false;
 
   const std::vector<std::wstring>& Entries(const std::wstring& set) const;
   bool Counts(const std::wstring& path) const;

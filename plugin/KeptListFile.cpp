@@ -26,6 +26,7 @@ namespace {
 
 constexpr const wchar_t* kLanguagesKey = L"MRIDirectory";
 constexpr const wchar_t* kCountKey = L"Count";
+constexpr const wchar_t* kLegacyKey = L"LegacyRegistry";
 constexpr const wchar_t* kCountedSet = L"Counted Files";
 constexpr const wchar_t* kHelpKey = L"Software\\Microsoft\\Windows\\Help";
 // A value read back this long may have been cut (ReadIniValue's buffer): it names no file for sure.
@@ -58,7 +59,10 @@ bool zelPlugin::ReadKeptList(const std::wstring& file, KeptList& list, bool with
     }
   }
   list.languages = RecordedLanguages(file);
-  if (withCounts) ReadCountedFiles(file, list);
+  if (withCounts) {
+    ReadCountedFiles(file, list);
+    m_bOwnedListsKept = !list.legacyRegistry;
+  }
   return true;
 }
 
@@ -66,13 +70,16 @@ void zelPlugin::ReadCountedFiles(const std::wstring& file, KeptList& list) const
   const std::wstring section = CountedFilesSection();
   std::wstring value;
   if (ReadIniValue(section, kCountKey, value, file) == 0) {
-    // A list kept before counts were recorded: its install counted every shared file it listed.
+    // A list kept before counts were recorded: its install counted every shared file it listed,
+    // and may have imported registry files before what an import adds was recorded.
+    list.legacyRegistry = true;
     for (const OwnedFile& owned : zel::plugin::OwnedFiles(list, Places())) {
       if (zel::plugin::IsSharedPlace(owned.set->place)) (void)zel::plugin::AddOnce(list.counted, owned.path);
     }
     return;
   }
-  m_bOwnedListsKept = true;
+  list.legacyRegistry = ReadIniValue(section, kLegacyKey, value, file) > 0 && value == L"1";
+  (void)ReadIniValue(section, kCountKey, value, file);
   const int count = static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
   for (int n = 1; n <= count; ++n) {
     if (ReadIniValue(section, NumberedKey(L"File", n), value, file) == 0) break;
@@ -119,6 +126,8 @@ bool zelPlugin::WriteCountedFiles(const KeptList& list) const {
   for (std::size_t n = 0; written && n < list.counted.size(); ++n)
     written = pf::Sys().writeProfileString(section.c_str(), NumberedKey(L"File", static_cast<int>(n + 1)).c_str(),
                                            list.counted[n].c_str(), kept, &error);
+  if (written && list.legacyRegistry)
+    written = pf::Sys().writeProfileString(section.c_str(), kLegacyKey, L"1", kept, &error);
   // The count comes last: a list cut short by a failed write is not taken for a whole one.
   if (written)
     written = pf::Sys().writeProfileString(section.c_str(), kCountKey, std::to_wstring(list.counted.size()).c_str(),
@@ -171,6 +180,15 @@ bool zelPlugin::RetireOwned(const KeptList& old, KeptList& next, Retirement why)
   next.counted = held.counted;
   std::erase_if(next.counted, [&](const std::wstring& path) { return !zel::plugin::HoldsPath(kept, path); });
   return complete;
+}
+
+KeptList zelPlugin::Retired(const KeptList& owned, KeptList next) {
+  if (RetireOwned(owned, next, Retirement::kDropped)) return next;
+  // What could not be removed stays listed, so that the plug-in's removal tries it again; the uses
+  // given back are not listed again.
+  KeptList left = zel::plugin::Union(next, owned);
+  left.counted = next.counted;
+  return left;
 }
 
 bool zelPlugin::TakeBackRegistryValues(const KeptList& old, const KeptList& next, bool all) {

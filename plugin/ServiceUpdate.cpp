@@ -97,7 +97,7 @@ bool zelPlugin::ServiceUpdate() {
   for (const ServiceSet& set : kServiceSets) {
     const std::wstring& directory = directories[static_cast<int>(set.destination)];
     // A service registry file the new fix level no longer has takes its values with it first.
-    if (set.kind == Kind::kRegistry) TakeBackRegistryValues(old, next, false);
+    if (set.kind == Kind::kRegistry) (void)TakeBackRegistryValues(old, next, false);
     if (!UpdateServiceSet(catalogue, set.section, directory, set.kind, registryFailed, owned)) {
       m_bUpdatedNow = false;
       return false; // the record keeps the old fix level, so the next upgrade offers this again
@@ -110,9 +110,7 @@ bool zelPlugin::ServiceUpdate() {
     return false;
   }
   // What the new fix level no longer lays down goes, and the list says what the plug-in now owns.
-  next.counted = owned.counted;
-  RetireOwned(owned, next, Retirement::kDropped);
-  if (!WriteKeptSets(next) || !WriteRegistryRecord(pluginDir)) {
+  if (!WriteKeptSets(Retired(owned, next)) || !WriteRegistryRecord(pluginDir)) {
     m_bUpdatedNow = false;
     return false;
   }

@@ -197,4 +197,7 @@ void zelPlugin::DeleteTreeFiles(const std::wstring& directory) {
       (void)pf::Sys().deleteFile(path);
     }
   } while (finder.Next());
+  // A listing that broke off leaves the rest of the tree, and with it the directory.
+  if (finder.LastError() != pf::err::kNoMoreFiles)
+    Log(L"Unable to list %s to empty it, rc=%d", directory, finder.LastError());
 }

@@ -495,6 +495,9 @@ private:
   // installed no longer has them (kDropped, each logged).
   enum class Retirement { kUninstall, kDropped };
   bool RetireOwned(const zel::plugin::KeptList& old, zel::plugin::KeptList& next, Retirement why);
+  // The list to keep once an install or update is whole: `next`, after what only `owned` names was
+  // taken away (kDropped); when some of it stayed, `next` with `owned`'s sets as well.
+  zel::plugin::KeptList Retired(const zel::plugin::KeptList& owned, zel::plugin::KeptList next);
   // `held`: the files whose use the plug-in still counts, kept in the list as they change.
   bool RemoveOwnedFile(const zel::plugin::OwnedFile& owned, zel::plugin::KeptList& held) const;
   // ==== end of the list of what the plug-in owns ====
