@@ -46,6 +46,7 @@ ZEL_ERROR(kBadExeFormat, 193, "ERROR_BAD_EXE_FORMAT", L"%1 is not a valid Win32 
 ZEL_ERROR(kFilenameExcedRange, 206, "ERROR_FILENAME_EXCED_RANGE", L"The filename or extension is too long.", L"name too long", L"", L"")
 ZEL_ERROR(kFileTooLarge, 223, "ERROR_FILE_TOO_LARGE", L"The file size exceeds the limit allowed and cannot be saved.", L"file too large", L"", L"")
 ZEL_ERROR(kMoreData, 234, "ERROR_MORE_DATA", L"More data is available.", L"more data", L"", L"")
+ZEL_ERROR(kWaitTimeout, 258, "WAIT_TIMEOUT", L"The wait operation timed out.", L"timed out", L"", L"")
 ZEL_ERROR(kNoMoreItems, 259, "ERROR_NO_MORE_ITEMS", L"No more data is available.", L"no more items", L"", L"")
 ZEL_ERROR(kDirectory, 267, "ERROR_DIRECTORY", L"The directory name is invalid.", L"not a directory", L"", L"")
 ZEL_ERROR(kRegistryCorrupt, 1015, "ERROR_REGISTRY_CORRUPT", L"The registry is corrupted.", L"registry corrupt", L"", L"")

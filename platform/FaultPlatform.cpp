@@ -70,6 +70,13 @@ public:
     if (ErrorCode e = state_->Check(L"fileSeek", path_)) return e;
     return inner_->SeekToEnd();
   }
+  ErrorCode ReadLast(std::size_t count, std::vector<std::uint8_t>& out) override {
+    if (ErrorCode e = state_->Check(L"fileRead", path_)) {
+      out.clear();
+      return e;
+    }
+    return inner_->ReadLast(count, out);
+  }
 
 private:
   std::shared_ptr<FaultPlatform::State> state_;
@@ -259,9 +266,23 @@ ErrorCode FaultPlatform::processExitCode(ProcessHandle process, std::uint32_t& e
   return ProxyPlatform::processExitCode(process, exitCode);
 }
 
+ErrorCode FaultPlatform::terminateProcess(ProcessHandle process, std::uint32_t exitCode) {
+  auto it = processes_.find(process);
+  if (ErrorCode e = Check(L"terminateProcess", it == processes_.end() ? std::wstring() : it->second)) return e;
+  return ProxyPlatform::terminateProcess(process, exitCode);
+}
+
 void FaultPlatform::closeProcess(ProcessHandle process) {
   processes_.erase(process);
   ProxyPlatform::closeProcess(process);
+}
+
+ErrorCode FaultPlatform::acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds, MachineLock& lock) {
+  if (ErrorCode e = Check(L"acquireMachineLock", name)) {
+    lock = 0;
+    return e;
+  }
+  return ProxyPlatform::acquireMachineLock(name, milliseconds, lock);
 }
 
 ErrorCode FaultPlatform::loadLibrary(const std::wstring& path, LibraryHandle& library) {

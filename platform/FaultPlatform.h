@@ -21,8 +21,8 @@
 //   copyFile                      the source path
 //   deleteFile, createDirectory, removeDirectory, getFileAttributes, getDiskFreeSpace, openFile
 //                                 the path
-//   fileRead, fileWrite, fileSeek the path the file was opened with (OpenFile::ReadToEnd, Write,
-//                                 SeekToEnd)
+//   fileRead, fileWrite, fileSeek the path the file was opened with (OpenFile::ReadToEnd and
+//                                 ReadLast, Write, SeekToEnd)
 //   getProfileString, getProfileSection, writeProfileString
 //                                 the INI file's path
 //   regCreateKey, regOpenKey      the full path of the key opened: the parent's path, "\", subKey
@@ -34,7 +34,7 @@
 //                                 "" (only "*" matches them)
 //   createProcess                 the whole command line
 //   shellExecute                  the file started
-//   waitForProcess, processExitCode
+//   waitForProcess, processExitCode, terminateProcess
 //                                 the process's command line (shellExecute: file, " ", parameters)
 //   loadLibrary                   the library's path (also for loadResourceLibrary: a rule on the
 //                                 loading of a library holds for both ways of loading it)
@@ -42,6 +42,7 @@
 //   addConnection, cancelConnection
 //                                 the remote name
 //   listConnections               "" (only "*" matches it)
+//   acquireMachineLock            the lock's name
 //   wideCharToMultiByte           the wide text
 //   multiByteToWideChar           the bytes, each byte taken as the character of the same value
 //
@@ -55,7 +56,8 @@
 // buffer and give the rule's error as `lastError`, as for a file that cannot be read; a failed
 // writeProfileString returns false with the error as `lastError`. waitForProcess answers
 // kWaitFailed and getProcAddress a null address; the rule's error is not returned by them.
-// regCloseKey, closeProcess and freeLibrary never fail: they only forget the handle's name.
+// regCloseKey, closeProcess and freeLibrary never fail: they only forget the handle's name;
+// releaseMachineLock passes through. A failed acquireMachineLock gives no lock (0).
 // The calls that cannot fail (directories, command line, code page, time) pass through uncounted.
 //
 // Counting mode: with SetRecording(true) every call above (failed or passed through) is appended
@@ -158,7 +160,10 @@ public:
                                        const std::wstring& directory, ProcessHandle& process) override;
   std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
   [[nodiscard]] ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override;
+  [[nodiscard]] ErrorCode terminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
   void closeProcess(ProcessHandle process) override;
+  [[nodiscard]] ErrorCode acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
+                                             MachineLock& lock) override;
   [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
   [[nodiscard]] ErrorCode loadResourceLibrary(const std::wstring& path, LibraryHandle& library) override;
   void* getProcAddress(LibraryHandle library, const char* name) override;

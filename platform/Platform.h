@@ -53,6 +53,8 @@ enum class FileMode {
   kRead,         // "rb": must exist
   kUpdate,       // "r+b": must exist, read and write, no truncation, position at the start
   kCreate,       // "w+b": created or truncated, read and write
+  kAppend,       // "a+b": created when missing, read and write; every Write lands whole at the end
+                 // of the file as it is then, also when another process appends between two writes
 };
 
 // An open file. Destroying it closes it; every Write has reached the file when it returns.
@@ -63,6 +65,9 @@ public:
   // Reads from the current position to the end.
   [[nodiscard]] virtual ErrorCode ReadToEnd(std::vector<std::uint8_t>& out) = 0;
   [[nodiscard]] virtual ErrorCode SeekToEnd() = 0;
+  // The last `count` bytes of the file (all of it when it is shorter) into `out`, whatever the
+  // position; the position afterwards is not defined, which a kAppend file's writes ignore.
+  [[nodiscard]] virtual ErrorCode ReadLast(std::size_t count, std::vector<std::uint8_t>& out) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -98,6 +103,7 @@ inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
 inline constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 
 using LibraryHandle = std::uintptr_t; // 0 is "not loaded"
+using MachineLock = std::uintptr_t;   // 0 is "not held"
 
 struct LocalTime {
   std::uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -214,8 +220,26 @@ public:
   virtual std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) = 0;
   // GetExitCodeProcess (259 while it still runs).
   [[nodiscard]] virtual ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) = 0;
+  // TerminateProcess: ends the process at once with `exitCode` (what processExitCode then
+  // answers). A process that has ended already is left as it is (0). Errors: 6 unknown handle,
+  // 5 the process cannot be ended.
+  [[nodiscard]] virtual ErrorCode terminateProcess(ProcessHandle process, std::uint32_t exitCode) = 0;
   // CloseHandle on a process handle.
   virtual void closeProcess(ProcessHandle process) = 0;
+
+  // --- one run at a time ---
+  // The machine-wide lock `name` (a named mutex in the global namespace, "Global\<name>"; the
+  // POSIX back end locks the file <machine root>/<name>.lock), waited for up to `milliseconds`
+  // (kInfinite: no limit) while another process holds it. Held until releaseMachineLock, or until
+  // the process ends however it ends: the system lets go of it then, and the next taker gets it.
+  // A process takes a lock once; programs it starts do not hold it.
+  // Errors: 258 another process held it for all of `milliseconds`; 123 `name` is empty, "." or
+  // "..", or holds "\" or "/"; 5 the lock cannot be made or opened (no rights); the POSIX back end
+  // also the errors of creating its file (3, 112, ...).
+  [[nodiscard]] virtual ErrorCode acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
+                                                     MachineLock& lock) = 0;
+  // ReleaseMutex and CloseHandle: lets go of a lock acquireMachineLock gave; 0 is ignored.
+  virtual void releaseMachineLock(MachineLock lock) = 0;
 
   // --- dynamic libraries ---
   // LoadLibraryW. Errors: 126 missing or not loadable.
@@ -287,6 +311,11 @@ Platform& Sys();
 // The back end's own instance, made on first use and never destroyed, so that calls from static
 // destructors still work. The POSIX one emulates the machine in $ZELINPLG_ROOT.
 Platform& DefaultPlatform();
+// Why the machine this process would work on cannot be used, told before anything of it is made
+// or read (a sentence for standard error), or "" when it can be. The POSIX back end refuses a
+// ZELINPLG_ROOT that is not an absolute path: it would make a machine in whatever directory the
+// program was started from.
+std::wstring MachineProblem();
 // Hands the arguments of main to the back end before anything else runs; commandLine() is built
 // from them where the host keeps no Windows command line (a back end that has one ignores them).
 void SetProcessArguments(int argc, char** argv);

@@ -110,8 +110,18 @@ public:
   [[nodiscard]] ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override {
     return inner_.processExitCode(process, exitCode);
   }
+  [[nodiscard]] ErrorCode terminateProcess(ProcessHandle process, std::uint32_t exitCode) override {
+    return inner_.terminateProcess(process, exitCode);
+  }
   void closeProcess(ProcessHandle process) override {
     inner_.closeProcess(process);
+  }
+  [[nodiscard]] ErrorCode acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
+                                             MachineLock& lock) override {
+    return inner_.acquireMachineLock(name, milliseconds, lock);
+  }
+  void releaseMachineLock(MachineLock lock) override {
+    inner_.releaseMachineLock(lock);
   }
   [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override {
     return inner_.loadLibrary(path, library);

@@ -87,12 +87,35 @@ ErrorCode HostFile::SeekToEnd() {
   return ::lseek(fd_, 0, SEEK_END) < 0 ? LastHostError() : err::kSuccess;
 }
 
+ErrorCode HostFile::ReadLast(std::size_t count, std::vector<std::uint8_t>& out) {
+  out.clear();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return LastHostError();
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t start = size > count ? size - count : 0;
+  out.resize(static_cast<std::size_t>(size - start));
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(start + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.clear();
+      return LastHostError();
+    }
+    if (n == 0) break; // cut short since the size was taken
+    done += static_cast<std::size_t>(n);
+  }
+  out.resize(done);
+  return err::kSuccess;
+}
+
 ErrorCode OpenHostFile(const HostPlace& place, FileMode mode, std::unique_ptr<OpenFile>& file) {
   int flags = 0;
   switch (mode) {
     case FileMode::kRead: flags = O_RDONLY; break;
     case FileMode::kUpdate: flags = O_RDWR; break;
     case FileMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileMode::kAppend: flags = O_RDWR | O_CREAT | O_APPEND; break;
   }
   Descriptor fd;
   struct stat st {};

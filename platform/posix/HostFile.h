@@ -102,13 +102,14 @@ public:
   [[nodiscard]] ErrorCode Write(const void* data, std::size_t size) override;
   [[nodiscard]] ErrorCode ReadToEnd(std::vector<std::uint8_t>& out) override;
   [[nodiscard]] ErrorCode SeekToEnd() override;
+  [[nodiscard]] ErrorCode ReadLast(std::size_t count, std::vector<std::uint8_t>& out) override;
 
 private:
   int fd_;
 };
 
 // Opens `place` as FileMode says: kRead read-only, kUpdate read-write without truncation,
-// kCreate created or truncated. The caller has checked existence, directories and the read-only
+// kCreate created or truncated, kAppend created when missing with every write at the end. The caller has checked existence, directories and the read-only
 // bit; anything but a regular file is refused with 5.
 [[nodiscard]] ErrorCode OpenHostFile(const HostPlace& place, FileMode mode, std::unique_ptr<OpenFile>& file);
 

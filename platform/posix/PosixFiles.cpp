@@ -208,7 +208,8 @@ ErrorCode PosixPlatform::openFile(const std::wstring& path, FileMode mode, std::
   const Resolved r = root_->Resolve(path);
   if (ErrorCode e = NameError(r)) return e;
   if (r.isDirectory || r.trailingSeparator) return r.exists ? err::kAccessDenied : err::kPathNotFound;
-  if (!r.exists && mode != FileMode::kCreate) return err::kFileNotFound;
+  const bool creates = mode == FileMode::kCreate || mode == FileMode::kAppend;
+  if (!r.exists && !creates) return err::kFileNotFound;
   if (r.exists && mode != FileMode::kRead && ReadOnlyHostFile(r)) return err::kAccessDenied;
   if (r.exists) return OpenHostFile(r.target, mode, file);
   return root_->ChangeName(r, [&] { return OpenHostFile(r.target, mode, file); });

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/Text.h"
 #include "platform/posix/LibraryTable.h"
 #include "platform/posix/MachineRoot.h"
 #include "platform/posix/ProcessTable.h"
@@ -32,6 +33,13 @@ namespace zel::platform {
 Platform& DefaultPlatform() {
   static auto* standard = new posix::PosixPlatform(posix::PosixPlatform::DefaultMachineRoot());
   return *standard;
+}
+
+std::wstring MachineProblem() {
+  const char* root = std::getenv("ZELINPLG_ROOT");
+  if (!root || !*root || root[0] == '/') return {};
+  return L"ZELINPLG_ROOT=" + text::FromUtf8(root) +
+         L" is not an absolute path: name the machine root by its full path; nothing was done";
 }
 
 void SetProcessArguments(int argc, char** argv) { posix::PosixPlatform::SetProcessArguments(argc, argv); }

@@ -79,7 +79,12 @@ public:
                          const std::wstring& directory, ProcessHandle& process) override;
   std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
   [[nodiscard]] ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override;
+  [[nodiscard]] ErrorCode terminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
   void closeProcess(ProcessHandle process) override;
+  // PosixLock.cpp
+  [[nodiscard]] ErrorCode acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
+                                             MachineLock& lock) override;
+  void releaseMachineLock(MachineLock lock) override;
 
   [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;
   void* getProcAddress(LibraryHandle library, const char* name) override;

@@ -267,6 +267,10 @@ ErrorCode PosixPlatform::processExitCode(ProcessHandle process, std::uint32_t& e
   return processes_->ExitCode(process, exitCode);
 }
 
+ErrorCode PosixPlatform::terminateProcess(ProcessHandle process, std::uint32_t exitCode) {
+  return processes_->Terminate(process, exitCode);
+}
+
 void PosixPlatform::closeProcess(ProcessHandle process) { processes_->Close(process); }
 
 } // namespace zel::platform::posix

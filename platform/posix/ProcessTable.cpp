@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace zel::platform::posix {
@@ -59,6 +60,7 @@ bool ProcessTable::Reap(Child& child, bool block) {
   } while (r < 0 && errno == EINTR);
   if (r == 0) return false;
   child.ended = true;
+  if (child.terminated) return true; // the code Terminate gave
   // ECHILD: someone else reaped it; its code is lost, so report a failure code.
   child.exitCode = r == child.pid ? ExitCodeOf(status) : 1;
   return true;
@@ -104,6 +106,18 @@ ErrorCode ProcessTable::ExitCode(ProcessHandle process, std::uint32_t& exitCode)
   auto it = children_.find(process);
   if (it == children_.end()) return err::kInvalidHandle;
   exitCode = Reap(it->second, false) ? it->second.exitCode : kStillActive;
+  return err::kSuccess;
+}
+
+ErrorCode ProcessTable::Terminate(ProcessHandle process, std::uint32_t exitCode) {
+  std::lock_guard lock(mutex_);
+  auto it = children_.find(process);
+  if (it == children_.end()) return err::kInvalidHandle;
+  Child& child = it->second;
+  if (child.ended || HasEnded(child.pid, false)) return err::kSuccess;
+  if (::kill(child.pid, SIGKILL) != 0) return err::kAccessDenied;
+  child.terminated = true;
+  child.exitCode = exitCode;
   return err::kSuccess;
 }
 

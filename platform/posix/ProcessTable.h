@@ -30,6 +30,9 @@ public:
   // GetExitCodeProcess: 259 while the child runs; 6 for an unknown handle. A child ended by a
   // signal reports 128 + the signal number.
   [[nodiscard]] ErrorCode ExitCode(ProcessHandle process, std::uint32_t& exitCode);
+  // TerminateProcess: SIGKILL to a child that still runs, whose exit code then is `exitCode`; a
+  // child that has ended already is left as it is. 6 for an unknown handle.
+  [[nodiscard]] ErrorCode Terminate(ProcessHandle process, std::uint32_t exitCode);
   // CloseHandle; unknown handles are ignored.
   void Close(ProcessHandle process);
   // The host process id behind a handle, -1 for an unknown one.
@@ -40,6 +43,7 @@ private:
     pid_t pid = -1;
     bool ended = false;
     std::uint32_t exitCode = 0;
+    bool terminated = false; // killed by Terminate: its code is exitCode, not the signal's
   };
   // Reaps the child if it has ended (blocking when `block`); true when it has.
   static bool Reap(Child& child, bool block);

@@ -72,6 +72,32 @@ public:
     return Checked(::SetFilePointerEx(handle_, zero, nullptr, FILE_END));
   }
 
+  ErrorCode ReadLast(std::size_t count, std::vector<std::uint8_t>& out) override {
+    out.clear();
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_, &size)) return LastError();
+    const auto total = static_cast<std::uint64_t>(size.QuadPart);
+    const std::uint64_t want = total < count ? total : count;
+    LARGE_INTEGER start{};
+    start.QuadPart = static_cast<LONGLONG>(total - want);
+    if (!::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN)) return LastError();
+    out.resize(static_cast<std::size_t>(want));
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const std::size_t left = out.size() - done;
+      const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+      DWORD read = 0;
+      if (!::ReadFile(handle_, out.data() + done, chunk, &read, nullptr)) {
+        out.clear();
+        return LastError();
+      }
+      if (read == 0) break; // cut short since the size was taken
+      done += read;
+    }
+    out.resize(done);
+    return err::kSuccess;
+  }
+
 private:
   HANDLE handle_;
 };
@@ -152,8 +178,19 @@ ErrorCode Win32Platform::openFile(const std::wstring& path, FileMode mode, std::
   file.reset();
   // Shared for reading and writing, as the C library opens files: a reader of the log may look
   // while the tool writes it.
-  const DWORD access = mode == FileMode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  const DWORD disposition = mode == FileMode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+  // Append access alone (no GENERIC_WRITE) is what makes every write land at the end of the file
+  // as it is at that moment, whoever else appends.
+  DWORD access = GENERIC_READ | GENERIC_WRITE;
+  DWORD disposition = OPEN_EXISTING;
+  switch (mode) {
+    case FileMode::kRead: access = GENERIC_READ; break;
+    case FileMode::kUpdate: break;
+    case FileMode::kCreate: disposition = CREATE_ALWAYS; break;
+    case FileMode::kAppend:
+      access = GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE;
+      disposition = OPEN_ALWAYS;
+      break;
+  }
   HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();

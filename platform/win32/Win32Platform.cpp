@@ -20,6 +20,9 @@ Platform& DefaultPlatform() {
   return *standard;
 }
 
+// The machine is the one Windows runs on.
+std::wstring MachineProblem() { return {}; }
+
 // Windows keeps the process's command line itself (GetCommandLineW).
 void SetProcessArguments(int, char**) {}
 

@@ -67,7 +67,13 @@ public:
                                        const std::wstring& directory, ProcessHandle& process) override;
   std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
   [[nodiscard]] ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override;
+  [[nodiscard]] ErrorCode terminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
   void closeProcess(ProcessHandle process) override;
+
+  // Win32Lock.cpp
+  [[nodiscard]] ErrorCode acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
+                                             MachineLock& lock) override;
+  void releaseMachineLock(MachineLock lock) override;
 
   // Win32Library.cpp
   [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override;

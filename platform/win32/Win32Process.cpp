@@ -65,6 +65,15 @@ ErrorCode Win32Platform::processExitCode(ProcessHandle process, std::uint32_t& e
   return err::kSuccess;
 }
 
+ErrorCode Win32Platform::terminateProcess(ProcessHandle process, std::uint32_t exitCode) {
+  if (::TerminateProcess(ToHandle(process), exitCode)) return err::kSuccess;
+  const ErrorCode error = LastError();
+  // Windows refuses (5) to end a process that has ended already; that one is left as it is.
+  if (error == err::kAccessDenied && ::WaitForSingleObject(ToHandle(process), 0) == WAIT_OBJECT_0)
+    return err::kSuccess;
+  return error;
+}
+
 void Win32Platform::closeProcess(ProcessHandle process) {
   if (process != kInvalidProcess && process != 0) ::CloseHandle(ToHandle(process));
 }

@@ -18,6 +18,10 @@ public:
     return 0;
   }
   ErrorCode SeekToEnd() override { return 0; }
+  ErrorCode ReadLast(std::size_t, std::vector<std::uint8_t>& out) override {
+    out.clear();
+    return 0;
+  }
 };
 
 class EmptySearch : public FileSearch {
@@ -112,6 +116,12 @@ public:
     return Hit(L"shellExecute");
   }
   void closeProcess(ProcessHandle) override {}
+  ErrorCode terminateProcess(ProcessHandle, std::uint32_t) override { return Hit(L"terminateProcess"); }
+  ErrorCode acquireMachineLock(const std::wstring&, std::uint32_t, MachineLock& lock) override {
+    lock = 9;
+    return Hit(L"acquireMachineLock");
+  }
+  void releaseMachineLock(MachineLock) override { ++reached[L"releaseMachineLock"]; }
   void* getProcAddress(LibraryHandle, const char*) override {
     ++reached[L"getProcAddress"];
     return this;
@@ -226,10 +236,15 @@ TEST_F(FaultPlatformTest, EachCallIsMatchedByItsArgument) {
   ASSERT_EQ(faults_.openFile(L"C:\\Vantix\\instlog.txt", FileMode::kUpdate, file), 0u);
   ASSERT_EQ(file->SeekToEnd(), 0u);
   ASSERT_EQ(file->Write("x", 1), 0u);
+  ASSERT_EQ(file->ReadLast(1, data), 0u);
   ASSERT_EQ(faults_.findFirst(L"D:\\Src\\*", search, found), 0u);
   ASSERT_EQ(faults_.shellExecute(L"REGEDIT.EXE", L"/S a.reg", L"C:\\", process), 0u);
   EXPECT_EQ(faults_.waitForProcess(process, kInfinite), kWaitObject0);
   ASSERT_EQ(faults_.processExitCode(process, code), 0u);
+  ASSERT_EQ(faults_.terminateProcess(process, 1), 0u);
+  MachineLock lock = 0;
+  ASSERT_EQ(faults_.acquireMachineLock(L"ZelinplgRun", 0, lock), 0u);
+  faults_.releaseMachineLock(lock);
   ASSERT_EQ(faults_.loadLibrary(L"C:\\Windows\\System32\\zelunpla.dll", library), 0u);
   EXPECT_NE(faults_.getProcAddress(library, "DspSharehostSignon"), nullptr);
 
@@ -247,10 +262,13 @@ TEST_F(FaultPlatformTest, EachCallIsMatchedByItsArgument) {
       {L"openFile", L"C:\\Vantix\\instlog.txt"},
       {L"fileSeek", L"C:\\Vantix\\instlog.txt"},
       {L"fileWrite", L"C:\\Vantix\\instlog.txt"},
+      {L"fileRead", L"C:\\Vantix\\instlog.txt"},
       {L"findFirst", L"D:\\Src\\*"},
       {L"shellExecute", L"REGEDIT.EXE"},
       {L"waitForProcess", L"REGEDIT.EXE /S a.reg"},
       {L"processExitCode", L"REGEDIT.EXE /S a.reg"},
+      {L"terminateProcess", L"REGEDIT.EXE /S a.reg"},
+      {L"acquireMachineLock", L"ZelinplgRun"},
       {L"loadLibrary", L"C:\\Windows\\System32\\zelunpla.dll"},
       {L"getProcAddress", L"C:\\Windows\\System32\\zelunpla.dll!DspSharehostSignon"},
   };
@@ -282,6 +300,7 @@ TEST_F(FaultPlatformTest, FailedCallsGiveTheirFailureOutputs) {
   faults_.AddRule({L"waitForProcess", L"*prepare.exe*", 0, err::kInvalidHandle});
   faults_.AddRule({L"getProcAddress", L"*!DspSharehostSignon", 0, err::kProcNotFound});
   faults_.AddRule({L"regOpenKey", L"HKLM\\Software\\*\\Plugins\\*", 0, err::kAccessDenied});
+  faults_.AddRule({L"acquireMachineLock", L"*", 0, err::kWaitTimeout});
 
   wchar_t buffer[8];
   ErrorCode last = 0;
@@ -313,6 +332,11 @@ TEST_F(FaultPlatformTest, FailedCallsGiveTheirFailureOutputs) {
   ASSERT_EQ(faults_.regOpenKey(kHkeyLocalMachine, L"Software\\Norvik\\Vantix", kKeyRead, vantix), 0u);
   EXPECT_EQ(faults_.regOpenKey(vantix, L"Plugins\\NORVIK.LEDGER", kKeyRead, plugin), err::kAccessDenied);
   EXPECT_EQ(plugin, 0u);
+
+  MachineLock lock = 5;
+  EXPECT_EQ(faults_.acquireMachineLock(L"ZelinplgRun", 300000, lock), err::kWaitTimeout);
+  EXPECT_EQ(lock, 0u);
+  EXPECT_EQ(inner_.reached[L"acquireMachineLock"], 0);
 }
 
 // The counting mode's rule fails exactly the call recorded at an index, also among equal calls.

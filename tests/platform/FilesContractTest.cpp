@@ -304,6 +304,8 @@ TEST_P(FilesContract, OpenFileCodes) {
       {L"C:\\missing\\x", FileMode::kRead, 3},    {L"C:\\missing\\x", FileMode::kCreate, 3},
       {L"C:\\dir", FileMode::kRead, 5},           {L"C:\\dir", FileMode::kCreate, 5},
       {L"C:\\dir\\*.txt", FileMode::kRead, 123},  {L"C:\\dir\\FILE.TXT", FileMode::kRead, 0},
+      {L"C:\\missing\\x", FileMode::kAppend, 3},  {L"C:\\dir", FileMode::kAppend, 5},
+      {L"C:\\dir\\new.txt", FileMode::kAppend, 0},
   };
   for (const auto& c : cases) {
     std::unique_ptr<OpenFile> f;
@@ -329,6 +331,30 @@ TEST_P(FilesContract, OpenFileModes) {
   EXPECT_TRUE(bytes.empty());
   f.reset();
   EXPECT_EQ(Read(L"C:\\dir\\file.txt"), "");
+}
+
+// Two writers of one log: each write of a kAppend file lands whole at the end, also when the other
+// wrote since, and neither overwrites the other. ReadLast sees the end of what both wrote.
+TEST_P(FilesContract, AppendWritesLandAtTheEndWhoeverWroteBefore) {
+  std::unique_ptr<OpenFile> first, second;
+  ASSERT_EQ(P().openFile(L"C:\\dir\\file.txt", FileMode::kAppend, first), 0u);
+  ASSERT_EQ(machine_->Other().openFile(L"C:\\dir\\file.txt", FileMode::kAppend, second), 0u);
+  ASSERT_EQ(first->Write(" one", 4), 0u);
+  ASSERT_EQ(second->Write(" two", 4), 0u);
+  ASSERT_EQ(first->Write(" three", 6), 0u);
+  EXPECT_EQ(Read(L"C:\\dir\\file.txt"), "hello one two three");
+  std::vector<std::uint8_t> last;
+  ASSERT_EQ(second->ReadLast(5, last), 0u);
+  EXPECT_EQ(std::string(last.begin(), last.end()), "three");
+  ASSERT_EQ(first->ReadLast(100, last), 0u) << "a file shorter than asked for is read whole";
+  EXPECT_EQ(std::string(last.begin(), last.end()), "hello one two three");
+  ASSERT_EQ(first->Write("!", 1), 0u) << "a read does not move where an append writes";
+  EXPECT_EQ(Read(L"C:\\dir\\file.txt"), "hello one two three!");
+  first.reset();
+  // A missing file is created, empty.
+  ASSERT_EQ(P().openFile(L"C:\\dir\\new.log", FileMode::kAppend, first), 0u);
+  ASSERT_EQ(first->ReadLast(1, last), 0u);
+  EXPECT_TRUE(last.empty());
 }
 
 // A caller that empties a tree must be able to tell a link from what it points to, and remove the

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <string>
@@ -31,6 +32,7 @@ using zel::text::FromUtf8;
 
 constexpr const wchar_t* kReportKey = L"Software\\ZelTest";
 constexpr const wchar_t* kChild = L"PTEST.EXE --gtest_brief=1 --gtest_filter=ProcessChild.Main";
+constexpr const wchar_t* kLockName = L"ZelTestRun";
 
 std::vector<std::string> OwnArguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -89,6 +91,14 @@ TEST(ProcessChild, Main) {
     code = std::atoi(value.c_str());
   } else if (action == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
+  } else if (action == "try-lock") {
+    pf::MachineLock lock = 0;
+    Report(L"Lock", std::to_wstring(pf::Sys().acquireMachineLock(kLockName, 0, lock)));
+  } else if (action == "hold-lock") {
+    // Holds the lock until it is killed, and never lets go of it itself.
+    pf::MachineLock lock = 0;
+    Report(L"Lock", std::to_wstring(pf::Sys().acquireMachineLock(kLockName, 0, lock)));
+    std::this_thread::sleep_for(std::chrono::seconds(120));
   }
   std::_Exit(code);
 }
@@ -234,6 +244,88 @@ TEST_F(ProcessTest, WaitExitCodeAndClose) {
   EXPECT_EQ(sys_->processExitCode(h, code), 6u); // the handle is gone
   EXPECT_EQ(sys_->waitForProcess(h, 0), pf::kWaitFailed);
   sys_->closeProcess(h);
+}
+
+// A program the tool waits for too long is ended; what it reports afterwards is the code it was
+// ended with, and ending one that has ended already changes nothing.
+TEST_F(ProcessTest, TerminateEndsARunningChildWithTheGivenCode) {
+  pf::ProcessHandle h = pf::kInvalidProcess;
+  ASSERT_EQ(sys_->createProcess(std::wstring(kChild) + L" --zel-child=sleep 60000", L"", h), 0u);
+  EXPECT_EQ(sys_->waitForProcess(h, 20), pf::kWaitTimeout);
+  EXPECT_EQ(sys_->terminateProcess(h, 1460), 0u);
+  EXPECT_EQ(sys_->waitForProcess(h, 10000), pf::kWaitObject0);
+  std::uint32_t code = 0;
+  EXPECT_EQ(sys_->processExitCode(h, code), 0u);
+  EXPECT_EQ(code, 1460u);
+  sys_->closeProcess(h);
+
+  ASSERT_EQ(sys_->createProcess(std::wstring(kChild) + L" --zel-child=exit 3", L"", h), 0u);
+  EXPECT_EQ(sys_->waitForProcess(h, 60000), pf::kWaitObject0);
+  EXPECT_EQ(sys_->terminateProcess(h, 1460), 0u);
+  EXPECT_EQ(sys_->processExitCode(h, code), 0u);
+  EXPECT_EQ(code, 3u) << "an ended program keeps its own exit code";
+  sys_->closeProcess(h);
+  EXPECT_EQ(sys_->terminateProcess(h, 1), 6u);
+}
+
+// Polls the child's report `name` until it is there; "" when it never came.
+std::wstring AwaitReport(const std::function<std::wstring()>& read) {
+  for (int i = 0; i < 600; ++i) {
+    const std::wstring value = read();
+    if (value != L"<no key>" && value != L"<missing>") return value;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+// The machine lock keeps out every other process while its holder runs, and is free again once the
+// holder is gone, even when it was killed without letting go.
+TEST_F(ProcessTest, MachineLockIsHeldUntilItsHolderEndsHoweverItEnds) {
+  pf::ProcessHandle holder = pf::kInvalidProcess;
+  ASSERT_EQ(sys_->createProcess(std::wstring(kChild) + L" --zel-child=hold-lock", L"", holder), 0u);
+  ASSERT_EQ(AwaitReport([&] { return Reported(L"Lock"); }), L"0");
+  pf::MachineLock lock = 0;
+  EXPECT_EQ(sys_->acquireMachineLock(kLockName, 0, lock), pf::err::kWaitTimeout);
+  EXPECT_EQ(sys_->acquireMachineLock(kLockName, 50, lock), pf::err::kWaitTimeout);
+  EXPECT_EQ(lock, 0u);
+  EXPECT_EQ(sys_->acquireMachineLock(L"AnotherLock", 0, lock), 0u) << "locks of other names are apart";
+  sys_->releaseMachineLock(lock);
+
+  ASSERT_EQ(sys_->terminateProcess(holder, 1), 0u);
+  EXPECT_EQ(sys_->acquireMachineLock(kLockName, 30000, lock), 0u);
+  EXPECT_NE(lock, 0u);
+  sys_->closeProcess(holder);
+
+  // Held here now: another process finds it taken, and free once it is released.
+  ASSERT_EQ(sys_->createProcess(std::wstring(kChild) + L" --zel-child=try-lock", L"", holder), 0u);
+  EXPECT_EQ(sys_->waitForProcess(holder, 60000), pf::kWaitObject0);
+  sys_->closeProcess(holder);
+  EXPECT_EQ(Reported(L"Lock"), L"258");
+  sys_->releaseMachineLock(lock);
+  EXPECT_EQ(Run(std::wstring(kChild) + L" --zel-child=try-lock"), 0u);
+  EXPECT_EQ(Reported(L"Lock"), L"0");
+}
+
+// A program started while the lock is held (and still running after the holder let go) does not
+// keep it.
+TEST_F(ProcessTest, AProgramTheHolderStartsDoesNotHoldTheLock) {
+  pf::MachineLock lock = 0;
+  ASSERT_EQ(sys_->acquireMachineLock(kLockName, 0, lock), 0u);
+  pf::ProcessHandle child = pf::kInvalidProcess;
+  ASSERT_EQ(sys_->createProcess(std::wstring(kChild) + L" --zel-child=sleep 60000", L"", child), 0u);
+  sys_->releaseMachineLock(lock);
+  EXPECT_EQ(sys_->acquireMachineLock(kLockName, 0, lock), 0u);
+  sys_->releaseMachineLock(lock);
+  EXPECT_EQ(sys_->terminateProcess(child, 1), 0u);
+  sys_->closeProcess(child);
+}
+
+TEST_F(ProcessTest, MachineLockNamesAreOneName) {
+  for (const wchar_t* name : {L"", L".", L"..", L"a\\b", L"a/b"}) {
+    pf::MachineLock lock = 7;
+    EXPECT_EQ(sys_->acquireMachineLock(name, 0, lock), pf::err::kInvalidName) << zel::text::ToUtf8(name);
+    EXPECT_EQ(lock, 0u);
+  }
 }
 
 // A thread blocked in a wait leaves the table to the others: they still query the child.
