@@ -27,3 +27,9 @@ void ReportError(const std::wstring& message) {
 }
 
 } // namespace zel::fw::detail
+
+namespace zel::fw {
+
+void ReportError(const std::wstring& message) { detail::ReportError(message); }
+
+} // namespace zel::fw

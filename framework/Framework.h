@@ -105,6 +105,11 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Writes `message` as one line on standard error, after the program's name: for what must be said
+// where nothing else can say it (an install log that cannot be written, a response file refused).
+void ReportError(const std::wstring& message);
+
+// ---------------------------------------------------------------------------------------------
 // Application object: the framework calls InitInstance, then ExitInstance, whose result becomes the
 // process exit code.
 class Application {

@@ -1,25 +1,53 @@
 #include "support/Clogger.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/Framework.h"
 #include "platform/CodePage.h"
+#include "platform/Errors.h"
 #include "platform/Platform.h"
-#include "support/AppendFile.h"
 #include "support/Globals.h"
 
 namespace {
 
 namespace pf = zel::platform;
 
-// Appends the bytes of one line; the line is lost when the file can be neither opened nor written,
-// for the log is where the tool would report it.
-void AppendToLogFile(const std::string& bytes) {
+// Standard error hears once per log file that lines are lost: the log cannot say it itself, and a
+// run that changes the machine must not pass in silence.
+void ReportUnwritable(const std::wstring& path, const wchar_t* what, pf::ErrorCode rc) {
+  static std::wstring reported;
+  if (reported == path) return;
+  reported = path;
+  zel::fw::ReportError(L"the install log " + path + L" cannot be " + what + L": " + pf::ErrorBrief(rc) +
+                       L"; what this run does is not logged");
+}
+
+// What goes before a line: a line end when the log ends in the middle of a line (a run that
+// stopped on a full disk), so that the line stands on its own and keeps its time stamp first.
+std::string LineStart(pf::OpenFile& file) {
+  std::vector<std::uint8_t> last;
+  if (file.ReadLast(1, last) != pf::err::kSuccess || last.empty() || last.back() == '\n') return {};
+  return "\r\n";
+}
+
+// Appends one line with one write at the end of the log, so that a line of another writer never
+// lands inside it. The log is opened and closed for every line: a written line survives a crash.
+void AppendToLogFile(const std::string& line) {
+  // Before start-up knows the install path there is no log, and nothing to report about one.
+  if (g_strLogFile.empty()) return;
   std::unique_ptr<pf::OpenFile> file;
-  bool created = false;
-  if (zel::support::OpenForAppend(g_strLogFile, file, created) != pf::err::kSuccess) return;
-  (void)file->Write(bytes.data(), bytes.size());
-} // the file is closed here, after every line
+  if (const pf::ErrorCode rc = pf::Sys().openFile(g_strLogFile, pf::FileMode::kAppend, file);
+      rc != pf::err::kSuccess) {
+    ReportUnwritable(g_strLogFile, L"opened", rc);
+    return;
+  }
+  const std::string bytes = LineStart(*file) + line;
+  if (const pf::ErrorCode rc = file->Write(bytes.data(), bytes.size()); rc != pf::err::kSuccess)
+    ReportUnwritable(g_strLogFile, L"written", rc);
+}
 
 } // namespace
 

@@ -5,9 +5,11 @@
 // One call writes one line:
 //   "MM/DD/YYYY, hh:mm:ss " + component + ": " + message + "\r\n"
 // (the component and its ": " are left out when the name is empty), converted to the machine's ANSI
-// code page. The file is opened and closed for every line, so a written line survives a crash and
-// other programs may write between two lines; a file that can be neither opened nor created loses
-// the line silently.
+// code page. The file is opened and closed for every line, so a written line survives a crash; each
+// line reaches the end of the file in one write, so a line of another writer never lands inside it.
+// A line written to a log that ends in the middle of a line (a run that stopped on a full disk)
+// starts on a line of its own. A log that cannot be opened or written loses the
+// line, and standard error is told so once, with the log's path and the error.
 //
 // The message is a format checked when it is compiled (support/Format.h): Log(L"Copying %s rc=%d",
 // path, rc). Text from outside (a path, a command line) is never a format; log it on a line of its

@@ -116,16 +116,44 @@ TEST_F(CloggerTest, FailedConversionWritesTheAsciiCharacters) {
                         "03/07/2026, 09:05:03 ZELINPLG: na\xefve\r\n");
 }
 
-TEST_F(CloggerTest, LosesTheLineWhenTheFileCannotBeOpened) {
+// A line that cannot be written is lost, and standard error says so once per log, with the log's
+// path and the error; before start-up knows the install path there is no log to speak of.
+TEST_F(CloggerTest, SaysOnceOnStandardErrorWhenTheLogCannotBeWritten) {
+  pf::FaultPlatform faults(fixed_);
+  faults.AddRule({L"fileWrite", L"*\\Full\\instlog.txt", 0, pf::err::kDiskFull});
+  pf::PlatformOverride use(faults);
+  fs::create_directories(root_ / "drive_c" / "Full");
   Clogger log;
-  g_strLogFile.clear(); // before start-up has read the install path
+  ::testing::internal::CaptureStderr();
+  g_strLogFile.clear();
   log.Log(L"lost before start-up");
   g_strLogFile = L"C:\\Missing\\instlog.txt";
   log.Log(L"lost in a missing directory");
-  EXPECT_FALSE(fs::exists(root_ / "drive_c" / "Missing"));
+  log.Log(L"lost again");
+  g_strLogFile = L"C:\\Full\\instlog.txt";
+  log.Log(L"lost on a full disk");
+  log.Log(L"lost again");
   g_strLogFile = L"C:\\Vantix\\instlog.txt";
   log.Log(L"kept");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists(root_ / "drive_c" / "Missing"));
   EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: kept\r\n");
+  EXPECT_EQ(err, "zelinplg: the install log C:\\Missing\\instlog.txt cannot be opened: error 3 (path not found); "
+                 "what this run does is not logged\n"
+                 "zelinplg: the install log C:\\Full\\instlog.txt cannot be written: error 112 (disk full); "
+                 "what this run does is not logged\n");
+}
+
+// A run that stopped in the middle of a line (a full disk) left the log without its line end: the
+// next line starts on a line of its own, and the cut line stays as it was.
+TEST_F(CloggerTest, ALineAfterACutLineStartsOnItsOwn) {
+  { std::ofstream(HostLog(), std::ios::binary) << "03/07/2026, 09:05:02 ZELINPLG: Copying C:\\Sou"; }
+  Clogger log;
+  log.Log(L"one");
+  log.Log(L"two");
+  EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:02 ZELINPLG: Copying C:\\Sou\r\n"
+                        "03/07/2026, 09:05:03 ZELINPLG: one\r\n"
+                        "03/07/2026, 09:05:03 ZELINPLG: two\r\n");
 }
 
 } // namespace
