@@ -1,6 +1,7 @@
 #include "app/CZelinplgApp.h"
 
 #include "app/CCmdLine.h"
+#include "app/UnattendedPrograms.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
@@ -38,6 +39,9 @@ bool CZelinplgApp::InitInstance() {
   }
 
   g_strLogFile = g_strInstallPath + L"\\instlog.txt";
+  // Before the first line of the run: the lines of two runs never mix, and nothing this run reads
+  // of the plug-ins can change under it.
+  if (!TakeRunLock()) return false;
   const std::wstring separator(kSeparatorLength, L'*');
   Log(L"%s", separator);
 
@@ -117,7 +121,18 @@ int CZelinplgApp::ExitInstance() {
     ShellProcess zelunnav;
     zelunnav.Start(g_strInstallPath + L"\\zelunnav.exe", L"");
   }
-  return 0;
+  m_runLock.Release();
+  return m_nExitCode;
+}
+
+bool CZelinplgApp::TakeRunLock() {
+  switch (m_runLock.Take()) {
+  case RunLock::Outcome::kHeld: return true;
+  case RunLock::Outcome::kBusy: m_nExitCode = kExitOtherRunBusy; return false;
+  case RunLock::Outcome::kFailed: break;
+  }
+  m_nExitCode = kExitNotStarted;
+  return false;
 }
 
 bool CZelinplgApp::ReadInstallPath() {
@@ -165,7 +180,10 @@ void CZelinplgApp::UninstallOne(const CCmdLine& cmdLine) {
 }
 
 void CZelinplgApp::RemoveProduct() {
-  m_operations.RemoveAllPlugins();
+  {
+    const UnattendedPrograms limited;
+    m_operations.RemoveAllPlugins();
+  }
   // Removing every plug-in deleted the plug-in root when no record was left; an all-access open
   // would create it again, empty, as if the removed product still kept records.
   if (CinReg(CinReg::kPluginRoot, kKeyRead, kHkeyLocalMachine).GetStatus() == zel::platform::err::kSuccess) {
@@ -184,6 +202,7 @@ bool CZelinplgApp::Repair(const CCmdLine& cmdLine) {
     Log(L"SRCDIR parameter was not specified and is needed for the /REPAIR option");
     return false;
   }
+  const UnattendedPrograms limited;
   m_operations.RepairPlugins();
   return true;
 }
@@ -200,6 +219,7 @@ void CZelinplgApp::Silent(const CCmdLine& cmdLine) {
         L"silent mode");
     return;
   }
+  const UnattendedPrograms limited;
   m_operations.RunWizard(MODE_SILENT, false);
 }
 

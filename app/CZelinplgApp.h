@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/RunLock.h"
 #include "app/StartupOperations.h"
 #include "framework/Framework.h"
 #include "support/Clogger.h"
@@ -13,6 +14,12 @@ class CCmdLine;
 
 class CZelinplgApp : public zel::fw::Application, public Clogger {
 public:
+  // The process's exit code: 0 when the run happened (what it did is in the log); otherwise it
+  // ended before it changed anything.
+  static constexpr int kExitDone = 0;
+  static constexpr int kExitNotStarted = 1;  // the machine cannot be used (no lock, a relative root)
+  static constexpr int kExitOtherRunBusy = 2; // another installation ran for all of the wait
+
   explicit CZelinplgApp(StartupOperations& operations = DefaultStartupOperations());
 
   bool InitInstance() override;
@@ -29,6 +36,11 @@ private:
   void MinorUpgrade(const std::wstring& caller);
   void InteractiveInstall(const CCmdLine& cmdLine, const std::wstring& caller);
 
+  // Waits for the lock that keeps runs apart; false (with the exit code set) when the run must end.
+  bool TakeRunLock();
+
   StartupOperations& m_operations;
   std::uintptr_t m_hResources = 0;
+  RunLock m_runLock;
+  int m_nExitCode = kExitDone;
 };

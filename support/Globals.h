@@ -10,6 +10,9 @@ extern std::wstring g_strSrcDir;        // the run's source ("/SRCDIR" or "/SHAR
 extern std::wstring g_strSilentIni;     // directory of the silent list ("/ZELSILENTPLG" value)
 extern bool g_bMajorUpgrade;            // a major upgrade is running
 extern bool g_bLaunchUnnav;             // start zelunnav.exe at exit
+// How long, in milliseconds, a program the run waits for may run before it is ended: no limit
+// (0xFFFFFFFF, the platform's kInfinite) unless start-up set one for an unattended operation.
+extern std::uint32_t g_dwProgramTimeLimit;
 // Bytes needed by the checked plug-ins that are not installed. 64 bits and never below 0: the
 // selection page keeps it as a running total, and the install of the selection replaces it with the
 // sum of the final check states before it compares it with the free space.

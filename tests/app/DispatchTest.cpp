@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/Text.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
+#include "support/Settings.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -23,17 +26,33 @@ using zel::platform::kKeyAllAccess;
 class RecordingOperations : public StartupOperations {
 public:
   void UninstallPlugin(const std::wstring& name) override { calls.push_back(L"uninstall " + name); }
-  void RemoveAllPlugins() override { calls.push_back(L"remove-all"); }
-  void RepairPlugins() override { calls.push_back(L"repair src=" + g_strSrcDir); }
+  void RemoveAllPlugins() override { calls.push_back(L"remove-all" + Limit()); }
+  void RepairPlugins() override { calls.push_back(L"repair src=" + g_strSrcDir + Limit()); }
   void RunWizard(WizardMode mode, bool showModal) override {
     calls.push_back(L"wizard " + std::to_wstring(static_cast<int>(mode)) +
                     (showModal ? L" modal" : L" hidden") + L" src=" + g_strSrcDir +
-                    (g_bMajorUpgrade ? L" major" : L""));
+                    (g_bMajorUpgrade ? L" major" : L"") + Limit());
+  }
+  // The time the operation's programs get, when it has one.
+  static std::wstring Limit() {
+    return g_dwProgramTimeLimit == zel::platform::kInfinite ? L"" : L" limit=" + std::to_wstring(g_dwProgramTimeLimit);
   }
   std::vector<std::wstring> calls;
 };
 
 using zel::test::ResetGlobals;
+
+// The messages of a log, without time stamp and component.
+std::vector<std::string> LogMessages(const std::string& log) {
+  std::vector<std::string> messages;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t at = line.find("ZELINPLG: ");
+    messages.push_back(at == std::string::npos ? line : line.substr(at + 10));
+  }
+  return messages;
+}
 
 class DispatchTest : public app_test::AppTest {
 protected:
@@ -51,12 +70,16 @@ protected:
     fs::copy_file(fs::path(ZEL_BIN_DIR) / "MRI2924" / "ZELINRES.DLL", install_ / "MRI2924" / "ZELINRES.DLL");
   }
 
-  bool Run(const std::wstring& switches) {
+  bool Run(const std::wstring& switches, int exitCode = CZelinplgApp::kExitDone) {
     proxy_.line = L"ZELINPLG.EXE " + switches;
     CZelinplgApp app(ops_);
     bool result = app.InitInstance();
-    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(app.ExitInstance(), exitCode);
     return result;
+  }
+  void SetSetting(const wchar_t* name, std::uint32_t value) {
+    CinReg settings(CinReg::kInstallerKey, kKeyAllAccess, kHkeyLocalMachine);
+    settings.WriteDword(name, value);
   }
 
   std::string Log() const { return zel::test::ReadHostFile(install_ / "instlog.txt"); }
@@ -118,6 +141,85 @@ TEST_F(DispatchTest, OrderOfOperations) {
       EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
     }
   }
+}
+
+// Another run's lock, as acquireMachineLock answers it: the answers in turn, and every wait asked.
+class LockedPlatform : public zel::platform::ProxyPlatform {
+public:
+  using ProxyPlatform::ProxyPlatform;
+  zel::platform::ErrorCode acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
+                                              zel::platform::MachineLock& lock) override {
+    waits.push_back(milliseconds);
+    const zel::platform::ErrorCode answer = answers.empty() ? 0 : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    if (answer != 0) return answer;
+    return ProxyPlatform::acquireMachineLock(name, milliseconds, lock);
+  }
+  std::vector<zel::platform::ErrorCode> answers;
+  std::vector<std::uint32_t> waits;
+};
+
+// A run waits for another one once, logging it, for the time the setting says (300 seconds when it
+// is not set); it goes on when the other run ends in time and otherwise ends before its first line
+// of work, with its own exit code. A lock that cannot be taken at all ends the run too.
+TEST_F(DispatchTest, ARunWaitsForAnotherAndGivesUpAfterTheSetTime) {
+  InstallResources();
+  const std::string waiting = "Another installation is running on this PC; waiting up to ";
+  const struct {
+    std::optional<std::uint32_t> setting;
+    std::vector<zel::platform::ErrorCode> answers;
+    std::vector<std::uint32_t> waits;
+    int exitCode;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {std::nullopt, {258, 0}, {0, 300000}, 0, {waiting + "300 seconds for it to end", std::string(65, '*')}},
+      {7, {258, 258}, {0, 7000}, 2,
+       {waiting + "7 seconds for it to end",
+        "Another installation was still running after 7 seconds; this run ends without changing anything"}},
+      {0, {258, 258}, {0, 0}, 2,
+       {waiting + "0 seconds for it to end",
+        "Another installation was still running after 0 seconds; this run ends without changing anything"}},
+      {7, {5}, {0}, 1,
+       {"The lock that keeps installations apart cannot be taken, rc= 5; this run ends without changing anything"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.exitCode << " after " << c.waits.size() << " tries");
+    ResetGlobals();
+    ops_.calls.clear();
+    fs::remove(install_ / "instlog.txt");
+    {
+      CinReg settings(CinReg::kInstallerKey, kKeyAllAccess, kHkeyLocalMachine);
+      settings.DeleteValue(zel::support::kOtherRunWaitSetting);
+      if (c.setting) settings.WriteDword(zel::support::kOtherRunWaitSetting, *c.setting);
+    }
+    LockedPlatform locked(proxy_);
+    locked.answers = c.answers;
+    zel::platform::PlatformOverride use(locked);
+    EXPECT_EQ(Run(L"/REMOVEPROD", c.exitCode), c.exitCode == 0);
+    EXPECT_EQ(locked.waits, c.waits);
+    EXPECT_EQ(ops_.calls, c.exitCode == 0 ? std::vector<std::wstring>{L"remove-all"} : std::vector<std::wstring>{});
+    const std::vector<std::string> lines = LogMessages(Log());
+    ASSERT_GE(lines.size(), c.logged.size()) << Log();
+    for (std::size_t i = 0; i < c.logged.size(); ++i) EXPECT_EQ(lines[i], c.logged[i]);
+    if (c.exitCode != 0) EXPECT_EQ(lines.size(), c.logged.size()) << "nothing else of the run is logged";
+  }
+}
+
+// The unattended operations give their programs the set time; the others, and every operation
+// without the setting, wait for them without a limit.
+TEST_F(DispatchTest, UnattendedOperationsLimitTheirPrograms) {
+  InstallResources();
+  SetSetting(zel::support::kProgramTimeLimitSetting, 90);
+  EXPECT_TRUE(Run(L"/REPAIR /SRCDIR=D /CALLER=WI /INSTALL"));
+  EXPECT_TRUE(Run(L"/REMOVEPROD"));
+  EXPECT_TRUE(Run(L"/SILENT /SRCDIR=D:\\ /ZELSILENTPLG=C:\\LIST"));
+  EXPECT_TRUE(Run(L"/MINORUPG /CALLER=WI"));
+  SetSetting(zel::support::kProgramTimeLimitSetting, 0);
+  EXPECT_TRUE(Run(L"/REMOVEPROD"));
+  EXPECT_EQ(ops_.calls, (std::vector<std::wstring>{L"repair src=D limit=90000", L"wizard 2 modal src=D",
+                                                   L"remove-all limit=90000", L"wizard 4 hidden src=D:\\ limit=90000",
+                                                   L"wizard 6 modal src=D:\\", L"remove-all"}));
+  EXPECT_EQ(g_dwProgramTimeLimit, zel::platform::kInfinite);
 }
 
 TEST_F(DispatchTest, RemoveNeedsNoResourceLibrary) {

@@ -27,6 +27,7 @@ inline void ResetGlobals() {
   g_bMajorUpgrade = false;
   g_bLaunchUnnav = false;
   g_dwRequiredSpace = 0;
+  g_dwProgramTimeLimit = 0xFFFFFFFF;
 }
 
 class MachineRootTest : public ::testing::Test {
