@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "plugin/ShellProcess.h"
 #include "plugin/zelPlugin.h"
+#include "support/Globals.h"
 
 namespace pf = zel::platform;
 using zel::text::EqualsNoCase;
@@ -11,6 +12,17 @@ using zel::text::EqualsNoCase;
 namespace {
 
 const std::wstring kNoDirectory;
+
+// A program of an unattended run that outlived its time (g_dwProgramTimeLimit) was ended; its step
+// fails either way, and the log says whether it could be ended.
+void LogTimedOut(const Clogger& log, const std::wstring& program, pf::ErrorCode endResult) {
+  const std::uint32_t seconds = g_dwProgramTimeLimit / 1000;
+  if (endResult == pf::err::kSuccess)
+    log.Log(L"Program %s did not end within %u seconds and was ended; its step fails", program, seconds);
+  else
+    log.Log(L"Program %s did not end within %u seconds and could not be ended, rc= %d; its step fails", program,
+            seconds, endResult);
+}
 
 // Returned by ExecuteAndWait.
 constexpr int kExecuted = 0;
@@ -62,13 +74,16 @@ bool zelPlugin::RunProgram(const std::wstring& catalogue, const std::wstring& de
 bool zelPlugin::StartProgram(const std::wstring& path, const std::wstring& cmdLine, bool waitForEnd,
                              bool check) const {
   ShellProcess process;
-  if (waitForEnd) process.StartAndWait(path, cmdLine);
+  if (waitForEnd) process.StartAndWait(path, cmdLine, g_dwProgramTimeLimit);
   else process.Start(path, cmdLine);
 
   const std::uint32_t rc = process.GetResult();
   if (rc != pf::err::kSuccess) {
     Log(L"Execution failed for %s rc = %d", path, rc);
     if (check) return false;
+  } else if (process.TimedOut()) {
+    LogTimedOut(*this, path, process.GetEndResult());
+    return false;
   } else if (waitForEnd && !AcceptExitCode(process, path, check)) {
     return false;
   }
@@ -114,7 +129,9 @@ int zelPlugin::ExecuteAndWait(const std::wstring& commandLine, const std::wstrin
     Log(L"CreateProcess rc=%d\n", rc);
     return kNotStarted;
   }
-  const std::uint32_t waited = pf::Sys().waitForProcess(process, pf::kInfinite);
+  const std::uint32_t waited = pf::Sys().waitForProcess(process, g_dwProgramTimeLimit);
+  if (waited == pf::kWaitTimeout && g_dwProgramTimeLimit != pf::kInfinite)
+    LogTimedOut(*this, commandLine, pf::Sys().terminateProcess(process, ShellProcess::kTimedOutExitCode));
   pf::ErrorCode exitRc = pf::err::kSuccess;
   if (waited == pf::kWaitObject0) exitRc = pf::Sys().processExitCode(process, exitCode);
   pf::Sys().closeProcess(process);

@@ -17,10 +17,19 @@ void ShellProcess::Start(const std::wstring& file, const std::wstring& parameter
   if (m_dwResult != pf::err::kSuccess) m_hProcess = pf::kInvalidProcess;
 }
 
-void ShellProcess::StartAndWait(const std::wstring& file, const std::wstring& parameters) {
+void ShellProcess::StartAndWait(const std::wstring& file, const std::wstring& parameters,
+                                std::uint32_t milliseconds) {
   Start(file, parameters);
+  m_bTimedOut = false;
+  m_dwEndResult = pf::err::kSuccess;
   if (m_hProcess == pf::kInvalidProcess) return;
-  m_bEnded = pf::Sys().waitForProcess(m_hProcess, pf::kInfinite) == pf::kWaitObject0;
+  const std::uint32_t waited = pf::Sys().waitForProcess(m_hProcess, milliseconds);
+  if (waited == pf::kWaitTimeout && milliseconds != pf::kInfinite) {
+    m_bTimedOut = true;
+    m_dwEndResult = pf::Sys().terminateProcess(m_hProcess, kTimedOutExitCode);
+    return;
+  }
+  m_bEnded = waited == pf::kWaitObject0;
 }
 
 bool ShellProcess::GetExitCode(std::uint32_t& exitCode) const {

@@ -138,13 +138,13 @@ public:
   // Runs the program of `section` of `descriptor` when section m_strId of `catalogue` records one
   // ("Y"). Its directory is m_strSourceDir before an install or upgrade and m_strInstallPath after
   // one and at uninstall. True when there was nothing to run, or when the program started (and,
-  // with "CheckReturnCode" "Y", ended with exit code 0); false only when the section asks for
+  // with "CheckReturnCode" "Y", ended with exit code 0); false when the section asks for
   // "CheckReturnCode" "Y" and the program was refused, could not be started or ended with another
-  // exit code.
+  // exit code, and when a waited-for program outlived g_dwProgramTimeLimit (it is ended).
   bool RunProgram(const std::wstring& catalogue, const std::wstring& descriptor,
                   const std::wstring& section);
   // Starts `commandLine` (the program is its first token) in `workingDirectory` and waits for it
-  // without a time limit: 0 when it ran and ended, 3 when it could not be started (or the command
+  // (up to g_dwProgramTimeLimit, after which it is ended: the wait failed): 0 when it ran and ended, 3 when it could not be started (or the command
   // line is longer than kMaxCommandLine or holds a NUL), 4 when the wait failed.
   int ExecuteAndWait(const std::wstring& commandLine, const std::wstring& workingDirectory) const;
   // The same, also giving the program's exit code (0 unless it ran and ended): 0 when it ran and

@@ -47,9 +47,14 @@ public:
     code = exitCode;
     return 0;
   }
+  pf::ErrorCode terminateProcess(pf::ProcessHandle process, std::uint32_t code) override {
+    calls.push_back(L"terminate " + std::to_wstring(process) + L" " + std::to_wstring(code));
+    return terminateResult;
+  }
   void closeProcess(pf::ProcessHandle process) override {
     calls.push_back(L"close " + std::to_wstring(process));
   }
+  pf::ErrorCode terminateResult = 0;
 };
 
 class ProgramRunTest : public PluginTest {
@@ -274,6 +279,66 @@ TEST_F(ProgramRunTest, ExecuteAndWaitAnswersStartAndWait) {
   }
 }
 
+// An unattended run gives the programs it waits for a time (g_dwProgramTimeLimit): one still
+// running then is ended and fails its step, checked or not; one that ends in time is judged as
+// always. Without a limit the wait is the platform's endless one.
+TEST_F(ProgramRunTest, AProgramThatOutlivesTheTimeLimitIsEndedAndFailsItsStep) {
+  const std::string late = "Program " + kProgram + " did not end within 90 seconds";
+  const std::wstring kTimedWait = L"wait 77 timed";
+  const std::wstring kTerminate = L"terminate 77 1460";
+  const struct {
+    const char* name;
+    std::string section;
+    std::uint32_t limit;
+    std::uint32_t waitResult;
+    pf::ErrorCode terminateResult;
+    std::vector<std::wstring> calls;
+    bool result;
+    Lines messages;
+  } cases[] = {
+      {"unchecked and ended", "Program=a.exe\r\nCmdLine=/x\r\n", 90000, pf::kWaitTimeout, 0,
+       {kStart, kTimedWait, kTerminate, kClose}, false,
+       {Going("", ""), late + " and was ended; its step fails"}},
+      {"checked and not ended", "Program=a.exe\r\nCmdLine=/x\r\nCheckReturnCode=Y\r\n", 90000, pf::kWaitTimeout, 5,
+       {kStart, kTimedWait, kTerminate, kClose}, false,
+       {Going("Y", "Y"), late + " and could not be ended, rc= 5; its step fails"}},
+      {"ended in time", "Program=a.exe\r\nCmdLine=/x\r\n", 90000, pf::kWaitObject0, 0,
+       {kStart, kTimedWait, kClose}, true, {Going("", ""), Ended(0), kSuccess}},
+      {"a program not waited for is never ended", "Program=a.exe\r\nCmdLine=/x\r\nWait=N\r\n", 90000,
+       pf::kWaitTimeout, 0, {kStart, kClose}, true, {Going("N", ""), kSuccess}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto plugin = Plugin("[PreInstallProgram]\r\n" + c.section);
+    fs::remove(Host(kInstallPath + L"\\instlog.txt"));
+    Record(kRecorded);
+    g_dwProgramTimeLimit = c.limit;
+    ProcessCalls platform(pf::Sys());
+    platform.waitResult = c.waitResult;
+    platform.terminateResult = c.terminateResult;
+    {
+      pf::PlatformOverride use(platform);
+      EXPECT_EQ(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PreInstallProgram"), c.result);
+    }
+    EXPECT_EQ(platform.calls, c.calls);
+    EXPECT_EQ(Messages(), c.messages);
+  }
+
+  // The same for the programs ExecuteAndWait runs (the Java runtime, REGEDIT removals).
+  fs::remove(Host(kInstallPath + L"\\instlog.txt"));
+  zelPlugin plugin(kId, SourceDir(kId));
+  ProcessCalls platform(pf::Sys());
+  platform.waitResult = pf::kWaitTimeout;
+  {
+    pf::PlatformOverride use(platform);
+    EXPECT_EQ(plugin.ExecuteAndWait(L"C:\\u.exe -d", L"C:\\Work"), 4);
+  }
+  EXPECT_EQ(platform.calls, (std::vector<std::wstring>{L"create C:\\u.exe -d|C:\\Work", kTimedWait, kTerminate, kClose}));
+  EXPECT_EQ(Messages(), (Lines{"Executing C:\\u.exe -d",
+                               "Program C:\\u.exe -d did not end within 90 seconds and was ended; its step fails",
+                               "CMDWITH - wait ended abnormally, rc=258\n"}));
+}
+
 // --- the stand-in program really run ---
 
 class ProgramRealRunTest : public ProgramRunTest {
@@ -326,6 +391,15 @@ TEST_F(ProgramRealRunTest, AProgramThatEndsBadlyFailsTheCheckedStep) {
     EXPECT_FALSE(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PostInstallProgram"));
     EXPECT_TRUE(Logged("Program " + Utf8(kPluginDir) + "\\post.exe " + c.ended + "\r\n"));
   }
+}
+
+TEST_F(ProgramRealRunTest, AProgramThatNeverEndsIsEndedAtTheTimeLimit) {
+  auto plugin = Plugin("[PostInstallProgram]\r\nProgram=post.exe\r\nCmdLine=/sleep=600000\r\n");
+  Record("[P.RUN]\r\nPostInstallProgram=Y\r\n");
+  g_dwProgramTimeLimit = 1000;
+  EXPECT_FALSE(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PostInstallProgram"));
+  EXPECT_TRUE(Logged("Program " + Utf8(kPluginDir) + "\\post.exe did not end within 1 seconds and was ended; its step fails\r\n"));
+  ASSERT_EQ(Recorded().size(), 1u) << "the program never came to its end line";
 }
 
 TEST_F(ProgramRealRunTest, ExecuteAndWaitRunsInTheWorkingDirectoryAndWaits) {
