@@ -136,6 +136,10 @@ private:
   // Installs; on failure shows the "could not be installed" box owned by the progress window (or
   // by `owner` when there is none). True on success.
   bool InstallOrReport(zelPlugin& plugin, InstallProgress& progress, zel::fw::Window* owner) const;
+  // For a blocked plug-in whose dependencies could not be checked (the registry could not be
+  // read): logs that, with the error, in place of a dependency it would be blamed on, and returns
+  // true. False, without a line, for a plug-in blocked for anything else.
+  bool LogUncheckedDependencies(const zelPlugin& plugin) const;
 
   // The upgrades' steps (Upgrades.cpp).
   void MajorUpgradeOne(const std::wstring& name, InstallProgress& progress);

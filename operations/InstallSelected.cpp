@@ -117,7 +117,8 @@ void CzelPluginInstallWizard::UpgradeChecked(zelPlugin& plugin, InstallProgress&
   if (!listed && plugin.IsInstalled()) return;
   ReclaimCatalogue(plugin);
   if (plugin.IsBlocked()) {
-    Log(L"The plugin %s has dependencies that cannot be met and will not be upgraded", plugin.GetId());
+    if (!LogUncheckedDependencies(plugin))
+      Log(L"The plugin %s has dependencies that cannot be met and will not be upgraded", plugin.GetId());
     return;
   }
   Log(L"Installing: %s", plugin.GetId());
@@ -137,12 +138,21 @@ void CzelPluginInstallWizard::InstallChecked(zelPlugin& plugin, InstallProgress&
   Log(L"Installing: %s", plugin.GetId());
   progress.SetText(zel::fw::resources::LoadStringWithName(IDS_INSTALLING, plugin.GetId()));
   if (plugin.IsBlocked()) {
-    Log(L"The plugin %s has dependencies that cannot be met and will not be installed", plugin.GetId());
+    if (!LogUncheckedDependencies(plugin))
+      Log(L"The plugin %s has dependencies that cannot be met and will not be installed", plugin.GetId());
     return;
   }
   if (!InstallOrReport(plugin, progress, owner)) {
     Log(L"Plugin %s was not installed, see previous messages", plugin.GetId());
   }
+}
+
+bool CzelPluginInstallWizard::LogUncheckedDependencies(const zelPlugin& plugin) const {
+  const std::uint32_t rc = plugin.GetDependencyCheckError();
+  if (rc == 0) return false;
+  Log(L"Plug-in %s cannot be installed now: the registry could not be read to check its dependencies, rc= %d",
+      plugin.GetId(), rc);
+  return true;
 }
 
 void CzelPluginInstallWizard::ReclaimCatalogue(zelPlugin& plugin) const {

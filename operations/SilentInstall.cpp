@@ -152,8 +152,9 @@ void CzelPluginInstallWizard::SilentInstallOne(const std::wstring& id, std::uint
   if (plugin.IsInstalled()) return;
   plugin.ReadSetupIni();
   if (plugin.IsBlocked()) {
-    Log(L"Plug-in %s cannot be installed because it has dependencies, check dependency.txt file in %s",
-        plugin.GetId(), g_strInstallPath);
+    if (!LogUncheckedDependencies(plugin))
+      Log(L"Plug-in %s cannot be installed because it has dependencies, check dependency.txt file in %s",
+          plugin.GetId(), g_strInstallPath);
     return;
   }
   const std::uint64_t required = plugin.GetRequiredSpace();

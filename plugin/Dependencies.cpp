@@ -1,5 +1,6 @@
 // Checking a plug-in's dependencies on parts of the client product.
 #include "framework/ResourceStrings.h"
+#include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/DependencyCatalogue.h"
 #include "plugin/zelPlugin.h"
@@ -12,15 +13,21 @@ namespace {
 
 
 // A part is installed when the components key has a subkey of its name. The key is opened afresh
-// for every check; with all access a missing key is created, and then has no subkeys.
-bool IsPartInstalled(const std::wstring& registryName) {
-  if (registryName.empty()) return false;
-  CinReg components(CinReg::kComponentsKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
-  for (std::wstring name = components.EnumNextSubkey(); !name.empty();
-       name = components.EnumNextSubkey()) {
-    if (zel::text::EqualsNoCase(name, registryName)) return true;
-  }
-  return false;
+// for every check; with all access a missing key is created, and then has no subkeys. A key that
+// cannot be opened or whose subkeys cannot be read (a registry another program holds) says nothing
+// about the part: the error is returned, 0 when `installed` is the answer.
+pf::ErrorCode FindPart(const std::wstring& registryName, bool& installed) {
+  installed = false;
+  if (registryName.empty()) return pf::err::kSuccess;
+  pf::RegKey components = 0;
+  pf::ErrorCode rc =
+      pf::Sys().regCreateKey(pf::kHkeyLocalMachine, CinReg::kComponentsKey, pf::kKeyAllAccess, components);
+  if (rc != pf::err::kSuccess) return rc;
+  std::wstring name;
+  for (std::uint32_t index = 0; !installed && (rc = pf::Sys().regEnumKey(components, index, name)) == 0; ++index)
+    installed = zel::text::EqualsNoCase(name, registryName);
+  (void)pf::Sys().regCloseKey(components); // fails only for a key that is not open
+  return installed || rc == pf::err::kNoMoreItems ? pf::err::kSuccess : rc;
 }
 
 // The resource string of the row, or its registry name when the row has none (or the resource
@@ -36,6 +43,7 @@ std::wstring DisplayText(const zp::DependencyRow& row) {
 void zelPlugin::CheckDependencies(const std::wstring& catalogue) {
   m_bHasDependencies = false;
   m_bDependencyUnmet = false;
+  m_dwDependencyCheckError = pf::err::kSuccess;
   std::wstring list;
   if (ReadIniValue(m_strId, L"Halden_Stratos", list, catalogue)) CheckStratosDeps(list);
   if (ReadIniValue(m_strId, L"Halden_Vantix_Lumen", list, catalogue)) CheckLumenDeps(list);
@@ -95,5 +103,16 @@ void zelPlugin::CheckRow(const zel::plugin::DependencyRow& row) {
 }
 
 void zelPlugin::CheckPart(const std::wstring& registryName, const std::wstring& displayText) {
-  if (!IsPartInstalled(registryName)) ReportMissingPart(displayText);
+  // Once the registry failed, the check is over: the plug-in is kept out for that, not for a part.
+  if (m_dwDependencyCheckError != pf::err::kSuccess) return;
+  bool installed = false;
+  if (const pf::ErrorCode rc = FindPart(registryName, installed); rc != pf::err::kSuccess) {
+    m_dwDependencyCheckError = rc;
+    Log(L"Plugin %s: its dependencies cannot be checked, the registry key HKEY_LOCAL_MACHINE\\%s cannot be read, "
+        L"rc= %d",
+        m_strId, CinReg::kComponentsKey, rc);
+    ReportDescriptorRefusal(kDependenciesUnchecked);
+    return;
+  }
+  if (!installed) ReportMissingPart(displayText);
 }

@@ -35,6 +35,9 @@ constexpr FallbackText kDescriptorRefusals[] = {
     {zelPlugin::kDescriptorBadLevel,
      L"the plug-in %s cannot be read: its SETUP.INI gives a Version or FixLevel that is not a whole number "
      L"from 0 to 2147483647."},
+    {zelPlugin::kDependenciesUnchecked,
+     L"the plug-in %s cannot be installed now: the registry could not be read to check what it depends on "
+     L"(instlog.txt has the error)."},
 };
 
 std::wstring LoadRefusalText(std::uint32_t id) {

@@ -45,7 +45,7 @@ int zelPlugin::ReadIniValue(const std::wstring& section, const std::wstring& key
 
 bool zelPlugin::IsBlocked() const {
   return m_bReleaseMismatch || m_bHasDependencies || m_bLanguageProblem || m_bDependencyUnmet ||
-         m_bUnsafeIdentifier || m_bDescriptorRefused;
+         m_dwDependencyCheckError != 0 || m_bUnsafeIdentifier || m_bDescriptorRefused;
 }
 
 const zelPlugin::zelPlugInMRI* zelPlugin::GetMRIEntry(int index) const {

@@ -76,6 +76,8 @@ public:
   static constexpr std::uint32_t kDescriptorTooLarge = 4115;
   // The Version or [Service] FixLevel is negative or not a number (see ParseLevel).
   static constexpr std::uint32_t kDescriptorBadLevel = 4116;
+  // The registry could not be read to check the dependencies (GetDependencyCheckError).
+  static constexpr std::uint32_t kDependenciesUnchecked = 4117;
 
   // `id`: the plug-in's identifier (its directory name in the source); `sourceDir`: the full path
   // of that directory without a trailing backslash.
@@ -94,8 +96,9 @@ public:
   // Fills the object from m_strSourceDir\SETUP.INI (read through a temporary copy
   // SETUPTMP.INI in the install path) and mirrors what it read into g_strInstallPath\Plugin.ini.
   void ReadSetupIni();
-  // The release range, a dependency, the languages, an unusable identifier or a SETUP.INI that
-  // cannot be read or gives an unusable Version or FixLevel exclude the plug-in.
+  // The release range, a dependency (or a registry that could not be read to check them), the
+  // languages, an unusable identifier or a SETUP.INI that cannot be read or gives an unusable
+  // Version or FixLevel exclude the plug-in.
   bool IsBlocked() const;
   // A Version or FixLevel as the record keeps it: decimal digits only, at most 2147483647 (the
   // record compares them as unsigned numbers, so "-3" would stand above every later version).
@@ -104,8 +107,12 @@ public:
 
   // --- dependencies (Dependencies.cpp, DependencyReport.cpp) ---
   // Reads the two dependency lists back from section m_strId of `catalogue`, checks every part in
-  // the registry and reports each missing one in dependency.txt; sets m_bDependencyUnmet.
+  // the registry and reports each missing one in dependency.txt; sets m_bDependencyUnmet. A
+  // registry that cannot be read stops the check: logged with its error, reported in
+  // dependency.txt as such (4117), and kept in GetDependencyCheckError; it blocks the plug-in.
   void CheckDependencies(const std::wstring& catalogue);
+  // The registry error that kept the last dependency check from an answer; 0 when it had one.
+  std::uint32_t GetDependencyCheckError() const { return m_dwDependencyCheckError; }
   // Appends "\r\n" to `text` and the result to g_strInstallPath\dependency.txt (UTF-16LE; a new
   // file starts with FF FE 0D 00 0A 00). False when the file can be neither opened nor created.
   bool WriteDependencyLine(std::wstring& text) const;
@@ -584,6 +591,8 @@ private:
   // The first error of a profile read (ReadIniValue, a program section) or catalogue write (Mirror)
   // that failed; 0 while every one worked.
   mutable std::uint32_t m_dwReadError = 0;
+  // The registry error that stopped the last dependency check (GetDependencyCheckError).
+  std::uint32_t m_dwDependencyCheckError = 0;
 
   // ==== service update (ServiceUpdate.cpp) ====
   // Brings an installed plug-in to the fix level its source offers: the five "Service" sets are

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest, ::testing::Values("MRI2924", "
 std::vector<std::uint32_t> RequiredStrings() {
   std::vector<std::uint32_t> ids = {4012, 4020, 4025, 4026, 4027, 4028, 4029, 4030, 4031, 4032,
                                     4033, 4034, 4035, 4036, 4037, 4062, 4063, 4064, 4065};
-  for (std::uint32_t id = 4066; id <= 4116; ++id) ids.push_back(id);
+  for (std::uint32_t id = 4066; id <= 4117; ++id) ids.push_back(id);
   return ids;
 }
 

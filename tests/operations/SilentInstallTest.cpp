@@ -201,6 +201,19 @@ TEST_F(SilentInstallTest, ABlockedPluginPointsAtTheDependencyReport) {
   EXPECT_FALSE(Installed(L"TOO.NEW"));
 }
 
+// A registry another program holds is what the log blames, with its error: not a dependency.
+TEST_F(SilentInstallTest, ARegistryThatCannotBeReadKeepsAPluginOutAsWhatItIs) {
+  Publish(kProd + L"NEEDS", UsableSetup("NEEDS", "[Dependencies]\r\nHalden_Stratos=1\r\n"));
+  zel::platform::FaultPlatform faults(Base());
+  faults.AddRule({L"regEnumKey", L"HKLM\\" + kComponentsKey, 0, zel::platform::err::kBusy});
+  zel::platform::PlatformOverride use(faults);
+  Run("NEEDS=YES\r\n");
+  EXPECT_EQ(SilentLog(), (Lines{"Plug-in NEEDS cannot be installed now: the registry could not be read to check "
+                                "its dependencies, rc= 170"}))
+      << LogText();
+  EXPECT_FALSE(Installed(L"NEEDS"));
+}
+
 TEST_F(SilentInstallTest, TheBudgetIsSharedByTheWholeListEvenAfterAFailedInstall) {
   for (const char* id : {"FIRST", "SECOND"}) {
     Publish(kProd + zel::text::FromUtf8(id), UsableSetup(id, "Size=100000\r\n"));

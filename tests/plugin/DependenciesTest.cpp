@@ -193,6 +193,46 @@ TEST_F(DependenciesTest, AReportThatCannotBeWrittenIsLoggedAndStillBlocks) {
   EXPECT_EQ(LogCount("ZELINPLG: Unable to write to dependency.txt file\r\n"), 1u);
 }
 
+// A registry another program holds (170), or one that cannot be read, is no missing part: the
+// plug-in stays out, but the log gives the error and dependency.txt says the check could not be
+// made, once, however many parts were left to check.
+TEST_F(DependenciesTest, ARegistryThatCannotBeReadIsReportedAsSuchNotAsAMissingPart) {
+  LoadResources();
+  const std::wstring components =
+      L"HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components";
+  const struct {
+    const char* name;
+    pf::FaultPlatform::Rule rule;
+    pf::ErrorCode error;
+  } cases[] = {
+      {"busy while reading", {L"regEnumKey", components, 0, pf::err::kBusy}, pf::err::kBusy},
+      {"busy from the second part on", {L"regEnumKey", components, 3, pf::err::kBusy}, pf::err::kBusy},
+      {"cannot be opened", {L"regCreateKey", components, 0, pf::err::kRegistryIoFailed}, pf::err::kRegistryIoFailed},
+  };
+  InstallPart(L"Halden Stratos");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Host(kInstallPath + L"\\dependency.txt"));
+    fs::remove(Host(kInstallPath + L"\\instlog.txt"));
+    pf::FaultPlatform faults(Base());
+    faults.AddRule(c.rule);
+    pf::PlatformOverride use(faults);
+    auto plugin = Check(L"P.BUSY", L"1,2,3", nullptr);
+    EXPECT_TRUE(plugin->IsBlocked());
+    EXPECT_FALSE(plugin->HasDependencyUnmet());
+    EXPECT_EQ(plugin->GetDependencyCheckError(), c.error);
+    EXPECT_EQ(Report(), ReportOf(Res(4036) + zel::text::ReplaceAll(Res(4117), L"%s", L"P.BUSY") + L"\r\n"));
+    EXPECT_EQ(LogCount("ZELINPLG: Plugin P.BUSY: its dependencies cannot be checked, the registry key "
+                       "HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components "
+                       "cannot be read, rc= " + std::to_string(c.error) + "\r\n"),
+              1u);
+  }
+  // The next check starts afresh.
+  auto plugin = Check(L"P.BUSY", L"1", nullptr);
+  EXPECT_FALSE(plugin->IsBlocked());
+  EXPECT_EQ(plugin->GetDependencyCheckError(), 0u);
+}
+
 TEST_F(DependenciesTest, WriteDependencyLineAppendsTheLineEndToTheCallersText) {
   zelPlugin plugin(L"P.W", SourceDir(L"P.W"));
   std::wstring first = L"caf\u00e9 \U0001F600";
