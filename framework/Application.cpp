@@ -1,5 +1,8 @@
+#include <exception>
+
 #include "framework/Backend.h"
 #include "framework/Help.h"
+#include "platform/Text.h"
 
 namespace zel::fw {
 namespace {
@@ -19,8 +22,16 @@ int Run(Application& app, int argc, char** argv) {
   // record of its start and end. A display is only opened when a window needs it.
   if (CurrentBackend() == Backend::kHeadless) detail::ActiveBackend().ApplicationStarted();
   Running() = &app;
-  const bool initResult = app.InitInstance();
-  const int exitCode = app.ExitInstance();
+  bool initResult = false;
+  int exitCode = kExitUnexpectedError;
+  // No exception ends the process unannounced: it is said on standard error, and the process ends
+  // with an exit code of its own.
+  try {
+    initResult = app.InitInstance();
+    exitCode = app.ExitInstance();
+  } catch (const std::exception& e) {
+    detail::ReportError(L"the run ended on an unexpected error: " + text::FromUtf8(e.what()));
+  }
   Running() = nullptr;
   if (detail::BackendImpl* backend = detail::ExistingBackend()) {
     backend->ApplicationEnded(initResult, exitCode);

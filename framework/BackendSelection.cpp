@@ -1,8 +1,10 @@
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "framework/Backend.h"
+#include "platform/Text.h"
 
 namespace zel::fw::detail {
 namespace {
@@ -46,7 +48,16 @@ Backend ChooseBackend() {
 BackendImpl& ActiveBackend() {
   if (!Active()) {
     ActiveKind() = ChooseBackend();
-    Active() = Make(ActiveKind());
+    // What the environment names is outside input: a back end it cannot make is no reason for the
+    // process to abort, and the run goes on as one that can show no window.
+    try {
+      Active() = Make(ActiveKind());
+    } catch (const std::exception& e) {
+      ReportError(L"the windows of this run cannot be shown or answered (" + text::FromUtf8(e.what()) +
+                  L"); every dialog gets its default answer");
+      ActiveKind() = Backend::kNone;
+      Active() = MakeNoBackend();
+    }
   }
   return *Active();
 }

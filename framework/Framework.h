@@ -126,8 +126,11 @@ private:
   std::wstring helpFilePath_;
 };
 
+// The exit code of a run that an exception ended (it is reported on standard error).
+inline constexpr int kExitUnexpectedError = 3;
+
 // Runs the application object: selects the back end, calls InitInstance and ExitInstance, and
-// returns the exit code.
+// returns the exit code (kExitUnexpectedError when either threw).
 int Run(Application& app, int argc, char** argv);
 
 // The back end that shows windows in this process. Chosen at the first need: headless when

@@ -1,7 +1,9 @@
 #include "framework/headless/ResponseFile.h"
 
+#include <exception>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "platform/Text.h"
 
@@ -45,12 +47,35 @@ void SplitFirstWord(std::wstring_view text, std::wstring& word, std::wstring& re
 }
 
 bool ResponseFile::Load(const std::string& hostPath, std::wstring& error) {
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) {
-    error = L"cannot read the response file " + text::FromUtf8(hostPath);
+  const std::wstring name = L"the response file " + text::FromUtf8(hostPath);
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(hostPath, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = name + L" is not a regular file (a directory, a pipe or a device) and is not read";
     return false;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  bool readable = false;
+  try {
+    std::ifstream in(hostPath, std::ios::binary);
+    char chunk[1 << 16];
+    // Read to one chunk past the limit at most, also for a file that grew since it was looked at.
+    while (in && bytes.size() <= kMaxBytes) {
+      in.read(chunk, sizeof chunk);
+      bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    readable = in.eof() || bytes.size() > kMaxBytes;
+  } catch (const std::exception&) {
+    // A name that became something else than a file since: as unreadable.
+  }
+  if (!readable) {
+    error = L"cannot read " + name;
+    return false;
+  }
+  if (bytes.size() > kMaxBytes) {
+    error = name + L" is larger than " + std::to_wstring(kMaxBytes) + L" bytes and is not read";
+    return false;
+  }
   Parse(bytes);
   return true;
 }

@@ -2,6 +2,7 @@
 // The answers of a headless run: a UTF-8 text file of lines "<kind> <rest>", read once at start.
 // Blank lines and lines starting with "#" are skipped. Each kind ("messagebox", "signon", later the
 // wizard's kinds) is answered from its own lines in file order; a line is used at most once.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,11 @@ public:
     bool used = false;
   };
 
-  // Reads a host file; false with a reason in `error` when it cannot be read.
+  // The most a response file may hold: a run needs a few lines, and the reader holds all of it.
+  static constexpr std::size_t kMaxBytes = 16u * 1024u * 1024u;
+
+  // Reads a host file; false with a reason in `error` when it is no regular file (a directory, a
+  // pipe or a device, which would block or never end), is larger than kMaxBytes or cannot be read.
   bool Load(const std::string& hostPath, std::wstring& error);
   void Parse(std::string_view utf8);
 

@@ -1,12 +1,23 @@
 #include "framework/headless/Transcript.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "framework/Backend.h"
 #include "platform/Text.h"
 
 namespace zel::fw::headless {
 
-Transcript::Transcript(const std::string& hostPath)
-    : out_(hostPath, std::ios::binary | std::ios::app) {
+Transcript::Transcript(const std::string& hostPath) {
+  // A pipe would hold the run until someone reads it, a device never fills: only a file is written.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(hostPath, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    detail::ReportError(L"the transcript " + text::FromUtf8(hostPath) +
+                        L" is not a regular file (a directory, a pipe or a device); the run goes on without one");
+    return;
+  }
+  out_.open(hostPath, std::ios::binary | std::ios::app);
   if (!out_) detail::ReportError(L"cannot write the transcript " + text::FromUtf8(hostPath));
 }
 
@@ -27,7 +38,7 @@ void Transcript::Field(std::wstring_view key, std::wstring_view value) {
 }
 
 void Transcript::Write(std::wstring_view line) {
-  if (!out_) return;
+  if (!out_.is_open() || !out_) return;
   out_ << text::ToUtf8(line) << '\n';
   out_.flush();
 }

@@ -15,8 +15,9 @@ namespace zel::fw::headless {
 
 class Transcript {
 public:
-  // Opens (creating) the host file for appending; a file that cannot be opened is reported on
-  // standard error once and the run goes on without a transcript.
+  // Opens (creating) the host file for appending; a name that is no regular file (a directory, a
+  // pipe or a device) or a file that cannot be opened is reported on standard error once and the
+  // run goes on without a transcript.
   explicit Transcript(const std::string& hostPath);
 
   void Record(std::wstring_view head);

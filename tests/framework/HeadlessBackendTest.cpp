@@ -2,9 +2,14 @@
 // application's start and end written to the transcript.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
 
 #include "framework/Answers.h"
 #include "framework/Framework.h"
+#include "framework/headless/ResponseFile.h"
 #include "platform/Text.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
@@ -117,6 +122,46 @@ TEST_F(HeadlessTest, AMissingResponseFileStillAnswersAndSaysWhy) {
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),
               HasSubstr("cannot read the response file " + dir_.Path() + "/absent.txt"));
   EXPECT_THAT(ReadFile(dir_.Path() + "/absent.txt.transcript"), HasSubstr("answer: cancel (default;"));
+}
+
+// A response file or transcript that is no regular file would abort the run (a directory), block
+// it (a pipe nobody writes or reads) or read without end (a device); one that is too large would
+// fill the memory. Each is refused on standard error, and the run goes on as without it: every box
+// gets its default answer.
+TEST_F(HeadlessTest, OnlyARegularFileWithinTheLimitIsReadOrWritten) {
+  const std::string directory = dir_.Path() + "/a-directory";
+  const std::string pipe = dir_.Path() + "/a-pipe";
+  const std::string large = dir_.Path() + "/large.txt";
+  const std::string transcript = dir_.Path() + "/run.log";
+  std::filesystem::create_directory(directory);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  WriteFile(large, "messagebox ok\n");
+  std::filesystem::resize_file(large, headless::ResponseFile::kMaxBytes + 1);
+  const struct {
+    std::string responses;
+    std::string transcript;
+    std::string said;
+  } cases[] = {
+      {directory, transcript, "the response file " + directory + " is not a regular file"},
+      {pipe, transcript, "the response file " + pipe + " is not a regular file"},
+      {"/dev/zero", transcript, "the response file /dev/zero is not a regular file"},
+      {large, transcript, "the response file " + large + " is larger than 16777216 bytes and is not read"},
+      {responses_, pipe, "the transcript " + pipe + " is not a regular file (a directory, a pipe or a device); "
+                         "the run goes on without one"},
+      {responses_, directory, "the transcript " + directory + " is not a regular file"},
+  };
+  Respond("messagebox ok\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    EnvGuard env{{"ZELINPLG_RESPONSES", c.responses}, {"ZELINPLG_TRANSCRIPT", c.transcript}};
+    detail::ResetBackendForTesting();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(kDesktop, L"t", L"T", Buttons::kRetryCancel), Answer::kCancel);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr(c.said));
+  }
+  detail::ResetBackendForTesting();
+  EXPECT_FALSE(std::filesystem::is_regular_file(pipe)) << "nothing was made in the pipe's place";
+  EXPECT_THAT(ReadFile(transcript), HasSubstr("answer: cancel (default;"));
 }
 
 TEST_F(HeadlessTest, TheTranscriptGoesWhereTheSecondVariableSays) {
@@ -235,6 +280,23 @@ TEST_F(HeadlessTest, RunCallsExitAfterAFailedStartAndRecordsTheRun) {
   EXPECT_EQ(transcript.rfind("application start\nmessagebox\n", 0), 0u) << transcript;
   EXPECT_THAT(transcript, HasSubstr("unused response line 2\n  text: messagebox yes\n"
                                     "application exit 0\n  init: false\n"));
+}
+
+// An exception from the application ends the run with a word on standard error and an exit code
+// of its own, never with an abort; the transcript still records the end.
+TEST_F(HeadlessTest, AnExceptionEndsTheRunWithItsOwnExitCode) {
+  class ThrowingApp : public Application {
+  public:
+    bool InitInstance() override { throw std::runtime_error("no memory left for the catalogue"); }
+    int ExitInstance() override { return 0; }
+  } app;
+  char name[] = "zelinplg";
+  char* argv[] = {name, nullptr};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(fw::Run(app, 1, argv), kExitUnexpectedError);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("zelinplg: the run ended on an unexpected error: no memory left for the catalogue"));
+  EXPECT_THAT(Transcript(), HasSubstr("application exit 3\n  init: false\n"));
 }
 
 } // namespace
