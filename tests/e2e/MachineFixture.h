@@ -30,10 +30,10 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs `argv` with `env` added to this process's environment; returns the exit code (or 128 +
-// signal). Standard output and error go to `outputFile` when it is given.
-inline int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                      const std::string& outputFile = {}) {
+// Starts `argv` with `env` added to this process's environment and returns its process id (-1
+// when it cannot be started). Standard output and error go to `outputFile` when it is given.
+inline pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          const std::string& outputFile = {}) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -59,10 +59,22 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::vector<st
   pid_t pid = 0;
   int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for a program StartProgram started; its exit code (or 128 + signal, -1 when none started).
+inline int WaitProgram(pid_t pid) {
+  if (pid < 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs `argv` with `env` added to this process's environment; returns the exit code (or 128 +
+// signal). Standard output and error go to `outputFile` when it is given.
+inline int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& outputFile = {}) {
+  return WaitProgram(StartProgram(argv, env, outputFile));
 }
 
 class MachineTest : public ::testing::Test {

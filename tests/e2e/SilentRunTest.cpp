@@ -101,6 +101,33 @@ TEST_F(SilentRunTest, ANoLineRemovesWhatAnEarlierRunInstalled) {
   EXPECT_FALSE(fs::exists(PluginDir("NORVIK.NOTES"))) << Log();
 }
 
+// A program of the list that never ends holds the run only for the set time
+// (ProgramTimeLimitSeconds): it is ended, its plug-in is not installed, and the list goes on.
+TEST_F(SilentRunTest, AProgramThatNeverEndsIsEndedAtTheSetTimeAndTheListGoesOn) {
+  const fs::path source = root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / "VENDOR.SLOW";
+  e2e::WriteFile(source / "SETUP.INI",
+                 "[Plugin Info]\r\nVendorID=VENDOR.SLOW\r\nName=Slow\r\nSupportLumen=YES\r\nVersion=1\r\n"
+                 "[PreInstallProgram]\r\nProgram=setup\\slow.exe\r\nCmdLine=/sleep=120000\r\n");
+  e2e::WriteFile(source / "MRI2924" / "MRISETUP.INI", "[MRI Info]\r\nVersion=1\r\nMRISize=0\r\n");
+  fs::create_directories(source / "setup");
+  fs::copy_file(Bin("plugprog.exe"), source / "setup" / "slow.exe");
+  ASSERT_EQ(RunBin("reg", {"add", "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Plug-in Installer", "/v",
+                           "ProgramTimeLimitSeconds", "/t", "REG_DWORD", "/d", "1", "/f"}),
+            0);
+
+  ASSERT_EQ(RunSilent("VENDOR.SLOW=YES\r\nNORVIK.NOTES=YES\r\n"), 0);
+  EXPECT_TRUE(Logged("Program D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.SLOW\\setup\\slow.exe did not end within 1 "
+                     "seconds and was ended; its step fails"))
+      << Log();
+  EXPECT_TRUE(Logged("Plug-in VENDOR.SLOW was not installed successfully check previous errors")) << Log();
+  EXPECT_FALSE(HasRecord("VENDOR.SLOW"));
+  EXPECT_TRUE(Logged("Plug-in NORVIK.NOTES was installed successfully")) << Log();
+  // The program started and never came to its end line.
+  const std::string programs = e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
+  EXPECT_NE(programs.find("start dir="), std::string::npos) << programs;
+  EXPECT_EQ(programs.find("end exit="), std::string::npos) << programs;
+}
+
 TEST_F(SilentRunTest, AnEmptyListIsReported) {
   ASSERT_EQ(RunSilent(""), 0);
   // Start-up hands the switch value on upper-cased.

@@ -42,6 +42,47 @@ TEST_F(StartupTest, SeparatorAndCommandLineThenAbortWithoutARecognisedSwitch) {
   EXPECT_EQ(lines[2], "ZELINPLG: Aborting due to incorrect parameters specified in the command line");
 }
 
+// A machine root named relative to wherever the program happens to start would be made there:
+// it is refused on standard error, and nothing is made.
+TEST_F(StartupTest, ARelativeMachineRootIsRefusedAndNothingIsMade) {
+  const fs::path output = root_ / "relative.out";
+  EXPECT_EQ(e2e::RunProgram({"/bin/sh", "-c", "cd '" + root_.string() + "' && exec '" + Bin("zelinplg") + "' /REMOVEPROD"},
+                            {"ZELINPLG_ROOT=relative-machine"}, output.string()),
+            1);
+  EXPECT_NE(ReadFile(output).find("zelinplg: ZELINPLG_ROOT=relative-machine is not an absolute path"), std::string::npos)
+      << ReadFile(output);
+  EXPECT_FALSE(fs::exists(root_ / "relative-machine"));
+}
+
+// A response file that is a directory used to abort the process; it is refused on standard
+// error and the run goes on without one.
+TEST_F(StartupTest, AResponseFileThatIsADirectoryIsRefusedAndTheRunGoesOn) {
+  fs::create_directory(root_ / "answers");
+  const fs::path output = root_ / "answers.out";
+  EXPECT_EQ(e2e::RunProgram({Bin("zelinplg"), "/REMOVEPROD"},
+                            {"ZELINPLG_ROOT=" + root_.string(), "ZELINPLG_RESPONSES=" + (root_ / "answers").string(),
+                             "ZELINPLG_TRANSCRIPT=" + (root_ / "transcript.txt").string()},
+                            output.string()),
+            0);
+  EXPECT_NE(ReadFile(output).find("the response file " + (root_ / "answers").string() + " is not a regular file"),
+            std::string::npos)
+      << ReadFile(output);
+  EXPECT_TRUE(Logged(std::string(65, '*'))) << "the run went on";
+  EXPECT_NE(Transcript().find("application exit 0"), std::string::npos) << Transcript();
+}
+
+// A run whose log cannot be written (here a directory stands in its place) is not silent: standard
+// error names the log and the error, once.
+TEST_F(StartupTest, ALogThatCannotBeWrittenIsSaidOnStandardErrorOnce) {
+  fs::create_directory(install_ / "instlog.txt");
+  EXPECT_EQ(RunTool({"/REMOVEPROD"}), 0);
+  const std::string said = "zelinplg: the install log C:\\Program Files\\Vantix\\instlog.txt cannot be opened: "
+                           "error 5 (access denied); what this run does is not logged\n";
+  const std::string output = Output();
+  EXPECT_NE(output.find(said), std::string::npos) << output;
+  EXPECT_EQ(output.find(said), output.rfind(said)) << "said once";
+}
+
 TEST_F(StartupTest, ResourcePathIsLoggedOnALineOfItsOwn) {
   EXPECT_EQ(RunTool({"/UPGRADE"}), 0);
   const auto lines = e2e::LogMessages(Log());
