@@ -324,7 +324,7 @@ TEST_F(ProgramRunTest, AProgramThatOutlivesTheTimeLimitIsEndedAndFailsItsStep) {
     EXPECT_EQ(Messages(), c.messages);
   }
 
-  // The same for the programs ExecuteAndWait runs (the Java runtime, REGEDIT removals).
+  // The same for the programs ExecuteAndWait runs (the Java runtime).
   fs::remove(Host(kInstallPath + L"\\instlog.txt"));
   zelPlugin plugin(kId, SourceDir(kId));
   ProcessCalls platform(pf::Sys());
