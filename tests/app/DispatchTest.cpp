@@ -201,7 +201,9 @@ TEST_F(DispatchTest, ARunWaitsForAnotherAndGivesUpAfterTheSetTime) {
     const std::vector<std::string> lines = LogMessages(Log());
     ASSERT_GE(lines.size(), c.logged.size()) << Log();
     for (std::size_t i = 0; i < c.logged.size(); ++i) EXPECT_EQ(lines[i], c.logged[i]);
-    if (c.exitCode != 0) EXPECT_EQ(lines.size(), c.logged.size()) << "nothing else of the run is logged";
+    if (c.exitCode != 0) {
+      EXPECT_EQ(lines.size(), c.logged.size()) << "nothing else of the run is logged";
+    }
   }
 }
 
