@@ -120,7 +120,10 @@ TEST_F(SilentRunTest, AProgramThatNeverEndsIsEndedAtTheSetTimeAndTheListGoesOn) 
                      "seconds and was ended; its step fails"))
       << Log();
   EXPECT_TRUE(Logged("Plug-in VENDOR.SLOW was not installed successfully check previous errors")) << Log();
-  EXPECT_FALSE(HasRecord("VENDOR.SLOW"));
+  // A record may stay, at Installed 0, for the next run to finish or remove.
+  EXPECT_FALSE(RunBin("reg", {"query", kPluginsKey + "VENDOR.SLOW", "/v", "Installed"}) == 0 &&
+               Output().find("REG_DWORD    0x1") != std::string::npos)
+      << Output();
   EXPECT_TRUE(Logged("Plug-in NORVIK.NOTES was installed successfully")) << Log();
   // The program started and never came to its end line.
   const std::string programs = e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
