@@ -44,6 +44,12 @@ std::wstring ReadableSource(const std::wstring& name, const std::wstring& source
 
 void Reinstall(zelPlugin& plugin, const std::wstring& name, const Clogger& log) {
   plugin.ReadSetupIni();
+  // A registry that could not be read says nothing about the plug-in's dependencies.
+  if (plugin.GetDependencyCheckError() != 0) {
+    log.Log(L"The dependencies of plug-in %s cannot be checked, rc= %d; the installed plug-in is left as it is", name,
+            static_cast<int>(plugin.GetDependencyCheckError()));
+    return;
+  }
   if (plugin.IsBlocked()) {
     (void)plugin.Uninstall(); // its own lines say how it went
     return;

@@ -82,6 +82,13 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
   ShowWorkingOn(progress, name);
   // From here on every install of the run runs the upgrade programs of its plug-in.
   g_bMajorUpgrade = true;
+  // A registry that could not be read says nothing about the plug-in's dependencies.
+  if (plugin->GetDependencyCheckError() != 0) {
+    Log(L"The dependencies of plug-in %s cannot be checked, rc= %d; the installed plug-in is left as it is", name,
+        static_cast<int>(plugin->GetDependencyCheckError()));
+    m_reinstallFailed.insert(plugin);
+    return;
+  }
   if (plugin->IsBlocked()) {
     Log(L"New dependencies found in the migration of %s plugin will be uninstalled", name);
     plugin->Uninstall();
