@@ -164,8 +164,8 @@ protected:
               "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion",
               "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
               "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help",
-              "HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
-              "Halden Stratos\\Plugins"};
+              ("HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+               "Halden Stratos\\Plugins")};
           if (std::find(std::begin(kRunKeys), std::end(kRunKeys), key) == std::end(kRunKeys)) image.registry.push_back(key);
           continue;
         }
