@@ -44,7 +44,7 @@ const std::wstring& zelPlugin::ProgramDirectory(const std::wstring& section) con
 }
 
 bool zelPlugin::RunProgram(const std::wstring& catalogue, const std::wstring& descriptor,
-                           const std::wstring& section) {
+                           const std::wstring& section, ShellProcess* unwaited) {
   std::wstring recorded;
   ReadIniValue(m_strId, section, recorded, catalogue);
   if (!EqualsNoCase(recorded, L"Y")) return true;
@@ -68,12 +68,13 @@ bool zelPlugin::RunProgram(const std::wstring& catalogue, const std::wstring& de
 
   const std::wstring path = ProgramDirectory(section) + L"\\" + program;
   Log(L"Program %s is going to be executed, Wait= %s, CheckRC= %s", path, wait, checkRC);
-  return StartProgram(path, cmdLine, !EqualsNoCase(wait, L"N"), check);
+  return StartProgram(path, cmdLine, !EqualsNoCase(wait, L"N"), check, unwaited);
 }
 
 bool zelPlugin::StartProgram(const std::wstring& path, const std::wstring& cmdLine, bool waitForEnd,
-                             bool check) const {
-  ShellProcess process;
+                             bool check, ShellProcess* unwaited) const {
+  ShellProcess local;
+  ShellProcess& process = unwaited != nullptr && !waitForEnd ? *unwaited : local;
   if (waitForEnd) process.StartAndWait(path, cmdLine, g_dwProgramTimeLimit);
   else process.Start(path, cmdLine);
 

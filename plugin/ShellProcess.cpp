@@ -32,6 +32,12 @@ void ShellProcess::StartAndWait(const std::wstring& file, const std::wstring& pa
   m_bEnded = waited == pf::kWaitObject0;
 }
 
+bool ShellProcess::WaitForEnd(std::uint32_t milliseconds) {
+  if (m_hProcess == pf::kInvalidProcess || m_bEnded) return true;
+  m_bEnded = pf::Sys().waitForProcess(m_hProcess, milliseconds) == pf::kWaitObject0;
+  return m_bEnded;
+}
+
 bool ShellProcess::GetExitCode(std::uint32_t& exitCode) const {
   if (!m_bEnded) return false;
   return pf::Sys().processExitCode(m_hProcess, exitCode) == pf::err::kSuccess;

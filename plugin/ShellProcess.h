@@ -36,6 +36,10 @@ public:
   bool TimedOut() const { return m_bTimedOut; }
   std::uint32_t GetEndResult() const { return m_dwEndResult; }
 
+  // Waits up to `milliseconds` for a program started without waiting; true once it has ended (or
+  // when nothing was started), false while it still runs or the wait failed.
+  bool WaitForEnd(std::uint32_t milliseconds);
+
 private:
   void Close();
 

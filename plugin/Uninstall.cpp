@@ -7,6 +7,7 @@
 #include "plugin/CatalogueKeys.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
+#include "plugin/ShellProcess.h"
 #include "plugin/KeptList.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr std::uint32_t kReadAccess = 0x20019;
 constexpr std::uint32_t kAllAccess = 0xF003F;
 constexpr const wchar_t* kUninstallSection = L"UninstallProgram";
+// How long an uninstall program started without waiting may run before the files are deleted.
+constexpr std::uint32_t kUnwaitedUninstallMilliseconds = 30000;
 
 bool Found(const std::wstring& path) {
   pf::FileFinder finder;
@@ -38,10 +41,12 @@ bool zelPlugin::Uninstall() {
   const bool whole = m_bInstalled;
   zel::plugin::KeptList kept;
   const std::wstring catalogue = UninstallCatalogue(kept);
-  if (!RunUninstallProgram(catalogue)) {
+  ShellProcess unwaited;
+  if (!RunUninstallProgram(catalogue, unwaited)) {
     if (whole) return false;
     Log(L"Plug-in %s was not installed completely; its removal goes on without its uninstall program", m_strId);
   }
+  LetUninstallProgramEnd(unwaited);
   // From the first file deleted on the plug-in is no longer whole: a record that cannot say so
   // stops the removal, and one whose delete fails below is left saying it.
   {
@@ -111,19 +116,27 @@ std::wstring zelPlugin::UninstallCatalogue(zel::plugin::KeptList& kept) const {
   return {};
 }
 
-bool zelPlugin::RunUninstallProgram(const std::wstring& catalogue) {
+bool zelPlugin::RunUninstallProgram(const std::wstring& catalogue, ShellProcess& unwaited) {
   std::wstring recorded;
   if (!catalogue.empty() && ReadIniValue(m_strId, kUninstallSection, recorded, catalogue) != 0)
-    return RunProgram(catalogue, m_strInstallPath + L"\\SETUP.INI", kUninstallSection);
+    return RunProgram(catalogue, m_strInstallPath + L"\\SETUP.INI", kUninstallSection, &unwaited);
   // The list says nothing about a program: the one the install recorded is the installed
   // plug-in's own.
-  return RunRecordedUninstallProgram();
+  return RunRecordedUninstallProgram(unwaited);
+}
+
+void zelPlugin::LetUninstallProgramEnd(ShellProcess& unwaited) const {
+  // Not waiting is what the vendor asked for the program's exit code; its files still cannot go
+  // while it runs, so the removal gives it a while before it deletes them.
+  if (unwaited.WaitForEnd(kUnwaitedUninstallMilliseconds)) return;
+  Log(L"The uninstall program of plug-in %s has not ended after %d seconds; files it uses may stay", m_strId,
+      kUnwaitedUninstallMilliseconds / 1000);
 }
 
 // The record's values take the place of the section: Program, CmdLine, and Wait and
 // CheckReturnCode as the record keeps them (Wait 1 only for "Y", so a record's 0 starts the program
 // and goes on). The record's Path and Program were checked as it was read.
-bool zelPlugin::RunRecordedUninstallProgram() {
+bool zelPlugin::RunRecordedUninstallProgram(ShellProcess& unwaited) {
   if (m_strUninstallProgram.empty()) return true;
   const bool check = m_nUninstallCheckRC != 0;
   if (!AcceptEntry(m_strUninstallProgram)) return !check;
@@ -131,7 +144,7 @@ bool zelPlugin::RunRecordedUninstallProgram() {
   const std::wstring path = m_strUninstallPath + L"\\" + m_strUninstallProgram;
   Log(L"Program %s recorded in the registry is going to be executed, Wait= %d, CheckRC= %d", path,
       waitForEnd ? 1 : 0, check ? 1 : 0);
-  return StartProgram(path, m_strUninstallCmdLine, waitForEnd, check);
+  return StartProgram(path, m_strUninstallCmdLine, waitForEnd, check, &unwaited);
 }
 
 std::vector<std::wstring> zelPlugin::RecordedLanguages(const std::wstring& catalogue) const {

@@ -148,8 +148,9 @@ public:
   // with "CheckReturnCode" "Y", ended with exit code 0); false when the section asks for
   // "CheckReturnCode" "Y" and the program was refused, could not be started or ended with another
   // exit code, and when a waited-for program outlived g_dwProgramTimeLimit (it is ended).
+  // A program the section says not to wait for is left running in `unwaited` when one is given.
   bool RunProgram(const std::wstring& catalogue, const std::wstring& descriptor,
-                  const std::wstring& section);
+                  const std::wstring& section, ShellProcess* unwaited = nullptr);
   // Starts `commandLine` (the program is its first token) in `workingDirectory` and waits for it
   // (up to g_dwProgramTimeLimit, after which it is ended: the wait failed): 0 when it ran and ended, 3 when it could not be started (or the command
   // line is longer than kMaxCommandLine or holds a NUL), 4 when the wait failed.
@@ -328,8 +329,10 @@ private:
   // exit code when it is known.
   bool AcceptExitCode(const ShellProcess& process, const std::wstring& path, bool check) const;
   // Starts the program at `path` (waiting for it when asked) and logs the outcome; false only when
-  // `check` is set and the start failed or the waited-for program ended with an error.
-  bool StartProgram(const std::wstring& path, const std::wstring& cmdLine, bool waitForEnd, bool check) const;
+  // `check` is set and the start failed or the waited-for program ended with an error. A program
+  // not waited for is started in `unwaited` when one is given, so that the caller can wait later.
+  bool StartProgram(const std::wstring& path, const std::wstring& cmdLine, bool waitForEnd, bool check,
+                    ShellProcess* unwaited = nullptr) const;
 
   // ==== registry record of the installed plug-in (Record.cpp, RecordTexts.cpp, RecordChecks.cpp) ====
   // One key per installed plug-in, HKLM\<CinReg::kPluginRoot>\<m_strId>: what the install laid
@@ -695,9 +698,13 @@ private:
   // is neither.
   std::wstring UninstallCatalogue(zel::plugin::KeptList& kept) const;
   // Runs the uninstall program as `catalogue` records it, or as the registry record does when
-  // the catalogue says nothing about one. False when a checked program failed.
-  bool RunUninstallProgram(const std::wstring& catalogue);
-  bool RunRecordedUninstallProgram();
+  // the catalogue says nothing about one. False when a checked program failed. A program not
+  // waited for is left running in `unwaited`.
+  bool RunUninstallProgram(const std::wstring& catalogue, ShellProcess& unwaited);
+  bool RunRecordedUninstallProgram(ShellProcess& unwaited);
+  // Gives an uninstall program started without waiting time to end before the files it may run
+  // from are deleted (a running program's files cannot be deleted on Windows).
+  void LetUninstallProgramEnd(ShellProcess& unwaited) const;
   // The usable language directories of `catalogue`'s "MRIDirectory".
   std::vector<std::wstring> RecordedLanguages(const std::wstring& catalogue) const;
   void RemoveInstalledDirectory(const std::wstring& path) const;

@@ -158,6 +158,24 @@ TEST_F(RemoveRepairTest, RemoveAllEndsWhenAnUninstallFails) {
   EXPECT_TRUE(Logged("Unable to delete C:\\Program Files\\Vantix\\Plugins directory ")) << Log();
 }
 
+// An uninstall program that is not waited for may still run from the plug-in's directory, where
+// Windows keeps its file from being deleted: the removal lets it end before it deletes the files.
+TEST_F(RemoveRepairTest, RemoveAllLetsAnUnwaitedUninstallProgramEndFirst) {
+  const fs::path setup = Source("ProdData", "NORVIK.LEDGER") / "SETUP.INI";
+  std::string ini = e2e::ReadFile(setup);
+  const std::string program = "CmdLine=/remove\r\nWait=N\r\n";
+  ASSERT_NE(ini.find(program), std::string::npos) << ini;
+  ini.replace(ini.find(program), program.size(), "CmdLine=/remove /sleep=1500\r\nWait=N\r\n");
+  e2e::WriteFile(setup, ini);
+  InstallSilently(kOffered);
+
+  ASSERT_EQ(RunTool({"/REMOVEPROD"}), 0);
+  EXPECT_EQ(ProgramLines("end exit=0 cmd=\"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER\\ledgunin.exe\""), 1)
+      << e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
+  EXPECT_FALSE(HasRecord("NORVIK.LEDGER"));
+  EXPECT_FALSE(fs::exists(PluginDir("NORVIK.LEDGER"))) << Log();
+}
+
 // With nothing recorded nothing is uninstalled and the root goes. The directory was never made, so
 // its removal fails and says so, as every failed removal of it does.
 TEST_F(RemoveRepairTest, RemoveAllWithAnEmptyRootDeletesTheRoot) {
