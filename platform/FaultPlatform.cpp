@@ -16,6 +16,7 @@ struct FaultPlatform::State {
   std::map<std::wstring, std::uint32_t> calls;
   bool recording = false;
   std::vector<Call> recorded;
+  std::function<void(const Call&)> onFire;
 
   ErrorCode Check(const wchar_t* operation, const std::wstring& argument) {
     ++calls[operation];
@@ -29,7 +30,10 @@ struct FaultPlatform::State {
       if (!matches) continue;
       ++active.matched;
       const bool due = rule.nthCall == 0 || active.matched == rule.nthCall;
-      if (due && result == err::kSuccess) result = rule.error;
+      if (due && result == err::kSuccess) {
+        result = rule.error;
+        if (onFire) onFire({operation, argument});
+      }
     }
     return result;
   }
@@ -117,6 +121,8 @@ std::uint32_t FaultPlatform::Calls(const std::wstring& operation) const {
   auto it = state_->calls.find(operation);
   return it == state_->calls.end() ? 0 : it->second;
 }
+
+void FaultPlatform::SetOnFire(std::function<void(const Call&)> hook) { state_->onFire = std::move(hook); }
 
 void FaultPlatform::SetRecording(bool on) { state_->recording = on; }
 

@@ -64,6 +64,7 @@
 // to Recorded() as its operation and argument. A sweep records one clean run of a path and then
 // runs it once per recorded call with FailCall's rule, which fails exactly that call.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -107,6 +108,10 @@ public:
   // The rule that fails call `index` (0-based) of `calls` with `error` and no other: the same
   // operation and argument, compared exactly, counted among the calls equal to it.
   static Rule FailCall(const std::vector<Call>& calls, std::size_t index, ErrorCode error);
+
+  // Called with the call a rule fires on, before that call answers; a crash test ends the process
+  // there, as a kill at that moment would.
+  void SetOnFire(std::function<void(const Call&)> hook);
 
   // Makes getDiskFreeSpace answer `bytes` for every path without asking the inner platform;
   // nullopt restores the real answer.

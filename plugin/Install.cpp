@@ -64,36 +64,19 @@ bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& 
     const std::wstring destination = set.directory + L"\\" + entry;
     // The plug-in counts each shared file once, however often it is installed again.
     const bool counts = set.shared && !owned.Counts(destination);
-    const bool foreign = counts && IsForeignFile(destination);
+    bool foreign = false;
+    if (counts && !PrepareSharedUse(destination, foreign)) {
+      ok = false;
+      continue;
+    }
     const bool copied = EnsureEntryDirectories(set.directory, entry) &&
                         CopyLogged(m_strSourceDir + L"\\" + entry, destination);
     if (!copied) ok = false;
-    if (copied && counts) {
-      CountSharedUse(destination, foreign);
-      owned.counted.push_back(destination);
-      if (!WriteCountedFiles(owned)) ok = false;
-    }
+    if (copied && counts && !CountSharedUse(destination, foreign, owned)) ok = false;
     // An older copy in the plug-in directory is still applied when the new one could not be copied.
     if (set.registry && !ApplyRegistryFile(destination, RegistryFileUse::kInstall)) ok = false;
   }
   return ok;
-}
-
-bool zelPlugin::IsForeignFile(const std::wstring& path) const {
-  pf::ErrorCode rc = pf::err::kSuccess;
-  const bool foreign = zel::plugin::IsUncountedFile(path, rc);
-  if (rc != pf::err::kSuccess)
-    Log(L"File %s cannot be looked at, rc= %d; it is counted as used by someone else too", path, static_cast<int>(rc));
-  return foreign;
-}
-
-void zelPlugin::CountSharedUse(const std::wstring& path, bool foreign) const {
-  if (foreign) {
-    (void)zel::plugin::AddSharedUse(path);
-    Log(L"File %s was on the PC without a use count; its other user is counted, so it stays when %s is uninstalled",
-        path, m_strId);
-  }
-  (void)zel::plugin::AddSharedUse(path);
 }
 
 bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t* section) {
@@ -126,7 +109,7 @@ bool zelPlugin::Install() {
   m_strInstallPath = directory;
   // What an earlier install (or one that stopped half way) left.
   KeptList old;
-  (void)ReadKeptList(KeptListPath(), old, true);
+  if (ReadKeptList(KeptListPath(), old, true)) (void)FinishUseChanges(old);
   // A missing or refused file, a registry file that may not be imported or an uninstall program
   // the plug-in does not lay down refuses the plug-in before anything of it is laid down.
   if (!IsSourceWhole(catalogue, false)) return false;
@@ -158,7 +141,10 @@ bool zelPlugin::Install() {
   // Until this install is whole, the kept list names what either version lays down: an install
   // that stops half way stays removable.
   KeptList owned = zel::plugin::Union(old, next);
-  if (!KeepCatalogueSection(catalogue, KeptSection::kAdd) || !WriteKeptSets(owned)) return false;
+  // The counted files first: a list without them would read as one from before counts were kept,
+  // which counted every shared file it names.
+  if (!WriteCountedFiles(owned) || !KeepCatalogueSection(catalogue, KeptSection::kAdd) || !WriteKeptSets(owned))
+    return false;
 
   if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PreUpgradeProgram" : L"PreInstallProgram")) return false;
 

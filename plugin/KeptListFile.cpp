@@ -122,16 +122,24 @@ bool zelPlugin::WriteCountedFiles(const KeptList& list) const {
   const std::wstring kept = KeptListPath();
   const std::wstring section = CountedFilesSection();
   pf::ErrorCode error = pf::err::kSuccess;
-  bool written = pf::Sys().writeProfileString(section.c_str(), nullptr, nullptr, kept, &error);
+  // Written over the list before in place, the count last: a run that stops between two writes
+  // leaves a list that reads as the one before or the one after (each file once), never as a list
+  // from before counts were kept.
+  bool written = true;
   for (std::size_t n = 0; written && n < list.counted.size(); ++n)
     written = pf::Sys().writeProfileString(section.c_str(), NumberedKey(L"File", static_cast<int>(n + 1)).c_str(),
                                            list.counted[n].c_str(), kept, &error);
-  if (written && list.legacyRegistry)
-    written = pf::Sys().writeProfileString(section.c_str(), kLegacyKey, L"1", kept, &error);
-  // The count comes last: a list cut short by a failed write is not taken for a whole one.
+  std::wstring value;
+  if (written && (list.legacyRegistry || ReadIniValue(section, kLegacyKey, value, kept) > 0))
+    written = pf::Sys().writeProfileString(section.c_str(), kLegacyKey, list.legacyRegistry ? L"1" : nullptr, kept,
+                                           &error);
   if (written)
     written = pf::Sys().writeProfileString(section.c_str(), kCountKey, std::to_wstring(list.counted.size()).c_str(),
                                            kept, &error);
+  // Entries past the count are never read; they go so that the list says no more than it means.
+  for (int n = static_cast<int>(list.counted.size()) + 1;
+       written && ReadIniValue(section, NumberedKey(L"File", n), value, kept) > 0; ++n)
+    written = pf::Sys().writeProfileString(section.c_str(), NumberedKey(L"File", n).c_str(), nullptr, kept, &error);
   if (!written)
     Log(L"Cannot write the list of the files plug-in %s counted to %s, rc= %d", m_strId, kept, static_cast<int>(error));
   return written;
@@ -205,23 +213,9 @@ bool zelPlugin::TakeBackRegistryValues(const KeptList& old, const KeptList& next
 }
 
 bool zelPlugin::RemoveOwnedFile(const OwnedFile& owned, KeptList& held) const {
-  if (zel::plugin::IsSharedPlace(owned.set->place)) {
-    // A shared file the plug-in never counted is someone else's to remove.
-    if (!held.Counts(owned.path)) {
-      Log(L"File %s is not counted for plug-in %s and stays", owned.path, m_strId);
-      return true;
-    }
-    // Out of the list before the use goes: a run that stops in between leaves a use too many,
-    // which keeps a file, rather than giving one back twice, which could delete another's.
-    std::erase_if(held.counted, [&](const std::wstring& path) { return zel::text::EqualsNoCase(path, owned.path); });
-    if (!WriteCountedFiles(held)) return false;
-    if (zel::plugin::ReleaseSharedUse(owned.path) == zel::plugin::SharedRelease::kStillUsed) {
-      Log(L"File %s is still used by another plug-in and stays when uninstalling %s", owned.path, m_strId);
-      return true;
-    }
-  }
-  const pf::ErrorCode rc = pf::Sys().deleteFile(owned.path);
-  if (rc == pf::err::kSuccess || IsMissing(rc)) return true;
-  Log(L"Unable to delete file %s when uninstalling %s, rc=%d", owned.path, m_strId, rc);
-  return false;
+  if (!zel::plugin::IsSharedPlace(owned.set->place)) return DeleteOwnedFile(owned.path);
+  // A shared file the plug-in never counted is someone else's to remove.
+  if (held.Counts(owned.path)) return GiveBackSharedUse(owned.path, held);
+  Log(L"File %s is not counted for plug-in %s and stays", owned.path, m_strId);
+  return true;
 }

@@ -50,6 +50,22 @@ bool zelPlugin::HasRecordKeyName() const {
 
 bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
   if (!HasRecordKeyName()) return false;
+  // In one transaction a run that stops half way leaves the record as it was (an installed
+  // version's whole, not one at "Installed" 0); where none can be had, the values go one by one.
+  const pf::ErrorCode begun = pf::Sys().regBeginTransaction();
+  const bool transaction = begun == pf::err::kSuccess;
+  if (!transaction) Log(L"The registry record of plug-in %s is written value by value, rc=%d", m_strId, begun);
+  bool written = WriteRecordValues(directory, transaction);
+  if (transaction) {
+    if (const pf::ErrorCode rc = pf::Sys().regEndTransaction(written); written && rc != pf::err::kSuccess) {
+      Log(L"The registry record of plug-in %s could not be written, rc=%d", m_strId, rc);
+      written = false;
+    }
+  }
+  return written;
+}
+
+bool zelPlugin::WriteRecordValues(const std::wstring& directory, bool inTransaction) {
   CinReg record(pf::kHkeyLocalMachine, kWriteAccess, m_strId);
   // Until the last write says 1, the record is one whose writing did not finish.
   RecordWriter writer(record);
@@ -88,11 +104,15 @@ bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
   writer.String(L"EclipseDirName", m_strEclipseDirName);
   // A record with a value missing would send an update or an uninstall the wrong way.
   if (!writer.Complete()) {
-    Log(L"The registry record of plug-in %s could not be written completely; it stays marked as not installed",
-        m_strId);
+    Log(L"The registry record of plug-in %s could not be written completely; %s", m_strId,
+        inTransaction ? L"it stays as it was" : L"it stays marked as not installed");
     return false;
   }
-  return record.WriteDword(L"Installed", 1) == pf::err::kSuccess;
+  if (record.WriteDword(L"Installed", 1) != pf::err::kSuccess) return false;
+  // Whole now; a mark that stays is harmless beside "Installed" 1.
+  if (const pf::ErrorCode rc = record.DeleteValue(kUnfinishedValue); rc != pf::err::kSuccess && rc != pf::err::kFileNotFound)
+    Log(L"The mark %s of the record of plug-in %s could not be deleted, rc=%d", kUnfinishedValue, m_strId, rc);
+  return true;
 }
 
 // A version that declares no uninstall program must not leave an earlier version's to be run at
@@ -210,6 +230,9 @@ bool zelPlugin::IsUnfinished() {
     bool installed = false;
     record.ReadBool(L"Installed", installed);
     if (installed) return false;
+    // This tool marks a record before it lays anything down or takes anything away.
+    std::uint32_t unfinished = 0;
+    if (record.ReadDword(kUnfinishedValue, unfinished) == pf::err::kSuccess && unfinished == 1) return true;
   }
   // Only this tool's installs write the list of counted files, and they write it before anything
   // is laid down: a record without one (an older tool's, or someone's edit) is left as it is.
@@ -225,6 +248,7 @@ bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {
   }
   CinReg record(pf::kHkeyLocalMachine, kWriteAccess, m_strId);
   RecordWriter writer(record);
+  writer.Dword(kUnfinishedValue, 1);
   writer.Dword(L"Installed", 0);
   writer.String(L"InstallPath", directory);
   writer.String(L"InstallSource", m_strSourceDir);

@@ -77,7 +77,7 @@ bool zelPlugin::ServiceUpdate() {
   const std::wstring directories[] = {pluginDir, SystemDirectory(), g_strInstallPath + L"\\Shared"};
   // Read before the lists take in the new service entries.
   KeptList old;
-  (void)ReadKeptList(KeptListPath(), old, true);
+  if (ReadKeptList(KeptListPath(), old, true)) (void)FinishUseChanges(old);
   (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
   if (!IsSourceWhole(catalogue, true) || !CheckSourceRegistryFiles(catalogue, L"Service Registry Files")) {
     m_bUpdatedNow = false;
@@ -159,14 +159,13 @@ bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstri
     }
     const bool shared = kind == ServiceFileKind::kShared;
     const bool holds = shared && owned.Counts(destination);
-    const bool foreign = shared && !holds && IsForeignFile(destination);
+    bool foreign = false;
+    if (shared && !holds && !PrepareSharedUse(destination, foreign)) return false;
     if (!CopyServiceFile(source, destination)) return false;
     if (!shared) continue;
     if (!holds) {
       // Laid over a file another plug-in (or something else) uses: this plug-in becomes a user too.
-      CountSharedUse(destination, foreign);
-      owned.counted.push_back(destination);
-      if (!WriteCountedFiles(owned)) return false;
+      if (!CountSharedUse(destination, foreign, owned)) return false;
     } else if (!zel::plugin::HasSharedUse(destination)) {
       // Its own earlier copy, laid down before use counts were kept.
       (void)zel::plugin::AddSharedUse(destination);

@@ -51,7 +51,10 @@ bool zelPlugin::Uninstall() {
   // stops the removal, and one whose delete fails below is left saying it.
   {
     CinReg record(pf::kHkeyLocalMachine, kAllAccess, m_strId);
-    if (const pf::ErrorCode rc = record.WriteDword(L"Installed", 0); rc != pf::err::kSuccess) {
+    // The mark outlives the kept list, which goes with the directory before the record does.
+    pf::ErrorCode rc = record.WriteDword(kUnfinishedValue, 1);
+    if (rc == pf::err::kSuccess) rc = record.WriteDword(L"Installed", 0);
+    if (rc != pf::err::kSuccess) {
       Log(L"Unable to mark plug-in %s as no longer installed, rc=%d; its files are left as they are", m_strId, rc);
       return false;
     }
@@ -64,6 +67,7 @@ bool zelPlugin::Uninstall() {
   // What its imports added is recorded in the registry: it goes even when the directory is gone.
   zel::plugin::KeptList none;
   bool complete = TakeBackRegistryValues(kept, none, true);
+  if (!FinishUseChanges(kept)) complete = false;
   const bool found = Found(pluginDir);
   if (!found) {
     Log(L"Unable to find the %s directory to delete the plugin files", m_strId);

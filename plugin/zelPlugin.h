@@ -18,6 +18,7 @@
 //   if (!plugin->IsBlocked()) offer(plugin);
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -340,11 +341,12 @@ private:
   //   plugin->WriteRegistryRecord(plugin->GetInstallPath());   // end of an install
   //   if (plugin->ReadRegistryRecord()) uninstall(plugin);      // a plug-in not in the source
 public:
-  // Writes the whole record; "Installed" is 0 while it is written and 1 once it is complete.
-  // `directory` is the plug-in's install directory, which holds the copy of its SETUP.INI.
-  // A write that fails is logged and leaves its value missing; "Installed" then stays 0 and the
-  // result is false.
+  // Writes the whole record in one registry transaction; "Installed" is 0 while it is written and 1
+  // once it is complete. `directory` is the plug-in's install directory, which holds the copy of
+  // its SETUP.INI. A write that fails is logged, the record goes back to what it was, and the result
+  // is false; where no transaction can be had, the failed value stays missing and "Installed" 0.
   bool WriteRegistryRecord(const std::wstring& directory);
+  bool WriteRecordValues(const std::wstring& directory, bool inTransaction);
   // Reads the record (and its Programs\UninstallProgram subkey) into the object. False when the
   // plug-in's key cannot be opened for reading; missing values read as empty and 0. The values
   // that become paths are checked (CheckRecordPaths).
@@ -357,9 +359,13 @@ public:
   // Reads the plug-in's "InstallSource" from zelpreviousplugins.ini in the temporary directory
   // into m_strSourceDir; when there is none it logs and leaves m_strSourceDir as it was.
   bool ReadPreviousSource();
-  // Whether the plug-in has a record at "Installed" 0 and a kept list: an install or removal that
-  // did not finish. The next install completes it, the next removal finishes it.
+  // Whether the plug-in has a record at "Installed" 0 that this tool marked (kUnfinishedValue 1, or
+  // a kept list with its counted files): an install or removal that did not finish. The next
+  // install completes it, the next removal finishes it.
   bool IsUnfinished();
+  // The record's DWORD that an install sets before it lays anything down and a removal before it
+  // takes anything away; the record's writing deletes it once "Installed" is 1.
+  static constexpr const wchar_t* kUnfinishedValue = L"Unfinished";
   // Whether the record's "Installed" was non-zero when it was last read.
   bool WasRecordedInstalled() const { return m_bInstalled; }
 
@@ -428,9 +434,7 @@ private:
   // Whether the shared file `path` is on the PC without a use count (zel::plugin::IsUncountedFile),
   // asked before it is laid down; one that cannot be looked at is logged and counts as such.
   bool IsForeignFile(const std::wstring& path) const;
-  // Adds this plug-in's use of the shared file `path`; a `foreign` file (IsForeignFile before the
-  // copy) first gets the use of whoever put it there.
-  void CountSharedUse(const std::wstring& path, bool foreign) const;
+
   // The copies of one set of the five; false when one failed.
   // `owned`: what the plug-in owns while the install runs, whose counted files grow by each use
   // this install adds.
@@ -510,6 +514,28 @@ private:
   zel::plugin::KeptList Retired(const zel::plugin::KeptList& owned, zel::plugin::KeptList next);
   // `held`: the files whose use the plug-in still counts, kept in the list as they change.
   bool RemoveOwnedFile(const zel::plugin::OwnedFile& owned, zel::plugin::KeptList& held) const;
+  bool DeleteOwnedFile(const std::wstring& path) const;
+
+  // ---- uses of shared files (SharedUses.cpp) ----
+  // Whether the shared file `path`, which the plug-in does not count yet, had another user before
+  // this plug-in laid it down: as an earlier run that stopped recorded it, else IsForeignFile, then
+  // recorded below the record. False (logged) when that cannot be recorded.
+  bool PrepareSharedUse(const std::wstring& path, bool& foreign) const;
+  // Adds this plug-in's use of the shared file `path` and lists it in `owned`; a `foreign` file
+  // (IsForeignFile before the copy) first gets the use of whoever put it there. False (logged)
+  // when the count or the list could not be written.
+  bool CountSharedUse(const std::wstring& path, bool foreign, zel::plugin::KeptList& owned) const;
+  // Gives back the use `held` lists, takes it out of the list, and deletes the file when that was
+  // its last use. False (logged) when something of it is left for the next removal.
+  bool GiveBackSharedUse(const std::wstring& path, zel::plugin::KeptList& held) const;
+  // Runs `apply` (the count's change; false when it failed) and marks `path` as changed ("+"
+  // counted, "-" given back) below the record, in one registry transaction: both or neither.
+  bool ChangeUse(const std::wstring& path, wchar_t change, const std::function<bool()>& apply) const;
+  void ForgetUseChange(const std::wstring& path) const;
+  // Finishes the changes of use counts a run that stopped left marked: a use counted is listed in
+  // `list`, one given back leaves it (and its file goes when nobody counts it). Called as the kept
+  // list is read for an install, update or removal. False when a file could not be deleted.
+  bool FinishUseChanges(zel::plugin::KeptList& list) const;
   // ==== end of the list of what the plug-in owns ====
 
   // ==== the list of Eclipse help files (EclipseFiles.cpp) ====

@@ -112,17 +112,6 @@ protected:
   void RemoveAll() { Run({"/REMOVEPROD"}); }
 
   bool Logged(const std::string& message) const { return Log().find("ZELINPLG: " + message + "\r\n") != std::string::npos; }
-  bool HasKey(const std::string& key) { return RunBin("reg", {"query", key}) == 0; }
-  bool HasValue(const std::string& key, const std::string& value) {
-    return RunBin("reg", {"query", key, "/v", value}) == 0;
-  }
-  // The data of a DWORD value as reg prints it ("0x1"), or "(none)".
-  std::string Dword(const std::string& key, const std::string& value) {
-    if (RunBin("reg", {"query", key, "/v", value}) != 0) return "(none)";
-    const std::string out = Output();
-    const std::size_t at = out.find("0x");
-    return at == std::string::npos ? out : out.substr(at, out.find_first_of("\r\n", at) - at);
-  }
   std::string Installed(const std::string& id) { return Dword(kPluginRoot + "\\" + id, "Installed"); }
 
   Image Take() {

@@ -31,9 +31,11 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 // Starts `argv` with `env` added to this process's environment and returns its process id (-1
-// when it cannot be started). Standard output and error go to `outputFile` when it is given.
+// when it cannot be started). Standard output and error go to `outputFile` when it is given. With
+// `ownGroup` the program leads a process group of its own, so that it and every program it starts
+// can be killed together (kill(-pid, ...)).
 inline pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                          const std::string& outputFile = {}) {
+                          const std::string& outputFile = {}, bool ownGroup = false) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -56,9 +58,16 @@ inline pid_t StartProgram(const std::vector<std::string>& argv, const std::vecto
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (ownGroup) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  int rc = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   return rc == 0 ? pid : -1;
 }
 
@@ -112,20 +121,37 @@ protected:
   // Runs zelinplg with `args` in the machine, answering dialogs from `responses` (the lines of
   // a response file). Its standard output and error are kept in Output().
   int RunTool(const std::vector<std::string>& args, const std::string& responses = {}) {
+    return WaitProgram(StartTool(args, responses, false));
+  }
+  // Starts zelinplg as RunTool does without waiting for it; with `ownGroup` in a process group of
+  // its own, which kill(-pid, ...) ends with every program it started.
+  pid_t StartTool(const std::vector<std::string>& args, const std::string& responses, bool ownGroup) {
     const fs::path responseFile = root_ / "responses.txt";
     WriteFile(responseFile, responses);
     std::vector<std::string> argv = {Bin("zelinplg")};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProgram(argv,
-                      {"ZELINPLG_ROOT=" + root_.string(), "ZELINPLG_RESPONSES=" + responseFile.string(),
-                       "ZELINPLG_TRANSCRIPT=" + (root_ / "transcript.txt").string()},
-                      (root_ / "output.txt").string());
+    return StartProgram(argv,
+                        {"ZELINPLG_ROOT=" + root_.string(), "ZELINPLG_RESPONSES=" + responseFile.string(),
+                         "ZELINPLG_TRANSCRIPT=" + (root_ / "transcript.txt").string()},
+                        (root_ / "output.txt").string(), ownGroup);
   }
   // Runs a tool of the build (reg, regedit) in the machine.
   int RunBin(const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {Bin(program)};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, {"ZELINPLG_ROOT=" + root_.string()}, (root_ / "output.txt").string());
+  }
+  // The machine's registry, as the reg tool of the build answers.
+  bool HasKey(const std::string& key) { return RunBin("reg", {"query", key}) == 0; }
+  bool HasValue(const std::string& key, const std::string& value) {
+    return RunBin("reg", {"query", key, "/v", value}) == 0;
+  }
+  // The data of a DWORD value as reg prints it ("0x1"), or "(none)".
+  std::string Dword(const std::string& key, const std::string& value) {
+    if (RunBin("reg", {"query", key, "/v", value}) != 0) return "(none)";
+    const std::string out = Output();
+    const std::size_t at = out.find("0x");
+    return at == std::string::npos ? out : out.substr(at, out.find_first_of("\r\n", at) - at);
   }
 
   std::string Log() const { return ReadFile(install_ / "instlog.txt"); }

@@ -186,4 +186,27 @@ TEST_F(OneRunAtATimeTest, ARunThatWaitedInVainChangesNothing) {
   EXPECT_EQ(Log().find(kWaitNotice), std::string::npos);
 }
 
+// A plug-in program that starts the installer again, while the run that started it waits for the
+// program, is another run: it waits the set time, gives up without changing anything, and the run
+// that started it goes on to its end.
+TEST_F(OneRunAtATimeTest, ANestedRunGivesUpAndTheOuterRunGoesOn) {
+  ASSERT_EQ(RunBin("reg", {"add", "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Plug-in Installer", "/v",
+                           "OtherRunWaitSeconds", "/t", "REG_DWORD", "/d", "1", "/f"}),
+            0);
+  // The Ledger's pre-install program (waited for) runs a removal of every plug-in.
+  const fs::path program = root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / "NORVIK.LEDGER" / "setup" / "prepare.exe";
+  const fs::path exitFile = root_ / "nested-exit.txt";
+  fs::remove(program);
+  e2e::WriteFile(program, "#!/bin/sh\n'" + Bin("zelinplg") + "' /REMOVEPROD\necho $? > '" + exitFile.string() + "'\n");
+  fs::permissions(program, fs::perms::owner_all);
+  EXPECT_EQ(RunSilent(root_, "A"), 0);
+  EXPECT_EQ(e2e::ReadFile(exitFile), "2\n");
+  const std::string log = Log();
+  EXPECT_NE(log.find("Another installation was still running after 1 seconds; this run ends without changing anything"),
+            std::string::npos)
+      << log;
+  for (const char* id : {"NORVIK.LEDGER", "NORVIK.NOTES"})
+    EXPECT_TRUE(fs::exists(install_ / "Plugins" / id / "PLUGIN.INI")) << id << "\n" << log;
+}
+
 } // namespace

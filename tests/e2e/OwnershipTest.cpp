@@ -69,10 +69,6 @@ protected:
   }
 
   bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
-  bool HasKey(const std::string& key) { return RunBin("reg", {"query", key}) == 0; }
-  bool HasValue(const std::string& key, const std::string& value) {
-    return RunBin("reg", {"query", key, "/v", value}) == 0;
-  }
   // What `reg query KEY /s` prints: every value below the key, to compare before and after.
   std::string Dump(const std::string& key) {
     RunBin("reg", {"query", key, "/s"});

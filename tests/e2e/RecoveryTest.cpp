@@ -1,9 +1,16 @@
 // Runs that fail half way, through the real program on sample machines: an install that fails after
 // it began to lay the plug-in down stays removable and is finished by the next install without a
 // second use count; a removal that cannot delete everything keeps the record and is finished by the
-// next one; a major upgrade that fails keeps the installed version and gets no service files.
+// next one; a major upgrade that fails keeps the installed version and gets no service files; a run
+// killed at any moment is finished by the same command.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KeptListFixture.h"
@@ -150,6 +157,55 @@ TEST_F(RecoveryTest, AFailedMajorUpgradeKeepsTheInstalledVersion) {
   RemoveAll();
   const Image removed = Take();
   EXPECT_TRUE(removed == before) << Describe(removed, before) << Log();
+}
+
+// A power cut at a random moment of a silent install or a /REMOVE (the run and every program it
+// started killed at once): the same command run again leaves the machine as an uninterrupted run
+// does. The moments are drawn from a fixed seed over the uninterrupted run's length.
+TEST_F(RecoveryTest, ARunKilledAtAnyMomentIsFinishedByTheSameCommand) {
+  constexpr int kRounds = 6;
+  const std::vector<std::string> silent = {"/CALLER=WI", "/SILENT", "/SRCDIR=D:\\", "/ZELSILENTPLG=C:\\cfg"};
+  e2e::WriteFile(root_ / "drive_c" / "cfg" / "ZELSILENTPLG.INI",
+                 "[Plugins]\r\nNORVIK.LEDGER=YES\r\nNORVIK.NOTES=YES\r\nNORVIK.COUNSEL=YES\r\n");
+  const fs::path saved = root_.string() + "-saved";
+  std::mt19937 random(20261213);
+  for (const std::vector<std::string>& command : {silent, std::vector<std::string>{"/REMOVE=NORVIK.LEDGER"}}) {
+    SCOPED_TRACE(command[0]);
+    fs::remove_all(saved);
+    fs::copy(root_, saved, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const Image before = Take();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunTool(command), 0) << Output();
+    const auto length = std::chrono::steady_clock::now() - start;
+    const Image expected = Take();
+    const fs::path finished = root_.string() + "-finished";
+    fs::remove_all(finished);
+    fs::copy(root_, finished, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    int midway = 0; // kills that left the machine half way
+    std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(length).count());
+    for (int round = 0; round < kRounds; ++round) {
+      fs::remove_all(root_);
+      fs::copy(saved, root_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      const long long at = moment(random);
+      SCOPED_TRACE("killed after " + std::to_string(at) + " us");
+      const pid_t run = StartTool(command, {}, true);
+      ASSERT_GT(run, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(at));
+      ::kill(-run, SIGKILL);
+      (void)e2e::WaitProgram(run);
+      const Image left = Take();
+      if (!(left == before) && !(left == expected)) ++midway;
+      ASSERT_EQ(RunTool(command), 0) << Output();
+      const Image got = Take();
+      EXPECT_TRUE(got == expected) << Describe(expected, got) << Log();
+    }
+    EXPECT_GT(midway, 0) << "no kill came while the run was changing the machine";
+    // The next command starts from the uninterrupted run's machine.
+    fs::remove_all(root_);
+    fs::copy(finished, root_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::remove_all(finished);
+  }
+  fs::remove_all(saved);
 }
 
 } // namespace

@@ -58,11 +58,7 @@ protected:
     return out;
   }
 
-  bool HasKey(const std::string& key) { return RunBin("reg", {"query", key}) == 0; }
   bool HasRecord(const std::string& id) { return HasKey(kRoot + "\\" + id); }
-  bool HasValue(const std::string& key, const std::string& value) {
-    return RunBin("reg", {"query", key, "/v", value}) == 0;
-  }
   void SetRecordValue(const std::string& id, const std::string& name, const std::string& type,
                       const std::string& data) {
     ASSERT_EQ(RunBin("reg", {"add", kRoot + "\\" + id, "/v", name, "/t", type, "/d", data, "/f"}), 0) << Output();
@@ -72,6 +68,15 @@ protected:
   fs::path System() const { return root_ / "drive_c" / "Windows" / "System32"; }
   fs::path Source(const std::string& tree, const std::string& id) const {
     return root_ / "drive_d" / "VUDEDUR" / tree / "TarnPlugin" / id;
+  }
+  // Replaces the lines after the Ledger's uninstall program's name in its SETUP.INI.
+  void SetLedgerUninstallProgram(const std::string& lines) {
+    const fs::path setup = Source("ProdData", "NORVIK.LEDGER") / "SETUP.INI";
+    std::string ini = e2e::ReadFile(setup);
+    const std::string program = "CmdLine=/remove\r\nWait=N\r\n";
+    ASSERT_NE(ini.find(program), std::string::npos) << ini;
+    ini.replace(ini.find(program), program.size(), lines);
+    e2e::WriteFile(setup, ini);
   }
   // How many lines of C:\plugprog.log the sample programs wrote that contain `text`.
   int ProgramLines(const std::string& text) const {
@@ -135,12 +140,7 @@ TEST_F(RemoveRepairTest, RemoveAllKeepsARecordedPluginThatIsNotInstalled) {
 // An uninstall program that fails stops its plug-in's uninstall. The walk still ends, the failed
 // plug-in is not tried again after the restarts the others cause, and its record keeps the root.
 TEST_F(RemoveRepairTest, RemoveAllEndsWhenAnUninstallFails) {
-  const fs::path setup = Source("ProdData", "NORVIK.LEDGER") / "SETUP.INI";
-  std::string ini = e2e::ReadFile(setup);
-  const std::string program = "CmdLine=/remove\r\nWait=N\r\n";
-  ASSERT_NE(ini.find(program), std::string::npos) << ini;
-  ini.replace(ini.find(program), program.size(), "CmdLine=/remove /exit=1\r\nWait=Y\r\nCheckReturnCode=Y\r\n");
-  e2e::WriteFile(setup, ini);
+  SetLedgerUninstallProgram("CmdLine=/remove /exit=1\r\nWait=Y\r\nCheckReturnCode=Y\r\n");
   InstallSilently(kOffered);
 
   ASSERT_EQ(RunTool({"/REMOVEPROD"}), 0);
@@ -161,12 +161,7 @@ TEST_F(RemoveRepairTest, RemoveAllEndsWhenAnUninstallFails) {
 // An uninstall program that is not waited for may still run from the plug-in's directory, where
 // Windows keeps its file from being deleted: the removal lets it end before it deletes the files.
 TEST_F(RemoveRepairTest, RemoveAllLetsAnUnwaitedUninstallProgramEndFirst) {
-  const fs::path setup = Source("ProdData", "NORVIK.LEDGER") / "SETUP.INI";
-  std::string ini = e2e::ReadFile(setup);
-  const std::string program = "CmdLine=/remove\r\nWait=N\r\n";
-  ASSERT_NE(ini.find(program), std::string::npos) << ini;
-  ini.replace(ini.find(program), program.size(), "CmdLine=/remove /sleep=1500\r\nWait=N\r\n");
-  e2e::WriteFile(setup, ini);
+  SetLedgerUninstallProgram("CmdLine=/remove /sleep=1500\r\nWait=N\r\n");
   InstallSilently(kOffered);
 
   ASSERT_EQ(RunTool({"/REMOVEPROD"}), 0);

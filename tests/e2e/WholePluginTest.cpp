@@ -54,17 +54,6 @@ protected:
   bool Logged(const std::string& message) const {
     return Log().find("ZELINPLG: " + message + "\r\n") != std::string::npos;
   }
-  bool HasKey(const std::string& key) { return RunBin("reg", {"query", key}) == 0; }
-  bool HasValue(const std::string& key, const std::string& value) {
-    return RunBin("reg", {"query", key, "/v", value}) == 0;
-  }
-  // The data of a DWORD value as reg prints it ("0x1"), or "(none)".
-  std::string Dword(const std::string& key, const std::string& value) {
-    if (RunBin("reg", {"query", key, "/v", value}) != 0) return "(none)";
-    const std::string out = Output();
-    const std::size_t at = out.find("0x");
-    return at == std::string::npos ? out : out.substr(at, out.find_first_of("\r\n", at) - at);
-  }
   // dependency.txt as ASCII text (its bytes are UTF-16LE with a byte-order mark).
   std::string Report() const {
     const std::string bytes = e2e::ReadFile(install_ / "dependency.txt");

@@ -1,5 +1,6 @@
-// The fault sweeps of the paths that change a machine: each fails every call its path makes, one
-// run per call (see FaultSweep.h), and prints the path's number of injection points.
+// The fault and crash sweeps of the paths that change a machine: each fails, or ends the run at,
+// every call its path makes, one run per call (see FaultSweep.h, CrashSweep.h), and prints the
+// path's number of injection points.
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "operations/CzelPluginInstallWizard.h"
 #include "operations/RemoveRepair.h"
 #include "plugin/zelPlugin.h"
+#include "tests/faults/CrashSweep.h"
 #include "tests/faults/FaultSweep.h"
 
 namespace faults_test {
@@ -139,68 +141,75 @@ void ExpectClean(const SweepReport& report) {
   EXPECT_TRUE(report.failures.empty()) << report.failures.size() << " faults:\n" << all;
 }
 
-TEST(FaultSweep, Install) {
-  ExpectClean(Sweep({"install",
-                     Machines::Base(),
-                     [] {
-                       zelPlugin plugin(kLedger, kProdData + L"\\" + kLedger);
-                       plugin.ReadSetupIni();
-                       if (!plugin.IsBlocked()) (void)plugin.Install();
-                     },
-                     With({})}));
+// The paths that change a machine, each on the machine it starts from.
+SweepPath InstallPath() {
+  return {"install", Machines::Base(),
+          [] {
+            zelPlugin plugin(kLedger, kProdData + L"\\" + kLedger);
+            plugin.ReadSetupIni();
+            if (!plugin.IsBlocked()) (void)plugin.Install();
+          },
+          With({})};
+}
+SweepPath UninstallPath() {
+  return {"uninstall", Machines::Installed(),
+          [] {
+            zelPlugin plugin(kLedger, L"uninstall");
+            // As /REMOVE does: an unfinished install or removal is finished too.
+            if (plugin.IsInstalled() || plugin.IsUnfinished()) (void)plugin.Uninstall();
+          },
+          With({})};
+}
+SweepPath ServiceUpdatePath() {
+  return {"service update (/MINORUPG)", Machines::Fixed(),
+          [] { CzelPluginInstallWizard wizard(MODE_UPGRADE_CONSOLE, nullptr); }, With({})};
+}
+SweepPath MajorUpgradePath() {
+  return {"major upgrade (/MINORUPG after a new version)", Machines::Newer(),
+          [] { CzelPluginInstallWizard wizard(MODE_UPGRADE_CONSOLE, nullptr); }, With({})};
+}
+SweepPath SilentInstallPath() { return {"silent install", Machines::Base(), [] { RunSilent(); }, With({})}; }
+SweepPath RemoveAllPath() {
+  return {"remove all (/REMOVEPROD)", Machines::Installed(),
+          [] {
+            Clogger log;
+            zel::operations::RemoveAllPlugins(log);
+          },
+          With({})};
+}
+SweepPath RepairPath() {
+  return {"repair (/REPAIR)", Machines::Installed(),
+          [] {
+            g_strSrcDir = L"D:\\";
+            Clogger log;
+            zel::operations::RepairPlugins(log);
+          },
+          With({})};
 }
 
-TEST(FaultSweep, Uninstall) {
-  ExpectClean(Sweep({"uninstall",
-                     Machines::Installed(),
-                     [] {
-                       zelPlugin plugin(kLedger, L"uninstall");
-                       if (plugin.IsInstalled()) (void)plugin.Uninstall();
-                     },
-                     With({})}));
+TEST(FaultSweep, Install) { ExpectClean(Sweep(InstallPath())); }
+TEST(FaultSweep, Uninstall) { ExpectClean(Sweep(UninstallPath())); }
+TEST(FaultSweep, ServiceUpdate) { ExpectClean(Sweep(ServiceUpdatePath())); }
+TEST(FaultSweep, MajorUpgrade) { ExpectClean(Sweep(MajorUpgradePath())); }
+TEST(FaultSweep, SilentInstall) { ExpectClean(Sweep(SilentInstallPath())); }
+TEST(FaultSweep, RemoveAll) { ExpectClean(Sweep(RemoveAllPath())); }
+TEST(FaultSweep, Repair) { ExpectClean(Sweep(RepairPath())); }
+
+void ExpectRecovered(const CrashReport& report) {
+  EXPECT_GT(report.points, 0u);
+  EXPECT_GT(report.ended, 0u) << "no run ended at its call: the sweep tested nothing";
+  std::string all;
+  for (const std::string& failure : report.failures) all += failure + "\n";
+  EXPECT_TRUE(report.failures.empty()) << report.failures.size() << " points not recovered:\n" << all;
 }
 
-TEST(FaultSweep, ServiceUpdate) {
-  ExpectClean(Sweep({"service update (/MINORUPG)",
-                     Machines::Fixed(),
-                     [] { CzelPluginInstallWizard wizard(MODE_UPGRADE_CONSOLE, nullptr); },
-                     With({})}));
-}
-
-TEST(FaultSweep, MajorUpgrade) {
-  ExpectClean(Sweep({"major upgrade (/MINORUPG after a new version)",
-                     Machines::Newer(),
-                     [] { CzelPluginInstallWizard wizard(MODE_UPGRADE_CONSOLE, nullptr); },
-                     With({})}));
-}
-
-TEST(FaultSweep, SilentInstall) {
-  ExpectClean(Sweep({"silent install",
-                     Machines::Base(),
-                     [] { RunSilent(); },
-                     With({})}));
-}
-
-TEST(FaultSweep, RemoveAll) {
-  ExpectClean(Sweep({"remove all (/REMOVEPROD)",
-                     Machines::Installed(),
-                     [] {
-                       Clogger log;
-                       zel::operations::RemoveAllPlugins(log);
-                     },
-                     With({})}));
-}
-
-TEST(FaultSweep, Repair) {
-  ExpectClean(Sweep({"repair (/REPAIR)",
-                     Machines::Installed(),
-                     [] {
-                       g_strSrcDir = L"D:\\";
-                       Clogger log;
-                       zel::operations::RepairPlugins(log);
-                     },
-                     With({})}));
-}
+TEST(CrashSweep, Install) { ExpectRecovered(CrashSweep(InstallPath())); }
+TEST(CrashSweep, Uninstall) { ExpectRecovered(CrashSweep(UninstallPath())); }
+TEST(CrashSweep, ServiceUpdate) { ExpectRecovered(CrashSweep(ServiceUpdatePath())); }
+TEST(CrashSweep, MajorUpgrade) { ExpectRecovered(CrashSweep(MajorUpgradePath())); }
+TEST(CrashSweep, SilentInstall) { ExpectRecovered(CrashSweep(SilentInstallPath())); }
+TEST(CrashSweep, RemoveAll) { ExpectRecovered(CrashSweep(RemoveAllPath())); }
+TEST(CrashSweep, Repair) { ExpectRecovered(CrashSweep(RepairPath())); }
 
 } // namespace
 } // namespace faults_test

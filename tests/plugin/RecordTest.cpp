@@ -261,19 +261,27 @@ TEST_F(RecordTest, ReadingTheRecordBackRestoresWhatWasWritten) {
   EXPECT_FALSE(Logged("registry record"));
 }
 
-// A record with a value missing is not a complete one: it is written on, but never marked installed.
-TEST_F(RecordTest, AFailedWriteLeavesItsValueMissingAndTheRecordNotInstalled) {
+// A record whose writing fails goes back to what it was, in one registry transaction: none for a
+// new plug-in, the whole installed one (at "Installed" 1) for an update or repair.
+TEST_F(RecordTest, AFailedWriteLeavesTheRecordAsItWas) {
   auto plugin = ReadPlugin(kId, kLedgerSetup);
   recorder_.failing = L"TranslatedName";
   EXPECT_FALSE(plugin->WriteRegistryRecord(PluginDir()));
-  const auto values = Query(Key());
-  EXPECT_EQ(values.count(L"TranslatedName"), 0u);
-  EXPECT_EQ(values.at(L"TranslatedDescription").text, L"Views of the host's accounting ledgers.");
-  EXPECT_EQ(values.at(L"EclipseDirName").text, L"com.norvik.ledger.help");
-  EXPECT_EQ(values.at(L"Installed").dword, 0u);
+  EXPECT_TRUE(Query(Key()).empty());
   EXPECT_TRUE(Logged("ZELINPLG: Registry value TranslatedName could not be written, rc=5\r\n"));
   EXPECT_TRUE(Logged("ZELINPLG: The registry record of plug-in NORVIK.LEDGER could not be written completely; it "
-                     "stays marked as not installed\r\n"));
+                     "stays as it was\r\n"));
+
+  recorder_.failing.clear();
+  ASSERT_TRUE(plugin->WriteRegistryRecord(PluginDir()));
+  const auto installed = Query(Key());
+  ASSERT_EQ(installed.at(L"Installed").dword, 1u);
+  recorder_.failing = L"EclipseDirName";
+  EXPECT_FALSE(plugin->WriteRegistryRecord(PluginDir()));
+  const auto after = Query(Key());
+  EXPECT_EQ(after.size(), installed.size());
+  EXPECT_EQ(after.at(L"Installed").dword, 1u);
+  EXPECT_EQ(after.at(L"TranslatedName").text, installed.at(L"TranslatedName").text);
 }
 
 TEST_F(RecordTest, UninstallProgramWaitAndCheckReturnCode) {
