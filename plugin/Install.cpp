@@ -3,10 +3,12 @@
 // copy is tried, and the failure decides only whether the record is written. The catalogue lies in
 // the install path, where anyone with rights there can edit it between the read and the install,
 // so each entry is checked again before it becomes a path.
+#include <algorithm>
 #include <vector>
 
 #include "platform/FileFinder.h"
 #include "platform/Platform.h"
+#include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
 #include "plugin/KeptList.h"
 #include "plugin/PluginFiles.h"
@@ -109,7 +111,8 @@ bool zelPlugin::Install() {
   m_strInstallPath = directory;
   // What an earlier install (or one that stopped half way) left.
   KeptList old;
-  if (ReadKeptList(KeptListPath(), old, true)) (void)FinishUseChanges(old);
+  (void)ReadKeptList(KeptListPath(), old, true);
+  (void)FinishUseChanges(old);
   // A missing or refused file, a registry file that may not be imported or an uninstall program
   // the plug-in does not lay down refuses the plug-in before anything of it is laid down.
   if (!IsSourceWhole(catalogue, false)) return false;
@@ -172,7 +175,10 @@ bool zelPlugin::Install() {
   // Every registry value the plug-in now has was added by an import that recorded it.
   next.legacyRegistry = old.legacyRegistry && !takenBack;
   // Whole now: what only the earlier version had goes, and the list says what this one owns.
-  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !WriteKeptSets(Retired(owned, next))) return false;
+  // What only the earlier version had goes while the list still names it, so that a run that stops
+  // before the list is rewritten finds it again.
+  const KeptList retired = Retired(owned, next);
+  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !WriteKeptSets(retired)) return false;
 
   if (!WriteRegistryRecord(directory)) return false;
   if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PostUpgradeProgram" : L"PostInstallProgram")) return false;
@@ -215,39 +221,63 @@ void zelPlugin::InstallJavaFiles(const std::wstring& catalogue) const {
 // updates added to them (kAdd).
 bool zelPlugin::KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const {
   const std::wstring kept = m_strInstallPath + L"\\" + kKeptCatalogueName;
-  std::vector<wchar_t> buffer(32767);
-  std::uint32_t length = 0;
+  std::vector<std::wstring> lines, earlier;
   pf::ErrorCode error = pf::err::kSuccess;
-  // A section that fills the buffer comes back cut (size - 2): read it again with more room.
-  for (;;) {
-    length = pf::Sys().getProfileSection(m_strId.c_str(), buffer.data(), static_cast<std::uint32_t>(buffer.size()),
-                                         catalogue, &error);
-    if (length + 2 < buffer.size()) break;
-    buffer.resize(buffer.size() * 2);
-  }
-  // A catalogue or section that is not there is an empty list.
-  if (error != pf::err::kSuccess && error != pf::err::kMoreData && error != pf::err::kFileNotFound &&
-      error != pf::err::kPathNotFound) {
+  if (!ReadSectionLines(catalogue, lines, error)) {
     Log(L"Cannot read section %s of %s to keep it in %s, rc= %d", m_strId, catalogue, kept, static_cast<int>(error));
     return false;
   }
-  bool written = true;
-  // Lists of an earlier install of the plug-in must not outlive it.
-  if (mode == KeptSection::kReplace && !pf::Sys().writeProfileString(m_strId.c_str(), nullptr, nullptr, kept, &error)) {
-    Log(L"Cannot clear section %s of %s, rc= %d", m_strId, kept, static_cast<int>(error));
-    written = false;
+  // Lists of an earlier install of the plug-in must not outlive it; they go after the new ones are
+  // written, so that the section is never missing from the list of what the plug-in owns.
+  if (mode == KeptSection::kReplace && !ReadSectionLines(kept, earlier, error)) {
+    Log(L"Cannot read section %s of %s to replace it, rc= %d", m_strId, kept, static_cast<int>(error));
+    return false;
   }
-  for (std::size_t at = 0; at < length;) {
-    const std::wstring line(buffer.data() + at);
-    at += line.size() + 1;
+  std::vector<std::wstring> keys;
+  bool written = true;
+  for (const std::wstring& line : lines) {
     const std::size_t equals = line.find(L'=');
     if (equals == std::wstring::npos) continue;
     const std::wstring key = line.substr(0, equals);
     const std::wstring value = line.substr(equals + 1);
+    keys.push_back(key);
     if (!pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), kept, &error)) {
       Log(L"Cannot write %s=%s to %s, rc= %d", key, value, kept, static_cast<int>(error));
       written = false;
     }
   }
+  for (const std::wstring& line : earlier) {
+    const std::wstring key = line.substr(0, line.find(L'='));
+    const auto same = [&](const std::wstring& k) { return zel::text::EqualsNoCase(k, key); };
+    if (key.empty() || std::any_of(keys.begin(), keys.end(), same)) continue;
+    if (!pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), nullptr, kept, &error)) {
+      Log(L"Cannot delete %s from %s, rc= %d", key, kept, static_cast<int>(error));
+      written = false;
+    }
+  }
   return written;
+}
+
+bool zelPlugin::ReadSectionLines(const std::wstring& file, std::vector<std::wstring>& lines,
+                                 std::uint32_t& error) const {
+  std::vector<wchar_t> buffer(32767);
+  std::uint32_t length = 0;
+  // A section that fills the buffer comes back cut (size - 2): read it again with more room.
+  for (;;) {
+    error = pf::err::kSuccess;
+    length = pf::Sys().getProfileSection(m_strId.c_str(), buffer.data(), static_cast<std::uint32_t>(buffer.size()),
+                                         file, &error);
+    if (length + 2 < buffer.size()) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  // A file or section that is not there is an empty list.
+  if (error != pf::err::kSuccess && error != pf::err::kMoreData && error != pf::err::kFileNotFound &&
+      error != pf::err::kPathNotFound)
+    return false;
+  lines.clear();
+  for (std::size_t at = 0; at < length;) {
+    lines.emplace_back(buffer.data() + at);
+    at += lines.back().size() + 1;
+  }
+  return true;
 }

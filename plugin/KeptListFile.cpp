@@ -47,7 +47,19 @@ zel::plugin::OwnedPlaces zelPlugin::Places() const {
 bool zelPlugin::ReadKeptList(const std::wstring& file, KeptList& list, bool withCounts) const {
   list = {};
   wchar_t probe[4] = {};
-  if (pf::Sys().getProfileSection(m_strId.c_str(), probe, 4, file) == 0) return false;
+  pf::ErrorCode error = pf::err::kSuccess;
+  if (pf::Sys().getProfileSection(m_strId.c_str(), probe, 4, file, &error) == 0) {
+    // A list that is there but cannot be read is not an empty one: what it names would be lost.
+    if (error != pf::err::kSuccess && error != pf::err::kFileNotFound && error != pf::err::kPathNotFound &&
+        error != pf::err::kMoreData) {
+      Log(L"Cannot read section %s of %s, rc= %d", m_strId, file, static_cast<int>(error));
+      if (m_dwReadError == 0) m_dwReadError = error;
+    }
+    // The uses it counted stay counted, even where the sets are not (yet) listed.
+    std::wstring count;
+    if (withCounts && ReadIniValue(CountedFilesSection(), kCountKey, count, file) > 0) ReadCountedFiles(file, list);
+    return false;
+  }
   std::wstring entry;
   for (const KeptSet& set : zel::plugin::kKeptSets) {
     std::vector<std::wstring>& entries = list.sets[set.name];

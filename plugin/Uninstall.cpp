@@ -40,7 +40,11 @@ bool zelPlugin::Uninstall() {
   // A record at "Installed" 0 is an install or removal that did not finish.
   const bool whole = m_bInstalled;
   zel::plugin::KeptList kept;
-  const std::wstring catalogue = UninstallCatalogue(kept);
+  std::wstring catalogue;
+  if (!UninstallCatalogue(kept, catalogue)) {
+    Log(L"Plug-in %s is not uninstalled: the list of what it owns cannot be read", m_strId);
+    return false;
+  }
   ShellProcess unwaited;
   if (!RunUninstallProgram(catalogue, unwaited)) {
     if (whole) return false;
@@ -105,19 +109,28 @@ void zelPlugin::RemovePluginDirectory(const std::wstring& pluginDir) {
   RemoveInstalledDirectory(pluginDir);
 }
 
-std::wstring zelPlugin::UninstallCatalogue(zel::plugin::KeptList& kept) const {
+bool zelPlugin::UninstallCatalogue(zel::plugin::KeptList& kept, std::wstring& catalogue) const {
   // What the plug-in owns is what its installs and updates kept in its directory; the run's
   // catalogue describes a source, which may be a newer version than the one on the PC.
   const std::wstring list = KeptListPath();
-  if (ReadKeptList(list, kept, true)) return list;
+  const std::uint32_t earlier = m_dwReadError;
+  m_dwReadError = 0;
+  const bool read = ReadKeptList(list, kept, true);
+  const std::uint32_t listError = m_dwReadError;
+  m_dwReadError = earlier != 0 ? earlier : listError;
+  catalogue = list;
+  if (read) return true;
+  // A list that is there and cannot be read must not be taken for a missing one.
+  if (listError != 0) return false;
   // A plug-in installed before the list was kept: the scan's section is all there is.
-  const std::wstring catalogue = zel::plugin::CataloguePath();
+  catalogue = zel::plugin::CataloguePath();
   if (ReadKeptList(catalogue, kept, true)) {
     Log(L"Plugin %s has no list of what it owns in %s; the section in %s is used", m_strId, list, catalogue);
-    return catalogue;
+    return true;
   }
   Log(L"Plugin %s has no section in %s nor in %s; none of its set files is known", m_strId, catalogue, list);
-  return {};
+  catalogue.clear();
+  return true;
 }
 
 bool zelPlugin::RunUninstallProgram(const std::wstring& catalogue, ShellProcess& unwaited) {

@@ -465,6 +465,10 @@ private:
   // of it not written. The file lists in it are then written by WriteKeptSets.
   enum class KeptSection { kReplace, kAdd };
   bool KeepCatalogueSection(const std::wstring& catalogue, KeptSection mode) const;
+  // The lines ("key=value") of section m_strId of `file`, however long; a missing file or section
+  // has none. False when it cannot be read (`error`).
+  bool ReadSectionLines(const std::wstring& file, std::vector<std::wstring>& lines,
+                        std::uint32_t& error) const;
   // Whether the archive at `path` may be unpacked: a zip archive that reads as the same entries
   // every way (platform ListArchiveEntries), no entry that leads out of the directory it is
   // unpacked in, is a link or has a name the list cannot keep as itself, and a declared unpacked
@@ -486,7 +490,7 @@ private:
   // Reads the twelve sets and the languages of section m_strId of `file` (and, `withCounts`, the
   // files it counted; a list kept before counts were recorded counted every shared file it lists).
   // An entry that is not a safe relative path is logged and left out. False when `file` has no
-  // such section.
+  // such section (the counted files are still read when `withCounts`).
   bool ReadKeptList(const std::wstring& file, zel::plugin::KeptList& list, bool withCounts) const;
   void ReadCountedFiles(const std::wstring& file, zel::plugin::KeptList& list) const;
   // Writes the sets, the languages and the counted files of `list` into the kept list, each set
@@ -722,7 +726,8 @@ private:
   // The kept list of what the plug-in owns, read into `kept`, and the file it was read from; a
   // plug-in installed before that list was kept gets the scan's catalogue section. Empty when there
   // is neither.
-  std::wstring UninstallCatalogue(zel::plugin::KeptList& kept) const;
+  // False when the kept list is there and cannot be read.
+  bool UninstallCatalogue(zel::plugin::KeptList& kept, std::wstring& catalogue) const;
   // Runs the uninstall program as `catalogue` records it, or as the registry record does when
   // the catalogue says nothing about one. False when a checked program failed. A program not
   // waited for is left running in `unwaited`.

@@ -4,7 +4,8 @@
 // runs the path on a fresh copy and ends at that call before it is made, as a kill there would end
 // it, and the same path runs again to its end on what the child left. The machine must then be the
 // uninterrupted run's: every file below C: with its bytes and every registry value (the log and the
-// run's other own files aside). The swept calls are sampled as the fault sweep samples them.
+// run's other own files aside). The swept calls are sampled as the fault sweep samples them, with a
+// lower limit.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,11 @@ inline std::string Difference(const MachineImage& expected, const MachineImage& 
   return out.str();
 }
 
+// Each point costs two runs and an image: CI sweeps fewer points than the fault sweep does, and
+// fewer again under the sanitizers, whose build checks memory rather than recovery.
+inline constexpr std::size_t kCrashLimit = 30;
+inline constexpr std::size_t kCrashSanitizerLimit = 6;
+
 struct CrashReport {
   std::size_t points = 0;  // calls of the uninterrupted run
   std::size_t swept = 0;   // runs ended at one of them
@@ -189,7 +195,7 @@ inline CrashReport CrashSweep(const SweepPath& path) {
     expected = TakeImage(session);
   }
   report.points = calls.size();
-  for (std::size_t index : SweepIndices(calls, SweepLimit())) {
+  for (std::size_t index : SweepIndices(calls, SweepLimit(kSanitized ? kCrashSanitizerLimit : kCrashLimit))) {
     const std::string what = "#" + std::to_string(index + 1) + " " + zel::text::ToUtf8(calls[index].operation) + "(" +
                              zel::text::ToUtf8(calls[index].argument) + ")";
     Session session(path.machine);

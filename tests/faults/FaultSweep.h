@@ -256,23 +256,28 @@ struct SweepReport {
 
 // The sweep's limit of runs per path: ZELINPLG_SWEEP_LIMIT when set (0: no limit, every call), else
 // a limit that keeps the sweeps within a few minutes; sanitizer builds run fewer.
-inline std::size_t SweepLimit() {
-  if (const char* limit = std::getenv("ZELINPLG_SWEEP_LIMIT"); limit && *limit) {
-    const std::size_t value = std::strtoul(limit, nullptr, 10);
-    return value == 0 ? static_cast<std::size_t>(-1) : value;
-  }
+inline constexpr bool kSanitized =
 #if defined(__SANITIZE_ADDRESS__)
-  return kSanitizerLimit;
+    true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  return kSanitizerLimit;
+    true;
 #else
-  return kLimit;
+    false;
 #endif
 #else
-  return kLimit;
+    false;
 #endif
+
+// `limit` unless ZELINPLG_SWEEP_LIMIT is set.
+inline std::size_t SweepLimit(std::size_t limit) {
+  if (const char* set = std::getenv("ZELINPLG_SWEEP_LIMIT"); set && *set) {
+    const std::size_t value = std::strtoul(set, nullptr, 10);
+    return value == 0 ? static_cast<std::size_t>(-1) : value;
+  }
+  return limit;
 }
+inline std::size_t SweepLimit() { return SweepLimit(kSanitized ? kSanitizerLimit : kLimit); }
 
 // The indices a sweep of `calls` runs: all of them up to `limit`, else every stride-th one and the
 // first of each operation.
