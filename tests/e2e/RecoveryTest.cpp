@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -161,9 +162,12 @@ TEST_F(RecoveryTest, AFailedMajorUpgradeKeepsTheInstalledVersion) {
 
 // A power cut at a random moment of a silent install or a /REMOVE (the run and every program it
 // started killed at once): the same command run again leaves the machine as an uninterrupted run
-// does. The moments are drawn from a fixed seed over the uninterrupted run's length.
+// does. The moments are drawn from a fixed seed, closing in on the part of the run that changes
+// the machine.
 TEST_F(RecoveryTest, ARunKilledAtAnyMomentIsFinishedByTheSameCommand) {
-  constexpr int kRounds = 6;
+  constexpr int kRounds = 6;      // kills per command at least,
+  constexpr int kMidway = 2;      // of which half way at least, unless
+  constexpr int kMostRounds = 30; // this many did not find two
   const std::vector<std::string> silent = {"/CALLER=WI", "/SILENT", "/SRCDIR=D:\\", "/ZELSILENTPLG=C:\\cfg"};
   e2e::WriteFile(root_ / "drive_c" / "cfg" / "ZELSILENTPLG.INI",
                  "[Plugins]\r\nNORVIK.LEDGER=YES\r\nNORVIK.NOTES=YES\r\nNORVIK.COUNSEL=YES\r\n");
@@ -181,12 +185,16 @@ TEST_F(RecoveryTest, ARunKilledAtAnyMomentIsFinishedByTheSameCommand) {
     const fs::path finished = root_.string() + "-finished";
     fs::remove_all(finished);
     fs::copy(root_, finished, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // The moments close in on the window in which the run changes the machine: a kill that left
+    // the machine as it was moves the window's start, one that came after the end moves its end,
+    // so that a loaded machine, slower than the timed run, still sees kills half way.
+    long long from = 0;
+    long long to = std::chrono::duration_cast<std::chrono::microseconds>(length).count() * 3 / 2;
     int midway = 0; // kills that left the machine half way
-    std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(length).count());
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRounds || (midway < kMidway && round < kMostRounds); ++round) {
       fs::remove_all(root_);
       fs::copy(saved, root_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-      const long long at = moment(random);
+      const long long at = std::uniform_int_distribution<long long>(from, std::max(from + 1, to))(random);
       SCOPED_TRACE("killed after " + std::to_string(at) + " us");
       const pid_t run = StartTool(command, {}, true);
       ASSERT_GT(run, 0);
@@ -194,12 +202,14 @@ TEST_F(RecoveryTest, ARunKilledAtAnyMomentIsFinishedByTheSameCommand) {
       ::kill(-run, SIGKILL);
       (void)e2e::WaitProgram(run);
       const Image left = Take();
-      if (!(left == before) && !(left == expected)) ++midway;
+      if (left == before) from = at;
+      else if (left == expected) to = at;
+      else ++midway;
       ASSERT_EQ(RunTool(command), 0) << Output();
       const Image got = Take();
       EXPECT_TRUE(got == expected) << Describe(expected, got) << Log();
     }
-    EXPECT_GT(midway, 0) << "no kill came while the run was changing the machine";
+    EXPECT_GE(midway, kMidway) << "too few kills came while the run was changing the machine";
     // The next command starts from the uninterrupted run's machine.
     fs::remove_all(root_);
     fs::copy(finished, root_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
