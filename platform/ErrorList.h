@@ -34,6 +34,7 @@ ZEL_ERROR(kFileExists, 80, "ERROR_FILE_EXISTS", L"The file exists.", L"file exis
 ZEL_ERROR(kInvalidPassword, 86, "ERROR_INVALID_PASSWORD", L"The specified network password is not correct.", L"wrong password", L"", L"")
 ZEL_ERROR(kInvalidParameter, 87, "ERROR_INVALID_PARAMETER", L"The parameter is incorrect.", L"invalid parameter", L"a name is too long", L"")
 ZEL_ERROR(kDiskFull, 112, "ERROR_DISK_FULL", L"There is not enough space on the disk.", L"disk full", L"", L"")
+ZEL_ERROR(kCallNotImplemented, 120, "ERROR_CALL_NOT_IMPLEMENTED", L"This function is not supported on this system.", L"not implemented", L"", L"")
 ZEL_ERROR(kInsufficientBuffer, 122, "ERROR_INSUFFICIENT_BUFFER", L"The data area passed to a system call is too small.", L"buffer too small", L"", L"")
 ZEL_ERROR(kInvalidName, 123, "ERROR_INVALID_NAME", L"The filename, directory name, or volume label syntax is incorrect.", L"invalid name", L"", L"")
 ZEL_ERROR(kModNotFound, 126, "ERROR_MOD_NOT_FOUND", L"The specified module could not be found.", L"module not found", L"", L"")

@@ -54,7 +54,9 @@ bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
   // version's whole, not one at "Installed" 0); where none can be had, the values go one by one.
   const pf::ErrorCode begun = pf::Sys().regBeginTransaction();
   const bool transaction = begun == pf::err::kSuccess;
-  if (!transaction) Log(L"The registry record of plug-in %s is written value by value, rc=%d", m_strId, begun);
+  // A registry without transactions at all is no incident; any other refusal is.
+  if (!transaction && begun != pf::err::kCallNotImplemented)
+    Log(L"The registry record of plug-in %s is written value by value, rc=%d", m_strId, begun);
   bool written = WriteRecordValues(directory, transaction);
   if (transaction) {
     if (const pf::ErrorCode rc = pf::Sys().regEndTransaction(written); written && rc != pf::err::kSuccess) {

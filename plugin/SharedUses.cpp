@@ -102,16 +102,25 @@ bool zelPlugin::DeleteOwnedFile(const std::wstring& path) const {
 }
 
 bool zelPlugin::ChangeUse(const std::wstring& path, wchar_t change, const std::function<bool()>& apply) const {
-  if (const pf::ErrorCode rc = pf::Sys().regBeginTransaction(); rc != pf::err::kSuccess) {
-    Log(L"The use count of %s cannot be changed for plug-in %s, rc=%d", path, m_strId, rc);
+  const auto mark = [&] {
+    CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId + L"\\" + kPendingUses);
+    return pending.GetStatus() == pf::err::kSuccess &&
+           pending.WriteString(path, std::wstring(1, change)) == pf::err::kSuccess;
+  };
+  const pf::ErrorCode begun = pf::Sys().regBeginTransaction();
+  if (begun == pf::err::kCallNotImplemented) {
+    // A registry without transactions: one after the other, in the order whose gap errs on the
+    // side of a use too many (a counted use marked after it is counted, a use given back marked
+    // before it goes), which keeps a file rather than deleting another's.
+    const bool done = change == kCounted ? apply() && mark() : mark() && apply();
+    if (!done) Log(L"The use count of %s could not be changed for plug-in %s", path, m_strId);
+    return done;
+  }
+  if (begun != pf::err::kSuccess) {
+    Log(L"The use count of %s cannot be changed for plug-in %s, rc=%d", path, m_strId, begun);
     return false;
   }
-  bool ok = apply();
-  if (ok) {
-    CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId + L"\\" + kPendingUses);
-    ok = pending.GetStatus() == pf::err::kSuccess &&
-         pending.WriteString(path, std::wstring(1, change)) == pf::err::kSuccess;
-  }
+  const bool ok = apply() && mark();
   const pf::ErrorCode rc = pf::Sys().regEndTransaction(ok);
   if (ok && rc == pf::err::kSuccess) return true;
   Log(L"The use count of %s could not be changed for plug-in %s, rc=%d; it is left as it was", path, m_strId, rc);

@@ -23,6 +23,14 @@ RegKey FromHkey(HKEY key) { return reinterpret_cast<RegKey>(key); }
 
 HANDLE TransactionOf(std::uintptr_t transaction) { return reinterpret_cast<HANDLE>(transaction); }
 
+bool RunsOnWine() {
+  static const bool wine = [] {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
 } // namespace
 
 ErrorCode Win32Platform::regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
@@ -140,6 +148,9 @@ ErrorCode Win32Platform::regDeleteValue(RegKey key, const std::wstring& name) {
 
 ErrorCode Win32Platform::regBeginTransaction() {
   if (transaction_ != 0) return err::kInvalidFunction;
+  // Wine's registry takes no part in transactions: its transacted calls answer
+  // ERROR_CALL_NOT_IMPLEMENTED, and some never return. Callers then write one value after the other.
+  if (RunsOnWine()) return err::kCallNotImplemented;
   HANDLE transaction = ::CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
   if (transaction == INVALID_HANDLE_VALUE) return LastError();
   transaction_ = reinterpret_cast<std::uintptr_t>(transaction);

@@ -262,13 +262,27 @@ TEST_F(RecordTest, ReadingTheRecordBackRestoresWhatWasWritten) {
 }
 
 // A record whose writing fails goes back to what it was, in one registry transaction: none for a
-// new plug-in, the whole installed one (at "Installed" 1) for an update or repair.
+// new plug-in, the whole installed one (at "Installed" 1) for an update or repair. A registry
+// without transactions (Wine) keeps what was written, with the failed value missing and
+// "Installed" 0.
 TEST_F(RecordTest, AFailedWriteLeavesTheRecordAsItWas) {
+  const bool transactions = pf::Sys().regBeginTransaction() == pf::err::kSuccess;
+  if (transactions) {
+    ASSERT_EQ(pf::Sys().regEndTransaction(false), pf::err::kSuccess);
+  }
   auto plugin = ReadPlugin(kId, kLedgerSetup);
   recorder_.failing = L"TranslatedName";
   EXPECT_FALSE(plugin->WriteRegistryRecord(PluginDir()));
-  EXPECT_TRUE(Query(Key()).empty());
   EXPECT_TRUE(Logged("ZELINPLG: Registry value TranslatedName could not be written, rc=5\r\n"));
+  if (!transactions) {
+    const auto values = Query(Key());
+    EXPECT_EQ(values.count(L"TranslatedName"), 0u);
+    EXPECT_EQ(values.at(L"Installed").dword, 0u);
+    EXPECT_TRUE(Logged("ZELINPLG: The registry record of plug-in NORVIK.LEDGER could not be written completely; it "
+                       "stays marked as not installed\r\n"));
+    return;
+  }
+  EXPECT_TRUE(Query(Key()).empty());
   EXPECT_TRUE(Logged("ZELINPLG: The registry record of plug-in NORVIK.LEDGER could not be written completely; it "
                      "stays as it was\r\n"));
 
