@@ -136,8 +136,8 @@ inline std::string Difference(const MachineImage& expected, const MachineImage& 
   return out.str();
 }
 
-// Each point costs two runs and an image: CI sweeps fewer points than the fault sweep does, and
-// fewer again under the sanitizers, whose build checks memory rather than recovery.
+// Each point costs two runs and an image: CI sweeps fewer points than the fault sweep does (the
+// sanitizer build runs the crash sweeps only when a limit is set).
 inline constexpr std::size_t kCrashLimit = 30;
 inline constexpr std::size_t kCrashSanitizerLimit = 6;
 

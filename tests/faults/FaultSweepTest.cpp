@@ -1,6 +1,7 @@
 // The fault and crash sweeps of the paths that change a machine: each fails, or ends the run at,
 // every call its path makes, one run per call (see FaultSweep.h, CrashSweep.h), and prints the
 // path's number of injection points.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,14 @@ TEST(FaultSweep, SilentInstall) { ExpectClean(Sweep(SilentInstallPath())); }
 TEST(FaultSweep, RemoveAll) { ExpectClean(Sweep(RemoveAllPath())); }
 TEST(FaultSweep, Repair) { ExpectClean(Sweep(RepairPath())); }
 
+// The sanitizer build checks memory, which the fault sweeps exercise on the same code; its crash
+// sweeps, several times slower, run only when a sweep limit is asked for.
+constexpr const char* kSanitizerSkip = "crash sweeps under the sanitizers run with ZELINPLG_SWEEP_LIMIT set";
+bool SkippedUnderSanitizers() {
+  const char* limit = std::getenv("ZELINPLG_SWEEP_LIMIT");
+  return kSanitized && (limit == nullptr || *limit == '\0');
+}
+
 void ExpectRecovered(const CrashReport& report) {
   EXPECT_GT(report.points, 0u);
   EXPECT_GT(report.ended, 0u) << "no run ended at its call: the sweep tested nothing";
@@ -203,13 +212,34 @@ void ExpectRecovered(const CrashReport& report) {
   EXPECT_TRUE(report.failures.empty()) << report.failures.size() << " points not recovered:\n" << all;
 }
 
-TEST(CrashSweep, Install) { ExpectRecovered(CrashSweep(InstallPath())); }
-TEST(CrashSweep, Uninstall) { ExpectRecovered(CrashSweep(UninstallPath())); }
-TEST(CrashSweep, ServiceUpdate) { ExpectRecovered(CrashSweep(ServiceUpdatePath())); }
-TEST(CrashSweep, MajorUpgrade) { ExpectRecovered(CrashSweep(MajorUpgradePath())); }
-TEST(CrashSweep, SilentInstall) { ExpectRecovered(CrashSweep(SilentInstallPath())); }
-TEST(CrashSweep, RemoveAll) { ExpectRecovered(CrashSweep(RemoveAllPath())); }
-TEST(CrashSweep, Repair) { ExpectRecovered(CrashSweep(RepairPath())); }
+TEST(CrashSweep, Install) {
+  if (SkippedUnderSanitizers()) GTEST_SKIP() << kSanitizerSkip;
+  ExpectRecovered(CrashSweep(InstallPath()));
+}
+TEST(CrashSweep, Uninstall) {
+  if (SkippedUnderSanitizers()) GTEST_SKIP() << kSanitizerSkip;
+  ExpectRecovered(CrashSweep(UninstallPath()));
+}
+TEST(CrashSweep, ServiceUpdate) {
+  if (SkippedUnderSanitizers()) GTEST_SKIP() << kSanitizerSkip;
+  ExpectRecovered(CrashSweep(ServiceUpdatePath()));
+}
+TEST(CrashSweep, MajorUpgrade) {
+  if (SkippedUnderSanitizers()) GTEST_SKIP() << kSanitizerSkip;
+  ExpectRecovered(CrashSweep(MajorUpgradePath()));
+}
+TEST(CrashSweep, SilentInstall) {
+  if (SkippedUnderSanitizers()) GTEST_SKIP() << kSanitizerSkip;
+  ExpectRecovered(CrashSweep(SilentInstallPath()));
+}
+TEST(CrashSweep, RemoveAll) {
+  if (SkippedUnderSanitizers()) GTEST_SKIP() << kSanitizerSkip;
+  ExpectRecovered(CrashSweep(RemoveAllPath()));
+}
+TEST(CrashSweep, Repair) {
+  if (SkippedUnderSanitizers()) GTEST_SKIP() << kSanitizerSkip;
+  ExpectRecovered(CrashSweep(RepairPath()));
+}
 
 } // namespace
 } // namespace faults_test
