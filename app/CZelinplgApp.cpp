@@ -2,6 +2,7 @@
 
 #include "app/CCmdLine.h"
 #include "app/UnattendedPrograms.h"
+#include "operations/RunOutcomes.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
@@ -9,6 +10,7 @@
 #include "plugin/SafeNames.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
+#include "support/Settings.h"
 
 using zel::platform::kHkeyCurrentUser;
 using zel::platform::kHkeyLocalMachine;
@@ -122,6 +124,8 @@ int CZelinplgApp::ExitInstance() {
     zelunnav.Start(g_strInstallPath + L"\\zelunnav.exe", L"");
   }
   m_runLock.Release();
+  if (m_nExitCode == kExitDone && zel::support::ReadSetting(zel::support::kFailureExitCodesSetting) == 1u)
+    return zel::operations::TheRunOutcomes().ExitCode();
   return m_nExitCode;
 }
 

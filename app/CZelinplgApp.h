@@ -19,6 +19,9 @@ public:
   static constexpr int kExitDone = 0;
   static constexpr int kExitNotStarted = 1;  // the machine cannot be used (no lock, a relative root)
   static constexpr int kExitOtherRunBusy = 2; // another installation ran for all of the wait
+  // With the setting ExitCodeReportsFailures at 1, a run that happened ends with the code its
+  // record of outcomes asks for (operations/RunOutcomes.h): 4 a plug-in failed or was done in part,
+  // 5 the user cancelled.
 
   explicit CZelinplgApp(StartupOperations& operations = DefaultStartupOperations());
 

@@ -2,6 +2,7 @@
 #include "app/StartupOperations.h"
 #include "operations/CzelPluginInstallWizard.h"
 #include "operations/RemoveRepair.h"
+#include "operations/RunOutcomes.h"
 #include "plugin/zelPlugin.h"
 #include "support/Clogger.h"
 #include "wizard/CzelPluginInstallSheet.h"
@@ -15,8 +16,16 @@ public:
   void UninstallPlugin(const std::wstring& name) override {
     // Nothing of the source is needed: the record and the list the install kept say what to remove.
     zelPlugin plugin(name, L"uninstall");
+    zel::operations::RunOutcomes& outcomes = zel::operations::TheRunOutcomes();
+    const std::size_t first = outcomes.Count();
     // An install or removal that stopped half way is finished too.
-    if (plugin.IsInstalled() || plugin.IsUnfinished()) plugin.Uninstall();
+    if (plugin.IsInstalled() || plugin.IsUnfinished()) {
+      if (!plugin.Uninstall()) Log(L"Unable to uninstall plugin %s", name);
+      outcomes.Add(name, plugin.GetOutcome());
+    } else {
+      outcomes.Add(name, zel::plugin::Action::kUninstall, zel::plugin::Ending::kAlreadySo);
+    }
+    outcomes.WriteClosingLines(*this, first);
   }
   void RemoveAllPlugins() override { zel::operations::RemoveAllPlugins(*this); }
   void RepairPlugins() override { zel::operations::RepairPlugins(*this); }

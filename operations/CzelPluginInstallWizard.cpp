@@ -2,6 +2,8 @@
 // the pages it leaves for the modal display.
 #include "operations/CzelPluginInstallWizard.h"
 
+#include <algorithm>
+
 #include "framework/Framework.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
@@ -35,7 +37,8 @@ CzelPluginInstallWizard::CzelPluginInstallWizard(WizardMode mode, zel::fw::Windo
                                                  const ScanProgressFactory& progress,
                                                  const InstallProgressFactory& installProgress)
     : m_strTitle(zel::fw::resources::LoadString(IDS_WIZARD_TITLE)), m_nMode(mode),
-      m_pParent(parent), m_installProgress(installProgress) {
+      m_pParent(parent), m_installProgress(installProgress), m_outcomes(zel::operations::TheRunOutcomes()),
+      m_firstOutcome(m_outcomes.Count()) {
   switch (mode) {
   case MODE_DEPENDENCIES:
     AddPage(WizardPage::kDependencies);
@@ -105,10 +108,37 @@ void CzelPluginInstallWizard::ScreenPlugins(ScanProgress& progress) {
 void CzelPluginInstallWizard::RunSilent() {
   // Start-up has already refused a run without a list.
   if (g_strSilentIni.empty()) return;
-  if (!SilentInstall()) Log(L"No plugins found on %s to install/uninstall", g_strSilentIni);
+  if (!SilentInstall()) {
+    Log(L"No plugins found on %s to install/uninstall", g_strSilentIni);
+    return;
+  }
+  m_outcomes.WriteClosingLines(*this, m_firstOutcome);
 }
 
 void CzelPluginInstallWizard::RunUpgrades() {
   MajorUpgrade();
   MinorUpgrade();
+  m_outcomes.WriteClosingLines(*this, m_firstOutcome);
+}
+
+std::vector<zel::operations::PluginOutcome> CzelPluginInstallWizard::GetOutcomes() const {
+  const auto& entries = m_outcomes.Entries();
+  return {entries.begin() + static_cast<std::ptrdiff_t>(std::min(m_firstOutcome, entries.size())), entries.end()};
+}
+
+void CzelPluginInstallWizard::Note(const std::wstring& id, zel::plugin::Outcome outcome) const {
+  m_outcomes.Merge(id, std::move(outcome), m_firstOutcome);
+}
+
+void CzelPluginInstallWizard::Note(const std::wstring& id, zel::plugin::Action action, zel::plugin::Ending ending,
+                                   const std::wstring& reason) const {
+  zel::plugin::Outcome outcome{action, ending, {}};
+  if (!reason.empty()) outcome.reasons.push_back(reason);
+  Note(id, std::move(outcome));
+}
+
+void CzelPluginInstallWizard::Note(const zelPlugin& plugin, zel::plugin::Action action) const {
+  zel::plugin::Outcome outcome = plugin.GetOutcome();
+  outcome.action = action;
+  Note(plugin.GetId(), std::move(outcome));
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "operations/PluginCollection.h"
+#include "operations/RunOutcomes.h"
 #include "operations/ScanProgress.h"
 #include "operations/Selection.h"
 #include "operations/WizardMode.h"
@@ -97,9 +98,19 @@ public:
   zel::fw::Window* GetParentWindow() const { return m_pParent; }
   // The pages this run shows, in the order added.
   const std::vector<WizardPage>& GetPages() const { return m_pages; }
+  // What this wizard's work came to, one outcome per plug-in, in the order it was done.
+  std::vector<zel::operations::PluginOutcome> GetOutcomes() const;
+  bool WasCancelled() const { return m_bCancelled; }
 
 private:
   void AddPage(WizardPage page) { m_pages.push_back(page); }
+  // Adds a plug-in's outcome to the run's record; a plug-in this wizard already has one for keeps
+  // a single one: the later replaces it unless it only says there was nothing left to do.
+  void Note(const std::wstring& id, zel::plugin::Outcome outcome) const;
+  void Note(const std::wstring& id, zel::plugin::Action action, zel::plugin::Ending ending,
+            const std::wstring& reason = {}) const;
+  // The plug-in's outcome under the action the run took it for.
+  void Note(const zelPlugin& plugin, zel::plugin::Action action) const;
   // The mode's work, one function per row of the mode table.
   void RunInstall(const ScanProgressFactory& progress);
   void RunSilent();
@@ -125,9 +136,13 @@ private:
 
   // The install of the selection's steps (InstallSelected.cpp).
   void WriteProcessJreg() const;
-  // False when the user cancelled the question about the space.
+  // False when the user cancelled the question about the space (logged with the figures).
   bool ConfirmSpace(std::uint64_t required, zel::fw::Window* owner) const;
-  void RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress) const;
+  // Records every acting entry that would have changed the PC as cancelled.
+  void NoteCancelled(const Selection& selection, const std::vector<bool>& acting) const;
+  // After a removal that did not end well: the box that names the plug-in, owned as the install's.
+  void ReportRemoval(const zelPlugin& plugin, InstallProgress& progress, zel::fw::Window* owner) const;
+  void RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress, zel::fw::Window* owner) const;
   void UpgradeChecked(zelPlugin& plugin, InstallProgress& progress, zel::fw::Window* owner) const;
   void InstallChecked(zelPlugin& plugin, InstallProgress& progress, zel::fw::Window* owner) const;
   // Reads the descriptor of `plugin` again when the collection holds a twin of it (the same
@@ -172,4 +187,8 @@ private:
   // Plug-ins whose new version the major upgrade could not install: they keep the installed
   // version, and the minor upgrade lays no service file of the new one over it.
   std::set<const zelPlugin*> m_reinstallFailed;
+  // The run's record, and where this wizard's part of it begins.
+  zel::operations::RunOutcomes& m_outcomes;
+  std::size_t m_firstOutcome;
+  bool m_bCancelled = false;
 };

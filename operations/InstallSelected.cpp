@@ -25,6 +25,11 @@ constexpr std::uint32_t IDS_INSTALLING = 4062;
 constexpr std::uint32_t IDS_UNINSTALLING = 4063;
 constexpr std::uint32_t IDS_NO_SPACE = 4064;
 constexpr std::uint32_t IDS_NOT_INSTALLED = 4065;
+constexpr std::uint32_t IDS_NOT_REMOVED = 4121;
+constexpr std::uint32_t IDS_PROGRAM_FAILED = 4122;
+
+using zel::plugin::Action;
+using zel::plugin::Ending;
 
 } // namespace
 
@@ -60,9 +65,15 @@ void CzelPluginInstallWizard::InstallSelected(const Selection& selection, zel::f
   const std::uint64_t required = RequiredSpace(selection);
   g_dwRequiredSpace = required;
   WriteProcessJreg();
-  if (!ConfirmSpace(required, owner)) return;
-
   const std::vector<bool> acting = ActingEntries(selection);
+  if (!ConfirmSpace(required, owner)) {
+    m_bCancelled = true;
+    m_outcomes.SetCancelled();
+    NoteCancelled(selection, acting);
+    m_outcomes.WriteClosingLines(*this, m_firstOutcome);
+    return;
+  }
+
   const std::unique_ptr<InstallProgress> progress =
       OpenInstallProgress(owner, static_cast<int>(selection.size()));
   for (std::size_t i = 0; i < selection.size(); ++i) {
@@ -72,12 +83,24 @@ void CzelPluginInstallWizard::InstallSelected(const Selection& selection, zel::f
       Log(L"Plugin %s is offered twice; the entry from %s is passed over", plugin.GetId(),
           plugin.GetSourceDir());
     } else if (!selection[i].checked) {
-      RemoveUnchecked(plugin, *progress);
+      RemoveUnchecked(plugin, *progress, owner);
     } else if (g_bMajorUpgrade) {
       UpgradeChecked(plugin, *progress, owner);
     } else {
       InstallChecked(plugin, *progress, owner);
     }
+  }
+  m_outcomes.WriteClosingLines(*this, m_firstOutcome);
+}
+
+void CzelPluginInstallWizard::NoteCancelled(const Selection& selection, const std::vector<bool>& acting) const {
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    if (!acting[i]) continue;
+    zelPlugin& plugin = *GetPlugin(selection[i].item);
+    const bool installed = plugin.IsInstalled();
+    if (selection[i].checked && (!installed || g_bMajorUpgrade)) Note(plugin.GetId(), Action::kInstall, Ending::kCancelled);
+    if (!selection[i].checked && (installed || plugin.IsUnfinished()))
+      Note(plugin.GetId(), Action::kUninstall, Ending::kCancelled);
   }
 }
 
@@ -99,15 +122,32 @@ bool CzelPluginInstallWizard::ConfirmSpace(std::uint64_t required, zel::fw::Wind
     if (free >= required) return true;
     const zel::fw::Answer answer = zel::fw::MessageBox(owner, zel::fw::resources::LoadString(IDS_NO_SPACE),
                                                        m_strTitle, zel::fw::Buttons::kRetryCancel);
-    if (answer != zel::fw::Answer::kRetry) return false;
+    if (answer != zel::fw::Answer::kRetry) {
+      Log(L"The selected plug-ins need %llu bytes on %s and %llu are free: the user cancelled the installation, "
+          L"nothing was installed or removed",
+          required, g_strInstallPath, free);
+      return false;
+    }
   }
 }
 
-void CzelPluginInstallWizard::RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress) const {
+void CzelPluginInstallWizard::RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress,
+                                              zel::fw::Window* owner) const {
   // An install that stopped half way shows unchecked: left so, what it laid down goes.
   if (!plugin.IsInstalled() && !plugin.IsUnfinished()) return;
   progress.SetText(zel::fw::resources::LoadStringWithName(IDS_UNINSTALLING, plugin.GetId()));
-  if (!plugin.Uninstall()) Log(L"Unable to uninstall plugin %s", plugin.GetId());
+  const bool removed = plugin.Uninstall();
+  Note(plugin, Action::kUninstall);
+  if (removed) return;
+  Log(L"Unable to uninstall plugin %s", plugin.GetId());
+  ReportRemoval(plugin, progress, owner);
+}
+
+void CzelPluginInstallWizard::ReportRemoval(const zelPlugin& plugin, InstallProgress& progress,
+                                            zel::fw::Window* owner) const {
+  zel::fw::Window* boxOwner = progress.AsOwner() ? progress.AsOwner() : owner;
+  zel::fw::MessageBox(boxOwner, zel::fw::resources::LoadStringWithName(IDS_NOT_REMOVED, plugin.GetId()),
+                      m_strTitle, zel::fw::Buttons::kOk);
 }
 
 void CzelPluginInstallWizard::UpgradeChecked(zelPlugin& plugin, InstallProgress& progress,
@@ -119,6 +159,7 @@ void CzelPluginInstallWizard::UpgradeChecked(zelPlugin& plugin, InstallProgress&
   if (plugin.IsBlocked()) {
     if (!LogUncheckedDependencies(plugin))
       Log(L"The plugin %s has dependencies that cannot be met and will not be upgraded", plugin.GetId());
+    Note(plugin.GetId(), Action::kInstall, Ending::kFailed, zel::operations::BlockedReason(plugin));
     return;
   }
   Log(L"Installing: %s", plugin.GetId());
@@ -132,6 +173,7 @@ void CzelPluginInstallWizard::InstallChecked(zelPlugin& plugin, InstallProgress&
                                              zel::fw::Window* owner) const {
   if (plugin.IsInstalled()) {
     Log(L"Plugin %s already installed on PC", plugin.GetId());
+    Note(plugin.GetId(), Action::kInstall, Ending::kAlreadySo);
     return;
   }
   ReclaimCatalogue(plugin);
@@ -140,6 +182,7 @@ void CzelPluginInstallWizard::InstallChecked(zelPlugin& plugin, InstallProgress&
   if (plugin.IsBlocked()) {
     if (!LogUncheckedDependencies(plugin))
       Log(L"The plugin %s has dependencies that cannot be met and will not be installed", plugin.GetId());
+    Note(plugin.GetId(), Action::kInstall, Ending::kFailed, zel::operations::BlockedReason(plugin));
     return;
   }
   if (!InstallOrReport(plugin, progress, owner)) {
@@ -170,9 +213,15 @@ void CzelPluginInstallWizard::ReclaimCatalogue(zelPlugin& plugin) const {
 
 bool CzelPluginInstallWizard::InstallOrReport(zelPlugin& plugin, InstallProgress& progress,
                                               zel::fw::Window* owner) const {
-  if (plugin.Install()) return true;
+  const bool installed = plugin.Install();
+  Note(plugin, Action::kInstall);
+  if (installed) return true;
+  // Installed whole but for the program after it: the box must not say it is not there.
+  const bool programFailed = plugin.GetOutcome().ending == Ending::kPartly;
   zel::fw::Window* boxOwner = progress.AsOwner() ? progress.AsOwner() : owner;
-  zel::fw::MessageBox(boxOwner, zel::fw::resources::LoadStringWithName(IDS_NOT_INSTALLED, plugin.GetId()),
+  zel::fw::MessageBox(boxOwner,
+                      zel::fw::resources::LoadStringWithName(programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_INSTALLED,
+                                                             plugin.GetId()),
                       m_strTitle, zel::fw::Buttons::kOk);
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include "operations/RecordedPlugins.h"
 #include "operations/RemoveRepair.h"
+#include "operations/RunOutcomes.h"
 #include "platform/Platform.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
@@ -33,21 +34,28 @@ bool IsRecorded(const std::wstring& name) {
   return record.GetStatus() == pf::err::kSuccess;
 }
 
-Outcome UninstallRecorded(const std::wstring& name, const Clogger& log) {
+Outcome UninstallRecorded(const std::wstring& name, const Clogger& log, RunOutcomes& outcomes) {
   zelPlugin plugin(name, kUninstallSource);
   log.Log(L"Plugins to uninstall %s", name);
   // An install or removal that stopped half way is finished too.
   if (!plugin.IsInstalled() && !plugin.IsUnfinished()) return Outcome::kNotInstalled;
-  if (!plugin.Uninstall()) return Outcome::kFailed;
-  if (!IsRecorded(name)) return Outcome::kRemoved;
-  log.Log(L"The registry record of plug-in %s is still there after its uninstall; it is not uninstalled again", name);
+  const bool uninstalled = plugin.Uninstall();
+  zel::plugin::Outcome outcome = plugin.GetOutcome();
+  if (uninstalled && IsRecorded(name)) {
+    log.Log(L"The registry record of plug-in %s is still there after its uninstall; it is not uninstalled again", name);
+    outcome.ending = zel::plugin::Ending::kPartly;
+    outcome.reasons.push_back(L"its registry record is still there");
+  }
+  outcomes.Add(name, std::move(outcome));
+  if (uninstalled && outcomes.Entries().back().outcome.ending == zel::plugin::Ending::kDone) return Outcome::kRemoved;
+  log.Log(L"Unable to uninstall plugin %s", name);
   return Outcome::kFailed;
 }
 
 // Starting over after each removal lets the enumeration index stay right while subkeys go. Only a
 // subkey that is really gone restarts it, and a name that failed is not tried again, so the walk
 // ends: every restart has one subkey fewer to visit.
-void UninstallRecordedPlugins(const Clogger& log) {
+void UninstallRecordedPlugins(const Clogger& log, RunOutcomes& outcomes) {
   CinReg root(pf::kHkeyLocalMachine, pf::kKeyAllAccess, nullptr);
   std::set<std::wstring> visitedOnce; // failed uninstalls and unusable names
   for (std::wstring name = root.EnumNextSubkey(); !name.empty(); name = root.EnumNextSubkey()) {
@@ -56,7 +64,7 @@ void UninstallRecordedPlugins(const Clogger& log) {
       visitedOnce.insert(name);
       continue;
     }
-    switch (UninstallRecorded(name, log)) {
+    switch (UninstallRecorded(name, log, outcomes)) {
     case Outcome::kRemoved:
       root.RestartEnum();
       break;
@@ -72,7 +80,9 @@ void UninstallRecordedPlugins(const Clogger& log) {
 } // namespace
 
 void RemoveAllPlugins(const Clogger& log) {
-  UninstallRecordedPlugins(log);
+  RunOutcomes& outcomes = TheRunOutcomes();
+  const std::size_t first = outcomes.Count();
+  UninstallRecordedPlugins(log, outcomes);
   {
     // The non-recursive delete succeeds only when no plug-in subkey is left; one that stays keeps
     // its record, and the root with it, on purpose.
@@ -82,6 +92,7 @@ void RemoveAllPlugins(const Clogger& log) {
   const std::wstring directory = g_strInstallPath + L"\\Plugins";
   if (pf::Sys().removeDirectory(directory) != pf::err::kSuccess)
     log.Log(L"Unable to delete %s directory ", directory);
+  outcomes.WriteClosingLines(log, first);
 }
 
 } // namespace zel::operations

@@ -7,10 +7,12 @@
 #include "framework/Framework.h"
 #include "operations/RecordedPlugins.h"
 #include "operations/RemoveRepair.h"
+#include "operations/RunOutcomes.h"
 #include "platform/Platform.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Clogger.h"
+#include "support/Format.h"
 
 namespace pf = zel::platform;
 using zel::fw::resources::LoadString;
@@ -21,6 +23,10 @@ namespace {
 
 constexpr std::uint32_t IDS_WIZARD_TITLE = 4025;
 constexpr std::uint32_t IDS_NOT_REINSTALLED = 4065;
+constexpr std::uint32_t IDS_PROGRAM_FAILED = 4122;
+
+using zel::plugin::Action;
+using zel::plugin::Ending;
 
 // The recorded source, else the plug-in's directory on the source drive; empty (and logged) when
 // there is neither.
@@ -42,27 +48,49 @@ std::wstring ReadableSource(const std::wstring& name, const std::wstring& source
   return IsSourceReadable(fallback) ? fallback : std::wstring();
 }
 
-void Reinstall(zelPlugin& plugin, const std::wstring& name, const Clogger& log) {
+zel::plugin::Outcome Failed(std::wstring reason) {
+  return {Action::kRepair, Ending::kFailed, {std::move(reason)}};
+}
+
+zel::plugin::Outcome Reinstall(zelPlugin& plugin, const std::wstring& name, const Clogger& log) {
   plugin.ReadSetupIni();
   // A registry that could not be read says nothing about the plug-in's dependencies.
   if (plugin.GetDependencyCheckError() != 0) {
     log.Log(L"The dependencies of plug-in %s cannot be checked, rc= %d; the installed plug-in is left as it is", name,
             static_cast<int>(plugin.GetDependencyCheckError()));
-    return;
+    return Failed(BlockedReason(plugin));
   }
   if (plugin.IsBlocked()) {
-    (void)plugin.Uninstall(); // its own lines say how it went
-    return;
+    const std::wstring reason = BlockedReason(plugin);
+    log.Log(L"Plug-in %s can no longer be installed from %s and will be uninstalled: %s", name,
+            plugin.GetSourceDir(), reason);
+    (void)plugin.Uninstall(); // its outcome says how it went
+    zel::plugin::Outcome outcome = plugin.GetOutcome();
+    outcome.action = Action::kDependencyRemoval;
+    outcome.reasons.insert(outcome.reasons.begin(), reason);
+    return outcome;
   }
-  if (plugin.Install()) return;
-  zel::fw::MessageBox(zel::fw::kDesktop, LoadStringWithName(IDS_NOT_REINSTALLED, name),
+  const bool installed = plugin.Install();
+  zel::plugin::Outcome outcome = plugin.GetOutcome();
+  outcome.action = Action::kRepair;
+  if (installed) return outcome;
+  // Installed whole but for the program after it: the box must not say it is not there.
+  const bool programFailed = outcome.ending == Ending::kPartly;
+  zel::fw::MessageBox(zel::fw::kDesktop,
+                      LoadStringWithName(programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_REINSTALLED, name),
                       LoadString(IDS_WIZARD_TITLE), zel::fw::Buttons::kOk);
-  log.Log(L"Plugin %s was not re-installed, see previous messages", name);
+  if (!programFailed) log.Log(L"Plugin %s was not re-installed, see previous messages", name);
+  return outcome;
 }
 
-void RepairRecorded(const std::wstring& name, const Clogger& log) {
+void RepairRecorded(const std::wstring& name, const Clogger& log, RunOutcomes& outcomes) {
   const std::wstring recorded = FindRepairSource(name, log);
-  if (recorded.empty()) return;
+  if (recorded.empty()) {
+    // Only an installed plug-in had something to repair.
+    if (zelPlugin(name, L"repair").IsInstalled())
+      outcomes.Add(name, Failed(L"it was not found in the Source Directory"));
+    return;
+  }
   const std::wstring source = ReadableSource(name, recorded);
   zelPlugin plugin(name, source.empty() ? recorded : source);
   log.Log(L"Plug-in to Repair %s", name);
@@ -73,12 +101,13 @@ void RepairRecorded(const std::wstring& name, const Clogger& log) {
     log.Log(L"Plug-in %s was not repaired: the SETUP.INI of its source %s cannot be read and it was not "
             L"found in the Source Directory; the installed plug-in is left as it is",
             name, recorded);
+    outcomes.Add(name, Failed(zel::support::Format(L"the SETUP.INI of its source %s cannot be read", recorded)));
     return;
   }
   if (source != recorded)
     log.Log(L"Plug-in %s: the SETUP.INI of its source %s cannot be read; it is repaired from %s", name,
             recorded, source);
-  Reinstall(plugin, name, log);
+  outcomes.Add(name, Reinstall(plugin, name, log));
 }
 
 } // namespace
@@ -86,7 +115,10 @@ void RepairRecorded(const std::wstring& name, const Clogger& log) {
 void RepairPlugins(const Clogger& log) {
   CinReg root(pf::kHkeyLocalMachine, pf::kKeyAllAccess, nullptr);
   // One snapshot: an uninstall on the way deletes a subkey without skipping the one after it.
-  for (const std::wstring& name : ListRecordedPlugins(root, log)) RepairRecorded(name, log);
+  RunOutcomes& outcomes = TheRunOutcomes();
+  const std::size_t first = outcomes.Count();
+  for (const std::wstring& name : ListRecordedPlugins(root, log)) RepairRecorded(name, log, outcomes);
+  outcomes.WriteClosingLines(log, first);
 }
 
 } // namespace zel::operations

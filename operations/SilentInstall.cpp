@@ -12,9 +12,12 @@
 #include "plugin/SafeNames.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
+#include "support/Format.h"
 #include "support/Globals.h"
 
 namespace pf = zel::platform;
+using zel::plugin::Action;
+using zel::plugin::Ending;
 
 namespace {
 
@@ -121,7 +124,12 @@ void CzelPluginInstallWizard::SilentUninstall(const std::wstring& id) {
   zelPlugin plugin(id, kUninstallSource);
   Log(L"Plugins to uninstall %s", plugin.GetId());
   // An install or removal that stopped half way is finished too.
-  if (plugin.IsInstalled() || plugin.IsUnfinished()) plugin.Uninstall();
+  if (!plugin.IsInstalled() && !plugin.IsUnfinished()) {
+    Note(id, Action::kUninstall, Ending::kAlreadySo);
+    return;
+  }
+  if (!plugin.Uninstall()) Log(L"Unable to uninstall plugin %s", plugin.GetId());
+  Note(plugin, Action::kUninstall);
 }
 
 std::wstring CzelPluginInstallWizard::LocateSilentPlugin(const std::wstring& id, bool& fromProductData) {
@@ -146,25 +154,36 @@ std::wstring CzelPluginInstallWizard::LocateSilentPlugin(const std::wstring& id,
 void CzelPluginInstallWizard::SilentInstallOne(const std::wstring& id, std::uint64_t& budget) {
   bool fromProductData = false;
   const std::wstring directory = LocateSilentPlugin(id, fromProductData);
-  if (directory.empty()) return;
+  if (directory.empty()) {
+    Note(id, Action::kInstall, Ending::kFailed, L"it was not found in the Source Directory");
+    return;
+  }
 
   zelPlugin plugin(id, directory);
-  if (plugin.IsInstalled()) return;
+  if (plugin.IsInstalled()) {
+    Note(id, Action::kInstall, Ending::kAlreadySo);
+    return;
+  }
   plugin.ReadSetupIni();
   if (plugin.IsBlocked()) {
     if (!LogUncheckedDependencies(plugin))
       Log(L"Plug-in %s cannot be installed because it has dependencies, check dependency.txt file in %s",
           plugin.GetId(), g_strInstallPath);
+    Note(id, Action::kInstall, Ending::kFailed, zel::operations::BlockedReason(plugin));
     return;
   }
   const std::uint64_t required = plugin.GetRequiredSpace();
   if (budget < required) {
     Log(L"Not enough space to install plug-in %s", plugin.GetId());
+    Note(id, Action::kInstall, Ending::kFailed,
+         zel::support::Format(L"it needs %llu bytes and %llu are left free on %s", required, budget, g_strInstallPath));
     return;
   }
   // Taken whatever the install does: a failed one may have laid down part of its files.
   budget -= required;
-  if (plugin.Install()) {
+  const bool installed = plugin.Install();
+  Note(plugin, Action::kInstall);
+  if (installed) {
     Log(L"Plug-in %s was installed successfully", plugin.GetId());
   } else if (fromProductData) {
     Log(L"Plug-in %s was not installed successfully check previous errors", plugin.GetId());

@@ -15,6 +15,7 @@
 #include "plugin/PluginFiles.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
+#include "support/Format.h"
 #include "support/Globals.h"
 
 namespace {
@@ -22,10 +23,15 @@ namespace {
 constexpr std::uint32_t kAllAccess = 0xF003F;
 constexpr std::uint32_t IDS_NOT_INSTALLED = 4065;
 constexpr std::uint32_t IDS_UPGRADING = 4110;
+constexpr std::uint32_t IDS_PROGRAM_FAILED = 4122;
 
-// One plug-in worked on: the bar is full after the first, as both upgrades set it up.
-void ShowWorkingOn(InstallProgress& progress, const std::wstring& name) {
-  progress.SetText(zel::fw::resources::LoadStringWithName(IDS_UPGRADING, name));
+using zel::plugin::Action;
+using zel::plugin::Ending;
+
+// One plug-in worked on: the bar is full after the first, as both upgrades set it up. The text
+// names only a plug-in that is really upgraded.
+void ShowWorkingOn(InstallProgress& progress, const std::wstring& name, bool upgrading = true) {
+  if (upgrading) progress.SetText(zel::fw::resources::LoadStringWithName(IDS_UPGRADING, name));
   progress.StepIt();
 }
 
@@ -72,6 +78,8 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
     // plug-in without a descriptor it would be judged blocked and removed.
     Log(L"The source %s of plug-in %s cannot be read; the installed plug-in is left as it is", source, name);
     m_sourceUnreadable.insert(plugin);
+    Note(name, Action::kUpdate, Ending::kFailed,
+         zel::support::Format(L"its source %s cannot be read; the installed plug-in is left as it is", source));
     return;
   }
   plugin->ReadSetupIni();
@@ -87,25 +95,35 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
     Log(L"The dependencies of plug-in %s cannot be checked, rc= %d; the installed plug-in is left as it is", name,
         static_cast<int>(plugin->GetDependencyCheckError()));
     m_reinstallFailed.insert(plugin);
+    Note(name, Action::kUpdate, Ending::kFailed, zel::operations::BlockedReason(*plugin));
     return;
   }
   if (plugin->IsBlocked()) {
     Log(L"New dependencies found in the migration of %s plugin will be uninstalled", name);
     plugin->Uninstall();
+    zel::plugin::Outcome outcome = plugin->GetOutcome();
+    outcome.action = Action::kDependencyRemoval;
+    outcome.reasons.insert(outcome.reasons.begin(), zel::operations::BlockedReason(*plugin));
+    Note(name, std::move(outcome));
     return;
   }
   Reinstall(*plugin);
 }
 
 void CzelPluginInstallWizard::Reinstall(zelPlugin& plugin) {
-  if (plugin.Install()) return;
-  // Its record keeps the installed version: a fix level of the new one must not go over it.
+  const bool installed = plugin.Install();
+  Note(plugin, Action::kUpdate);
+  if (installed) return;
+  // Its record keeps the installed version (or the new one, whose program after the install
+  // failed): a fix level must not go over either before the plug-in is whole again.
   m_reinstallFailed.insert(&plugin);
+  const bool programFailed = plugin.GetOutcome().ending == Ending::kPartly;
   // The wizard has no window yet, so the box stands alone.
   zel::fw::MessageBox(zel::fw::kDesktop,
-                      zel::fw::resources::LoadStringWithName(IDS_NOT_INSTALLED, plugin.GetId()),
+                      zel::fw::resources::LoadStringWithName(programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_INSTALLED,
+                                                             plugin.GetId()),
                       m_strTitle, zel::fw::Buttons::kOk);
-  Log(L"Plugin %s was not re-installed, see previous messages", plugin.GetId());
+  if (!programFailed) Log(L"Plugin %s was not re-installed, see previous messages", plugin.GetId());
 }
 
 void CzelPluginInstallWizard::MinorUpgrade() {
@@ -131,10 +149,11 @@ void CzelPluginInstallWizard::MinorUpgrade() {
       Log(L"Plugin %s is not updated: its new version could not be installed", plugin->GetId());
       continue;
     }
-    ShowWorkingOn(*progress, plugin->GetId());
+    ShowWorkingOn(*progress, plugin->GetId(), plugin->OffersServiceUpdate());
     if (!saved.PutBackThrough(plugin->GetId(), error))
       Log(L"Cannot write the catalogue %s back whole, rc= %d", catalogue, static_cast<int>(error));
-    (void)plugin->ServiceUpdate();
+    (void)plugin->ServiceUpdate(); // its outcome says how it went
+    Note(*plugin, Action::kUpdate);
   }
   if (!saved.PutBackAll(error))
     Log(L"Cannot write the catalogue %s back whole, rc= %d", catalogue, static_cast<int>(error));

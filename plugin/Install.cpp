@@ -28,7 +28,7 @@ bool zelPlugin::EnsureDirectory(const std::wstring& path) const {
   // Only a directory known to be missing is made; one that cannot be probed is left to the copies.
   if (missing != pf::err::kFileNotFound && missing != pf::err::kPathNotFound) return true;
   if (pf::Sys().createDirectory(path) != pf::err::kSuccess) {
-    Log(L"Cannot create directory %s ", path);
+    Fail(L"Cannot create directory %s ", path);
     return false;
   }
   Log(L"Directory %s created", path);
@@ -45,7 +45,7 @@ bool zelPlugin::EnsureEntryDirectories(const std::wstring& directory, const std:
 bool zelPlugin::CopyLogged(const std::wstring& source, const std::wstring& destination) const {
   const pf::ErrorCode rc = pf::Sys().copyFile(source, destination, false);
   if (rc != pf::err::kSuccess) {
-    Log(L"Cannot copy %s, to %s, rc= %d", source, destination, static_cast<int>(rc));
+    Fail(L"Cannot copy %s, to %s, rc= %d", source, destination, static_cast<int>(rc));
     return false;
   }
   Log(L"File %s copied to %s", source, destination);
@@ -105,6 +105,14 @@ bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t*
 }
 
 bool zelPlugin::Install() {
+  BeginOutcome(zel::plugin::Action::kInstall);
+  const zel::plugin::Ending ending = InstallSteps();
+  EndOutcome(ending);
+  return ending == zel::plugin::Ending::kDone;
+}
+
+zel::plugin::Ending zelPlugin::InstallSteps() {
+  using zel::plugin::Ending;
   const std::wstring catalogue = zel::plugin::CataloguePath();
   const std::wstring root = g_strInstallPath + L"\\Plugins";
   const std::wstring directory = root + L"\\" + m_strId;
@@ -115,16 +123,16 @@ bool zelPlugin::Install() {
   (void)FinishUseChanges(old);
   // A missing or refused file, a registry file that may not be imported or an uninstall program
   // the plug-in does not lay down refuses the plug-in before anything of it is laid down.
-  if (!IsSourceWhole(catalogue, false)) return false;
-  if (!CheckSourceRegistryFiles(catalogue, L"Registry Files")) return false;
+  if (!IsSourceWhole(catalogue, false)) return Ending::kFailed;
+  if (!CheckSourceRegistryFiles(catalogue, L"Registry Files")) return Ending::kFailed;
   KeptList next;
   (void)ReadKeptList(catalogue, next, false);
   // An install lays down no service file: a list the catalogue holds from an update is not this.
   next = zel::plugin::WithServiceSets(next, {});
-  if (!IsUninstallProgramLaidDown(next)) return false;
-  if (!WriteUnfinishedRecord(directory)) return false;
-  if (!EnsureDirectory(root)) return false;
-  if (!EnsureDirectory(directory)) return false;
+  if (!IsUninstallProgramLaidDown(next)) return Ending::kFailed;
+  if (!WriteUnfinishedRecord(directory)) return Ending::kFailed;
+  if (!EnsureDirectory(root)) return Ending::kFailed;
+  if (!EnsureDirectory(directory)) return Ending::kFailed;
 
   const std::wstring system = pf::Sys().systemDirectory();
   const std::wstring shared = g_strInstallPath + L"\\Shared";
@@ -136,8 +144,8 @@ bool zelPlugin::Install() {
   const std::wstring setup = directory + L"\\SETUP.INI";
   const pf::ErrorCode rc = pf::Sys().copyFile(setupSource, setup, false);
   if (rc != pf::err::kSuccess) {
-    Log(L"Unable to copy file %s to %s, rc= %d", setupSource, setup, static_cast<int>(rc));
-    return false;
+    Fail(L"Unable to copy file %s to %s, rc= %d", setupSource, setup, static_cast<int>(rc));
+    return Ending::kFailed;
   }
   Log(L"File %s, copied to %s", setupSource, setup);
 
@@ -147,9 +155,9 @@ bool zelPlugin::Install() {
   // The counted files first: a list without them would read as one from before counts were kept,
   // which counted every shared file it names.
   if (!WriteCountedFiles(owned) || !KeepCatalogueSection(catalogue, KeptSection::kAdd) || !WriteKeptSets(owned))
-    return false;
+    return Ending::kFailed;
 
-  if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PreUpgradeProgram" : L"PreInstallProgram")) return false;
+  if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PreUpgradeProgram" : L"PreInstallProgram")) return Ending::kFailed;
 
   bool ok = true;
   bool takenBack = false;
@@ -167,23 +175,29 @@ bool zelPlugin::Install() {
   if (m_bEclipseHelp && !m_strEclipseZipFile.empty() && !InstallEclipseHelp()) ok = false;
   if (m_bUsesJava) InstallJavaFiles(catalogue);
   if (ok && m_dwReadError != 0) {
-    Log(L"Plug-in %s is not recorded as installed: a list it needs could not be read or written, rc= %d", m_strId,
+    Fail(L"Plug-in %s is not recorded as installed: a list it needs could not be read or written, rc= %d", m_strId,
         static_cast<int>(m_dwReadError));
     ok = false;
   }
-  if (!ok) return false;
+  if (!ok) return Ending::kFailed;
   // Every registry value the plug-in now has was added by an import that recorded it.
   next.legacyRegistry = old.legacyRegistry && !takenBack;
   // Whole now: what only the earlier version had goes, and the list says what this one owns.
   // What only the earlier version had goes while the list still names it, so that a run that stops
   // before the list is rewritten finds it again.
   const KeptList retired = Retired(owned, next);
-  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !WriteKeptSets(retired)) return false;
+  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !WriteKeptSets(retired)) return Ending::kFailed;
 
-  if (!WriteRegistryRecord(directory)) return false;
-  if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PostUpgradeProgram" : L"PostInstallProgram")) return false;
+  if (!WriteRegistryRecord(directory)) return Ending::kFailed;
+  // The plug-in is whole and recorded: a program that fails after that leaves it installed, and a
+  // repair, which installs it again, runs the program again.
+  const wchar_t* const after = g_bMajorUpgrade ? L"PostUpgradeProgram" : L"PostInstallProgram";
+  if (!RunProgram(catalogue, setup, after)) {
+    Fail(L"Plug-in %s stays installed, but its %s failed; a repair (/REPAIR) runs the program again", m_strId, after);
+    return Ending::kPartly;
+  }
   m_bInstalledNow = true;
-  return true;
+  return Ending::kDone;
 }
 
 // The uninstall program runs from the plug-in's directory: one that no set lays down there would
@@ -196,7 +210,7 @@ bool zelPlugin::IsUninstallProgramLaidDown(const KeptList& next) const {
   if (!entry.empty() && (zel::plugin::HoldsName(next.Entries(L"Base Files"), entry) ||
                          zel::plugin::HoldsName(next.Entries(L"Registry Files"), entry)))
     return true;
-  Log(L"Plugin %s: its uninstall program %s is not among the files it lays down in its directory; the plug-in could "
+  Fail(L"Plugin %s: its uninstall program %s is not among the files it lays down in its directory; the plug-in could "
       L"never be removed and is not installed",
       m_strId, program);
   return false;

@@ -124,7 +124,7 @@ bool zelPlugin::WriteKeptSets(const KeptList& list) const {
   for (const std::wstring& language : list.languages) languages += (languages.empty() ? L"" : L",") + language;
   write(m_strId, kLanguagesKey, languages.c_str());
   if (!written) {
-    Log(L"Cannot write the list of what plug-in %s owns to %s, rc= %d", m_strId, kept, static_cast<int>(error));
+    Fail(L"Cannot write the list of what plug-in %s owns to %s, rc= %d", m_strId, kept, static_cast<int>(error));
     return false;
   }
   return WriteCountedFiles(list);
@@ -153,7 +153,7 @@ bool zelPlugin::WriteCountedFiles(const KeptList& list) const {
        written && ReadIniValue(section, NumberedKey(L"File", n), value, kept) > 0; ++n)
     written = pf::Sys().writeProfileString(section.c_str(), NumberedKey(L"File", n).c_str(), nullptr, kept, &error);
   if (!written)
-    Log(L"Cannot write the list of the files plug-in %s counted to %s, rc= %d", m_strId, kept, static_cast<int>(error));
+    Fail(L"Cannot write the list of the files plug-in %s counted to %s, rc= %d", m_strId, kept, static_cast<int>(error));
   return written;
 }
 
@@ -172,7 +172,7 @@ bool zelPlugin::RetireOwned(const KeptList& old, KeptList& next, Retirement why)
     if (owned.set->help && !zel::plugin::HoldsName(helpKept, owned.entry)) {
       CinReg help(kHelpKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
       if (const pf::ErrorCode rc = help.DeleteValue(owned.entry); rc != pf::err::kSuccess && !IsMissing(rc)) {
-        Log(L"Unable to delete the help value %s of plug-in %s, rc=%d", owned.entry, m_strId, rc);
+        Fail(L"Unable to delete the help value %s of plug-in %s, rc=%d", owned.entry, m_strId, rc);
         complete = false;
       }
     }

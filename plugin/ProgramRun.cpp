@@ -80,10 +80,15 @@ bool zelPlugin::StartProgram(const std::wstring& path, const std::wstring& cmdLi
 
   const std::uint32_t rc = process.GetResult();
   if (rc != pf::err::kSuccess) {
+    if (check) {
+      Fail(L"Execution failed for %s rc = %d", path, rc);
+      return false;
+    }
     Log(L"Execution failed for %s rc = %d", path, rc);
-    if (check) return false;
   } else if (process.TimedOut()) {
     LogTimedOut(*this, path, process.GetEndResult());
+    m_outcome.reasons.push_back(zel::support::Format(L"Program %s did not end within %u seconds", path,
+                                                     g_dwProgramTimeLimit / 1000));
     return false;
   } else if (waitForEnd && !AcceptExitCode(process, path, check)) {
     return false;
@@ -98,12 +103,20 @@ bool zelPlugin::AcceptExitCode(const ShellProcess& process, const std::wstring& 
   // No exit code is known when the start gave no process to wait for or the wait failed: the start
   // itself succeeded, which is enough only where the section does not ask for the exit code.
   if (!process.GetExitCode(exitCode)) {
-    Log(L"The exit code of program %s cannot be read", path);
-    return !check;
+    if (!check) {
+      Log(L"The exit code of program %s cannot be read", path);
+      return true;
+    }
+    Fail(L"The exit code of program %s cannot be read", path);
+    return false;
+  }
+  // With the check asked for, a program that reports an error fails the step it belongs to.
+  if (check && exitCode != 0) {
+    Fail(L"Program %s ended with exit code %u", path, exitCode);
+    return false;
   }
   Log(L"Program %s ended with exit code %u", path, exitCode);
-  // With the check asked for, a program that reports an error fails the step it belongs to.
-  return !check || exitCode == 0;
+  return true;
 }
 
 int zelPlugin::ExecuteAndWait(const std::wstring& commandLine,

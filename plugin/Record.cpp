@@ -255,7 +255,7 @@ bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {
   writer.String(L"InstallPath", directory);
   writer.String(L"InstallSource", m_strSourceDir);
   if (writer.Complete()) return true;
-  Log(L"Plug-in %s is not installed: the record that would let a removal find what it lays down cannot be written",
+  Fail(L"Plug-in %s is not installed: the record that would let a removal find what it lays down cannot be written",
       m_strId);
   return false;
 }

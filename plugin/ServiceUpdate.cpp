@@ -2,6 +2,7 @@
 // installed files, its service registry files replaced and reapplied, its record rewritten.
 #include <algorithm>
 
+#include "platform/FileFinder.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
@@ -54,16 +55,38 @@ std::wstring SystemDirectory() {
 } // namespace
 
 bool zelPlugin::ServiceUpdate() {
+  using zel::plugin::Ending;
+  BeginOutcome(zel::plugin::Action::kUpdate);
+  const bool applied = ApplyServiceUpdate();
+  // Applied with a registry file that could not be imported is an update done in part; not
+  // applied but up to date is one that had nothing to do.
+  if (applied) EndOutcome(m_bUpdatedNow ? Ending::kDone : Ending::kPartly);
+  else EndOutcome(m_bUpdatedNow ? Ending::kAlreadySo : Ending::kFailed);
+  return applied;
+}
+
+bool zelPlugin::OffersServiceUpdate() const {
+  std::wstring value;
+  int offered = 0;
+  if (ReadIniValue(L"Service", L"FixLevel", value, m_strSourceDir + L"\\SETUP.INI") == 0 || !ParseLevel(value, offered))
+    return false;
+  std::uint32_t recorded = 0;
+  CinReg record(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
+  if (record.GetStatus() == pf::err::kSuccess) record.ReadDword(L"CurrentFixLevel", recorded);
+  return recorded < static_cast<std::uint32_t>(offered);
+}
+
+bool zelPlugin::ApplyServiceUpdate() {
   // The identifier names the plug-in's directory and catalogue section: one that could reach
   // another place is used for nothing.
   if (!zel::plugin::IsSafeIdentifier(m_strId)) {
-    Log(L"Plugin identifier %s is not a plain directory name; the plug-in is not updated", m_strId);
+    Fail(L"Plugin identifier %s is not a plain directory name; the plug-in is not updated", m_strId);
     m_bUpdatedNow = false;
     return false;
   }
   // A descriptor the read refused (unreadable, or an unusable version or fix level) offers nothing.
   if (m_bDescriptorRefused) {
-    Log(L"Plug-in %s is not updated: its SETUP.INI was refused", m_strId);
+    Fail(L"Plug-in %s is not updated: its SETUP.INI was refused", m_strId);
     m_bUpdatedNow = false;
     return false;
   }
@@ -104,7 +127,7 @@ bool zelPlugin::ServiceUpdate() {
     }
   }
   if (m_dwReadError != 0) {
-    Log(L"Plug-in %s keeps its fix level: a list it needs could not be read or written, rc= %d", m_strId,
+    Fail(L"Plug-in %s keeps its fix level: a list it needs could not be read or written, rc= %d", m_strId,
         static_cast<int>(m_dwReadError));
     m_bUpdatedNow = false;
     return false;
@@ -121,13 +144,20 @@ bool zelPlugin::ServiceUpdate() {
 bool zelPlugin::OffersNewerFixLevel(const std::wstring& descriptor) {
   std::wstring value;
   if (ReadIniValue(L"Service", L"FixLevel", value, descriptor) == 0) {
-    Log(L"Plugin not found on Source Directory %s", m_strSourceDir);
+    // A source without a fix level has no service update to offer; only one without a SETUP.INI
+    // is not there.
+    if (zel::platform::FileFinder().Probe(descriptor)) {
+      Log(L"Plug-in %s is up to date: its source offers no service update", m_strId);
+      m_bUpdatedNow = true;
+      return false;
+    }
+    Fail(L"Plugin not found on Source Directory %s", m_strSourceDir);
     m_bUpdatedNow = false;
     return false;
   }
   int offered = 0;
   if (!ParseLevel(value, offered)) {
-    Log(L"Plugin %s: [Service] FixLevel=%s is not a whole number from 0 to 2147483647; the plug-in is not updated",
+    Fail(L"Plugin %s: [Service] FixLevel=%s is not a whole number from 0 to 2147483647; the plug-in is not updated",
         m_strId, value);
     m_bUpdatedNow = false;
     return false;
@@ -176,7 +206,7 @@ bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstri
 
 bool zelPlugin::CopyServiceFile(const std::wstring& source, const std::wstring& destination) {
   if (const pf::ErrorCode rc = pf::Sys().copyFile(source, destination, false); rc != pf::err::kSuccess) {
-    Log(L"Cannot copy %s, to %s, rc= %d", source, destination, rc);
+    Fail(L"Cannot copy %s, to %s, rc= %d", source, destination, rc);
     return false;
   }
   Log(L"File %s copied to %s", source, destination);
@@ -187,7 +217,7 @@ bool zelPlugin::ReplaceRegistryFile(const std::wstring& entry, const std::wstrin
                                     const std::wstring& destination) {
   const std::wstring staged = destination + kStagedSuffix;
   if (const pf::ErrorCode rc = pf::Sys().copyFile(source, staged, false); rc != pf::err::kSuccess) {
-    Log(L"Cannot copy %s, to %s, rc= %d", source, destination, rc);
+    Fail(L"Cannot copy %s, to %s, rc= %d", source, destination, rc);
     Log(L"The registry file %s and the values it set are kept", destination);
     (void)pf::Sys().deleteFile(staged); // a partial copy; missing when nothing was written
     return false;
@@ -202,7 +232,7 @@ bool zelPlugin::ReplaceRegistryFile(const std::wstring& entry, const std::wstrin
   const pf::ErrorCode rc = pf::Sys().copyFile(staged, destination, false);
   (void)pf::Sys().deleteFile(staged); // left behind, it would keep the uninstall from removing the directory
   if (rc != pf::err::kSuccess) {
-    Log(L"Cannot copy %s, to %s, rc= %d", staged, destination, rc);
+    Fail(L"Cannot copy %s, to %s, rc= %d", staged, destination, rc);
     return false;
   }
   Log(L"File %s copied to %s", source, destination);

@@ -97,7 +97,7 @@ bool zelPlugin::GiveBackSharedUse(const std::wstring& path, KeptList& held) cons
 bool zelPlugin::DeleteOwnedFile(const std::wstring& path) const {
   const pf::ErrorCode rc = pf::Sys().deleteFile(path);
   if (rc == pf::err::kSuccess || IsMissing(rc)) return true;
-  Log(L"Unable to delete file %s when uninstalling %s, rc=%d", path, m_strId, rc);
+  Fail(L"Unable to delete file %s when uninstalling %s, rc=%d", path, m_strId, rc);
   return false;
 }
 
@@ -113,11 +113,11 @@ bool zelPlugin::ChangeUse(const std::wstring& path, wchar_t change, const std::f
     // side of a use too many (a counted use marked after it is counted, a use given back marked
     // before it goes), which keeps a file rather than deleting another's.
     const bool done = change == kCounted ? apply() && mark() : mark() && apply();
-    if (!done) Log(L"The use count of %s could not be changed for plug-in %s", path, m_strId);
+    if (!done) Fail(L"The use count of %s could not be changed for plug-in %s", path, m_strId);
     return done;
   }
   if (begun != pf::err::kSuccess) {
-    Log(L"The use count of %s cannot be changed for plug-in %s, rc=%d", path, m_strId, begun);
+    Fail(L"The use count of %s cannot be changed for plug-in %s, rc=%d", path, m_strId, begun);
     return false;
   }
   const bool ok = apply() && mark();

@@ -33,21 +33,29 @@ bool IsDotEntry(const std::wstring& name) { return name == L"." || name == L".."
 } // namespace
 
 bool zelPlugin::Uninstall() {
+  BeginOutcome(zel::plugin::Action::kUninstall);
+  const zel::plugin::Ending ending = UninstallSteps();
+  EndOutcome(ending);
+  return ending == zel::plugin::Ending::kDone;
+}
+
+zel::plugin::Ending zelPlugin::UninstallSteps() {
+  using zel::plugin::Ending;
   if (!ReadRegistryRecord()) {
-    Log(L"Unable to get registry information to uninstall plugin %s", m_strId);
-    return false;
+    Fail(L"Unable to get registry information to uninstall plugin %s", m_strId);
+    return Ending::kFailed;
   }
   // A record at "Installed" 0 is an install or removal that did not finish.
   const bool whole = m_bInstalled;
   zel::plugin::KeptList kept;
   std::wstring catalogue;
   if (!UninstallCatalogue(kept, catalogue)) {
-    Log(L"Plug-in %s is not uninstalled: the list of what it owns cannot be read", m_strId);
-    return false;
+    Fail(L"Plug-in %s is not uninstalled: the list of what it owns cannot be read", m_strId);
+    return Ending::kFailed;
   }
   ShellProcess unwaited;
   if (!RunUninstallProgram(catalogue, unwaited)) {
-    if (whole) return false;
+    if (whole) return Ending::kFailed;
     Log(L"Plug-in %s was not installed completely; its removal goes on without its uninstall program", m_strId);
   }
   LetUninstallProgramEnd(unwaited);
@@ -59,8 +67,8 @@ bool zelPlugin::Uninstall() {
     pf::ErrorCode rc = record.WriteDword(kUnfinishedValue, 1);
     if (rc == pf::err::kSuccess) rc = record.WriteDword(L"Installed", 0);
     if (rc != pf::err::kSuccess) {
-      Log(L"Unable to mark plug-in %s as no longer installed, rc=%d; its files are left as they are", m_strId, rc);
-      return false;
+      Fail(L"Unable to mark plug-in %s as no longer installed, rc=%d; its files are left as they are", m_strId, rc);
+      return Ending::kFailed;
     }
   }
 
@@ -84,7 +92,7 @@ bool zelPlugin::Uninstall() {
     Log(L"Plug-in %s was not uninstalled completely: what is logged above stays, and its record and list stay so "
         L"that the next removal finishes it",
         m_strId);
-    return false;
+    return Ending::kPartly;
   }
   if (found) RemovePluginDirectory(pluginDir);
   {
@@ -93,7 +101,7 @@ bool zelPlugin::Uninstall() {
       Log(L"Unable to delete the registry record of plug-in %s, rc=%d", m_strId, rc);
   }
   m_bUninstalledNow = true;
-  return true;
+  return Ending::kDone;
 }
 
 void zelPlugin::RemovePluginDirectory(const std::wstring& pluginDir) {

@@ -37,7 +37,7 @@ bool zelPlugin::IsSourceWhole(const std::wstring& catalogue, bool service) const
   // A service update lays down no language file.
   if (!service && !AreLanguageSetsInSource(catalogue)) whole = false;
   if (!whole) {
-    Log(L"Plug-in %s is not %s: its source does not hold every file its SETUP.INI lists; nothing of it is laid down",
+    Fail(L"Plug-in %s is not %s: its source does not hold every file its SETUP.INI lists; nothing of it is laid down",
         m_strId, service ? L"updated" : L"installed");
   }
   return whole;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/Outcome.h"
 #include "support/Clogger.h"
 
 class CinReg;
@@ -168,6 +169,8 @@ public:
   bool WasInstalled() const { return m_bInstalledNow; }
   bool WasUninstalled() const { return m_bUninstalledNow; }
   bool WasUpdated() const { return m_bUpdatedNow; }
+  // How the last Install, Uninstall or ServiceUpdate of this object ended, with its reasons.
+  const zel::plugin::Outcome& GetOutcome() const { return m_outcome; }
 
   const std::wstring& GetId() const { return m_strId; }
   const std::wstring& GetSourceDir() const { return m_strSourceDir; }
@@ -219,6 +222,22 @@ public:
   bool HasRefusedDescriptor() const { return m_bDescriptorRefused; }
 
 private:
+  // --- the outcome of the action under way (GetOutcome) ---
+  void BeginOutcome(zel::plugin::Action action) const { m_outcome = {action, zel::plugin::Ending::kAlreadySo, {}}; }
+  // Logs a failure of the action under way and keeps the line as one of its reasons.
+  template <class... Args>
+  void Fail(zel::support::FormatString<Args...> format, const Args&... args) const {
+    std::wstring line = zel::support::Format(format, args...);
+    Log(L"%s", line);
+    m_outcome.reasons.push_back(std::move(line));
+  }
+  // Ends the action; an ending that is not good and has no reason of its own points at the log.
+  void EndOutcome(zel::plugin::Ending ending) const {
+    m_outcome.ending = ending;
+    if (!m_outcome.EndedWell() && m_outcome.reasons.empty())
+      m_outcome.reasons.push_back(L"see the lines before this one in the log");
+  }
+
   // --- ReadSetupIni's steps (Descriptor.cpp) ---
   // Everything after the copy of SETUP.INI: `r` is the file read, `cat` the catalogue.
   void ClearCatalogueSection(const std::wstring& catalogue) const;
@@ -411,10 +430,12 @@ public:
   // The largest unpacked size of one Eclipse help archive when the administrator set none.
   static constexpr std::uint32_t kDefaultMaxHelpArchiveMB = 512;
   // True when the plug-in was installed; false when a step failed (each is logged). Sets
-  // m_strInstallPath before it copies anything, m_bInstalledNow on success.
+  // m_strInstallPath before it copies anything, m_bInstalledNow on success. Its outcome is done,
+  // failed, or partly done when only the program after it failed (the plug-in stays installed).
   bool Install();
 
 private:
+  zel::plugin::Ending InstallSteps();
   // Where the entries of one file set go.
   struct InstallSet {
     const wchar_t* section; // "Base Files", ...
@@ -603,6 +624,8 @@ private:
   bool m_bInstalledNow = false;
   bool m_bUninstalledNow = false;
   bool m_bUpdatedNow = false;
+  // The outcome of the action under way or last taken (GetOutcome).
+  mutable zel::plugin::Outcome m_outcome;
   // The identifier is not a single plain directory name: nothing is read and the plug-in stays
   // blocked, so the name never reaches a path, a registry key or the catalogue.
   bool m_bUnsafeIdentifier = false;
@@ -637,6 +660,8 @@ public:
   // not be applied still counts, but clears m_bUpdatedNow); false when the plug-in is up to date
   // (m_bUpdatedNow set), when the source offers no fix level or a file cannot be copied (cleared).
   bool ServiceUpdate();
+  // Whether the source offers a fix level above the installed one; logs nothing.
+  bool OffersServiceUpdate() const;
   // What the update does with a file of a service set besides copying it.
   enum class ServiceFileKind {
     kOwn,      // the plug-in's own file: copied only
@@ -645,6 +670,7 @@ public:
   };
 
 private:
+  bool ApplyServiceUpdate();
   // Whether the source offers a fix level above the recorded one (it becomes m_nFixLevel); when it
   // does not, the reason is logged and m_bUpdatedNow says whether the plug-in is up to date.
   bool OffersNewerFixLevel(const std::wstring& descriptor);
@@ -721,6 +747,7 @@ public:
   void DeleteTreeFiles(const std::wstring& directory);
 
 private:
+  zel::plugin::Ending UninstallSteps();
   // The installed SETUP.INI, the kept list, the Java files and the directory itself.
   void RemovePluginDirectory(const std::wstring& pluginDir);
   // The kept list of what the plug-in owns, read into `kept`, and the file it was read from; a

@@ -77,5 +77,6 @@ void CSelectPlugins::OnCheckChange(std::uint32_t controlId, int index) {
 
 void CSelectPlugins::UpdateRequiredSpace() {
   g_dwRequiredSpace = m_wizard.RequiredSpace(m_ctrlPlugins.GetSelection());
-  SetDlgItemText(IDC_SIZE, std::to_wstring(g_dwRequiredSpace / 1000));
+  // Rounded up: a selection of a few hundred bytes still needs space.
+  SetDlgItemText(IDC_SIZE, std::to_wstring((g_dwRequiredSpace + 999) / 1000));
 }

@@ -29,15 +29,6 @@ protected:
   Lines WizardLog() const {
     return e2e::MessagesAfterCommandLine(Log());
   }
-  // The lines of the transcript that start in the first column with `head`.
-  Lines Records(const std::string& head) const {
-    Lines out;
-    std::istringstream in(Transcript());
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind(head, 0) == 0) out.push_back(line);
-    }
-    return out;
-  }
   // The templates of the pages the wizard's sheet opened with; none when no sheet was shown (a
   // sheet without pages writes nothing).
   Lines WizardPages() const {

@@ -154,6 +154,36 @@ protected:
     return at == std::string::npos ? out : out.substr(at, out.find_first_of("\r\n", at) - at);
   }
 
+  // The transcript's record `head` (its line and its indented fields) the `n`th time it appears;
+  // empty when it does not.
+  std::string Record(const std::string& head, int n = 0) const {
+    std::istringstream in(Transcript());
+    std::string block;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+      if (inside) {
+        if (line.rfind("  ", 0) == 0) {
+          block += line + "\n";
+          continue;
+        }
+        return block;
+      }
+      if (line == head && n-- == 0) {
+        inside = true;
+        block = line + "\n";
+      }
+    }
+    return block;
+  }
+  // The lines of the transcript that start with `head`.
+  std::vector<std::string> Records(const std::string& head) const {
+    std::vector<std::string> out;
+    std::istringstream in(Transcript());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(head, 0) == 0) out.push_back(line);
+    return out;
+  }
+
   std::string Log() const { return ReadFile(install_ / "instlog.txt"); }
   std::string Transcript() const { return ReadFile(root_ / "transcript.txt"); }
   std::string Output() const { return ReadFile(root_ / "output.txt"); }

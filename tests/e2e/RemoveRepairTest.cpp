@@ -256,7 +256,8 @@ TEST_F(RemoveRepairTest, RepairWithAnEmptyRootDoesNothing) {
   const std::string stars(65, '*');
   EXPECT_EQ(Messages(), (std::vector<std::string>{stars, "Command line : " + Bin("zelinplg") + " /REPAIR /SRCDIR=D:\\",
                                                   "Opening MRI from the following path:",
-                                                  "C:\\Program Files\\Vantix\\MRI2924\\ZELINRES.DLL", stars}))
+                                                  "C:\\Program Files\\Vantix\\MRI2924\\ZELINRES.DLL", stars,
+                                                  "Summary: no plug-in was worked on"}))
       << Log();
   EXPECT_FALSE(fs::exists(install_ / "Plugins"));
   EXPECT_EQ(Transcript().find("messagebox"), std::string::npos) << Transcript();

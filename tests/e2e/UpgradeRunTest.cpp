@@ -181,19 +181,17 @@ TEST_P(UpgradeCallerTest, ANewerPluginIsReinstalledAndEveryPluginGetsItsServiceU
   EXPECT_EQ(RecordValue("NORVIK.COUNSEL", "CurrentVersion"), "0x4");
 
   // The progress window 122: one per upgrade, centred, bar 0..1 by 1; the major upgrade names the
-  // plug-in it reinstalls, the minor one every installed plug-in.
+  // plug-in it reinstalls, the minor one only the plug-in it really updates (the bar steps for each).
   const Lines window = {"progress 122 open", "progress 122 center", "progress 122 range 0 1",
                         "progress 122 step 1"};
   Lines expected = window;
   expected.insert(expected.end(), {"progress 122 text", "progress 122 stepit position 1", "progress 122 close"});
   expected.insert(expected.end(), window.begin(), window.end());
-  expected.insert(expected.end(), {"progress 122 text", "progress 122 stepit position 1", "progress 122 text",
-                                   "progress 122 stepit position 0", "progress 122 text",
-                                   "progress 122 stepit position 1", "progress 122 close"});
+  expected.insert(expected.end(), {"progress 122 stepit position 1", "progress 122 stepit position 0",
+                                   "progress 122 text", "progress 122 stepit position 1", "progress 122 close"});
   EXPECT_EQ(TranscriptLines("progress"), expected) << Transcript();
   EXPECT_EQ(TranscriptLines("  text: "),
-            (Lines{"  text: Upgrading NORVIK.LEDGER...", "  text: Upgrading NORVIK.COUNSEL...",
-                   "  text: Upgrading NORVIK.LEDGER...", "  text: Upgrading NORVIK.NOTES..."}));
+            (Lines{"  text: Upgrading NORVIK.LEDGER...", "  text: Upgrading NORVIK.NOTES..."}));
   EXPECT_TRUE(TranscriptLines("messagebox").empty()) << Transcript();
   if (!GetParam().completion) {
     // The setup's upgrade has no page: its sheet shows nothing.

@@ -33,8 +33,8 @@ protected:
                                                   std::to_string(size) + "\r\n" + extra);
     e2e::WriteFile(Tree() / id / "MRI2924" / "MRISETUP.INI", "[MRI Info]\r\nVersion=1\r\n");
   }
-  // What the size field shows for a plug-in of `size` declared bytes.
-  static std::string RequiredKb(int size) { return std::to_string((size + 512) / 1000); }
+  // What the size field shows for a plug-in of `size` declared bytes, rounded up.
+  static std::string RequiredKb(int size) { return std::to_string((size + 512 + 999) / 1000); }
 
   // Installs `ids` with a silent run, then forgets that run's log and transcript.
   void InstallSilently(const Lines& ids) {
@@ -48,34 +48,6 @@ protected:
   }
   bool Installed(const std::string& id) { return RunBin("reg", {"query", kPluginsKey + id}) == 0; }
 
-  // The record `head` (its line and its fields) the `n`th time it appears; empty when it does not.
-  std::string Record(const std::string& head, int n = 0) const {
-    std::istringstream in(Transcript());
-    std::string block;
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-      if (inside) {
-        if (line.rfind("  ", 0) == 0) {
-          block += line + "\n";
-          continue;
-        }
-        return block;
-      }
-      if (line == head && n-- == 0) {
-        inside = true;
-        block = line + "\n";
-      }
-    }
-    return block;
-  }
-  // The lines of the transcript that start in the first column with `head`.
-  Lines Records(const std::string& head) const {
-    Lines out;
-    std::istringstream in(Transcript());
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind(head, 0) == 0) out.push_back(line);
-    return out;
-  }
   Lines Messages() const {
     Lines lines;
     for (const std::string& line : e2e::LogMessages(Log()))
@@ -141,7 +113,10 @@ TEST_F(WizardRunTest, SelectionPageSizeFieldCancelNoAndNext) {
   EXPECT_EQ(Record("wizard page 120"),
             "wizard page 120\n  title: Plug-in Installation Complete\n  label 4029: Plug-ins removed:\n"
             "  listbox 1017: 0 entries\n  label 4030: Plug-ins installed:\n  listbox 1018: 1 entry\n"
-            "  entry: ACME.GAMMA\n  enabled: finish cancel\n")
+            "  entry: ACME.GAMMA\n"
+            "  label 4119: Plug-ins not installed or not removed (see instlog.txt):\n  listbox 1019: 0 entries\n"
+            "  label 4031: The plug-in installation is complete. Select Finish to close the wizard.\n"
+            "  enabled: finish cancel\n")
       << Transcript();
   EXPECT_EQ(Records("wizard close"), Lines{"wizard close finish"});
   EXPECT_EQ(Records("unused response line"), Lines{}) << Transcript();

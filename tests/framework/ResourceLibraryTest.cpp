@@ -59,12 +59,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest, ::testing::Values("MRI2924", "
 std::vector<std::uint32_t> RequiredStrings() {
   std::vector<std::uint32_t> ids = {4012, 4020, 4025, 4026, 4027, 4028, 4029, 4030, 4031, 4032,
                                     4033, 4034, 4035, 4036, 4037, 4062, 4063, 4064, 4065};
-  for (std::uint32_t id = 4066; id <= 4117; ++id) ids.push_back(id);
+  for (std::uint32_t id = 4066; id <= 4122; ++id) ids.push_back(id);
   return ids;
 }
 
 bool TakesIdentifier(std::uint32_t id) {
-  return id == 4020 || id == 4062 || id == 4063 || id == 4065 || id == 4110 || id >= 4113;
+  return id == 4020 || id == 4062 || id == 4063 || id == 4065 || id == 4110 || (id >= 4113 && id <= 4117) ||
+         id == 4121 || id == 4122;
 }
 
 std::size_t Count(const std::wstring& text, const std::wstring& part) {

@@ -88,6 +88,8 @@ TEST_F(SheetHeadlessTest, RecordsEachPageAsShownAndEveryActionAndNotification) {
             "  listbox 1017: 1 entry\n  entry: NORVIK.OLD\n"
             "  label 4030: Plug-ins installed:\n"
             "  listbox 1018: 2 entries\n  entry: NORVIK.GAMMA\n  entry: NORVIK.ALPHA\n"
+            "  label 4119: Plug-ins not installed or not removed (see instlog.txt):\n  listbox 1019: 0 entries\n"
+            "  label 4031: The plug-in installation is complete. Select Finish to close the wizard.\n"
             "  enabled: finish cancel\n"
             "wizard press finish\n"
             "  from: response line 5\n"

@@ -19,6 +19,7 @@ using Lines = std::vector<std::string>;
 const std::wstring kPluginRoot = kComponentsKey + L"\\Halden Stratos\\Plugins";
 const std::wstring kOld = L"D:\\old\\PLUG.ONE";
 const std::string kNoPlugins = "No plugins found to Upgrade (MajorUpgrade)";
+const std::string kNothingDone = "Summary: no plug-in was worked on";
 
 bool Has(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -70,10 +71,10 @@ struct EmptyCase {
 };
 
 const EmptyCase kEmptyCases[] = {
-    {"NoRootFlagClear", {}, false, {kNoPlugins}},
-    {"NoRootFlagSet", {}, true, {kNoPlugins}},
+    {"NoRootFlagClear", {}, false, {kNoPlugins, kNothingDone}},
+    {"NoRootFlagSet", {}, true, {kNoPlugins, kNothingDone}},
     {"OnlyAnUnusableName", {L".."}, true,
-     {"Recorded plug-in .. is not a usable plug-in name and is skipped", kNoPlugins}},
+     {"Recorded plug-in .. is not a usable plug-in name and is skipped", kNoPlugins, kNothingDone}},
 };
 
 class UpgradesEmptyTest : public UpgradesTest, public ::testing::WithParamInterface<EmptyCase> {};
@@ -181,7 +182,10 @@ TEST_F(UpgradesTest, AGoneSourceWithoutARunSourceLeavesThePlugin) {
   EXPECT_EQ(LogMessages(),
             (Lines{"Updating plug-in PLUG.ONE from D:\\old\\PLUG.ONE",
                    "The source D:\\old\\PLUG.ONE of plug-in PLUG.ONE cannot be read; the installed plug-in is left as it is",
-                   "Plugin PLUG.ONE is not updated, its source D:\\old\\PLUG.ONE could not be read"}));
+                   "Plugin PLUG.ONE is not updated, its source D:\\old\\PLUG.ONE could not be read",
+                   "Result: plug-in PLUG.ONE was not updated: its source D:\\old\\PLUG.ONE cannot be read; the "
+                   "installed plug-in is left as it is",
+                   "Summary: 1 failed"}));
   EXPECT_TRUE(Installed());
   EXPECT_EQ(RecordedVersion(), 1u);
   EXPECT_FALSE(g_bMajorUpgrade);
@@ -223,8 +227,10 @@ TEST_F(UpgradesTest, ARecordThatIsNotInstalledIsOnlyCollected) {
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], "Updating plug-in GHOST from ");
   EXPECT_EQ(log[1], "Updating plug-in PLUG.ONE from D:\\old\\PLUG.ONE");
+  // Neither is named as upgraded: GHOST is not installed, PLUG.ONE is up to date.
   EXPECT_EQ(Transcript().find("Upgrading GHOST"), std::string::npos) << Transcript();
-  EXPECT_NE(Transcript().find("Upgrading PLUG.ONE"), std::string::npos) << Transcript();
+  EXPECT_EQ(Transcript().find("Upgrading PLUG.ONE"), std::string::npos) << Transcript();
+  EXPECT_EQ(log.back(), "Summary: 1 unchanged (already so)");
 }
 
 } // namespace

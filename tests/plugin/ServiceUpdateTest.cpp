@@ -234,12 +234,14 @@ TEST_F(ServiceUpdateTest, AFileOthersUseThatTheUpdateLaysDownCountsThisPluginToo
 }
 
 TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
+  using zel::plugin::Ending;
   struct Case {
     const char* name;
     std::optional<std::string> setup; // none: the source has no SETUP.INI
     std::uint32_t installedFixLevel;
     bool result;
     bool updated;
+    zel::plugin::Ending ending; // of the outcome the run's record takes
     std::string logged;
     std::uint32_t recordedFixLevel;
     bool toolReplaced; // tool.dll holds the source's content afterwards
@@ -247,40 +249,41 @@ TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
   const std::string baseOnly = "[Service Base Files]\r\n1=tool.dll\r\n";
   const std::string src = "C:\\Src\\VENDOR.TOOL";
   const Case cases[] = {
-      {"no SETUP.INI", std::nullopt, 1, false, false, "Plugin not found on Source Directory " + src, 1, false},
-      {"no FixLevel", "[Service]\r\nOther=1\r\n" + baseOnly, 1, false, false,
-       "Plugin not found on Source Directory " + src, 1, false},
-      {"empty FixLevel", "[Service]\r\nFixLevel=\r\n" + baseOnly, 1, false, false,
-       "Plugin not found on Source Directory " + src, 1, false},
-      {"same fix level", "[Service]\r\nFixLevel=1\r\n" + baseOnly, 1, false, true, "Plug-in VENDOR.TOOL is up to date",
+      {"no SETUP.INI", std::nullopt, 1, false, false, Ending::kFailed, "Plugin not found on Source Directory " + src, 1, false},
+      // A source without a fix level offers no update: the plug-in is up to date, not missing.
+      {"no FixLevel", "[Service]\r\nOther=1\r\n" + baseOnly, 1, false, true, Ending::kAlreadySo,
+       "Plug-in VENDOR.TOOL is up to date: its source offers no service update", 1, false},
+      {"empty FixLevel", "[Service]\r\nFixLevel=\r\n" + baseOnly, 1, false, true, Ending::kAlreadySo,
+       "Plug-in VENDOR.TOOL is up to date: its source offers no service update", 1, false},
+      {"same fix level", "[Service]\r\nFixLevel=1\r\n" + baseOnly, 1, false, true, Ending::kAlreadySo, "Plug-in VENDOR.TOOL is up to date",
        1, false},
-      {"lower fix level", "[Service]\r\nFixLevel=1\r\n" + baseOnly, 2, false, true,
+      {"lower fix level", "[Service]\r\nFixLevel=1\r\n" + baseOnly, 2, false, true, Ending::kAlreadySo,
        "Plug-in VENDOR.TOOL is up to date", 2, false},
       // Not a number the record can keep as the vendor's: it would count as 0, or "-3" as 0xFFFFFFFD.
-      {"not a number", "[Service]\r\nFixLevel=abc\r\n" + baseOnly, 0, false, false,
+      {"not a number", "[Service]\r\nFixLevel=abc\r\n" + baseOnly, 0, false, false, Ending::kFailed,
        "Plugin VENDOR.TOOL: [Service] FixLevel=abc is not a whole number from 0 to 2147483647; the plug-in is not "
        "updated", 0, false},
-      {"negative", "[Service]\r\nFixLevel=-3\r\n" + baseOnly, 1, false, false,
+      {"negative", "[Service]\r\nFixLevel=-3\r\n" + baseOnly, 1, false, false, Ending::kFailed,
        "Plugin VENDOR.TOOL: [Service] FixLevel=-3 is not a whole number", 1, false},
       // Compared as unsigned numbers: a recorded level above 2^31 is not below 7.
-      {"recorded level above 2^31", "[Service]\r\nFixLevel=7\r\n" + baseOnly, 4000000000u, false, true,
+      {"recorded level above 2^31", "[Service]\r\nFixLevel=7\r\n" + baseOnly, 4000000000u, false, true, Ending::kAlreadySo,
        "Plug-in VENDOR.TOOL is up to date", 4000000000u, false},
-      {"leading digits", "[Service]\r\nFixLevel=2b\r\n" + baseOnly, 1, false, false,
+      {"leading digits", "[Service]\r\nFixLevel=2b\r\n" + baseOnly, 1, false, false, Ending::kFailed,
        "Plugin VENDOR.TOOL: [Service] FixLevel=2b is not a whole number", 1, false},
-      {"no service entries", "[Service]\r\nFixLevel=2\r\n", 1, true, true, "", 2, false},
+      {"no service entries", "[Service]\r\nFixLevel=2\r\n", 1, true, true, Ending::kDone, "", 2, false},
       // Found before anything is copied: the update is whole or not at all.
       {"a file missing in the source",
        "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=gone.dll\r\n"
        "[Service Core Files]\r\n1=vtcore.dll\r\n",
-       1, false, false, "Plugin VENDOR.TOOL: " + src + "\\gone.dll of [Service Base Files] is not in its source, rc= 2",
+       1, false, false, Ending::kFailed, "Plugin VENDOR.TOOL: " + src + "\\gone.dll of [Service Base Files] is not in its source, rc= 2",
        1, false},
       {"a refused entry", "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=..\\tool.jar\r\n", 1,
-       false, false, "Plugin VENDOR.TOOL: [Service Base Files] 2=..\\tool.jar leads out of its directory\r\n", 1, false},
+       false, false, Ending::kFailed, "Plugin VENDOR.TOOL: [Service Base Files] 2=..\\tool.jar leads out of its directory\r\n", 1, false},
       {"a file cannot be copied", "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=busy.dll\r\n"
                                   "[Service Core Files]\r\n1=vtcore.dll\r\n",
-       1, false, false, "Cannot copy " + src + "\\busy.dll, to " + Utf8(kPluginDir) + "\\busy.dll, rc= 5", 1, true},
+       1, false, false, Ending::kFailed, "Cannot copy " + src + "\\busy.dll, to " + Utf8(kPluginDir) + "\\busy.dll, rc= 5", 1, true},
       {"a registry file REGEDIT refuses", "[Service]\r\nFixLevel=2\r\n[Service Registry Files]\r\n1=bad.reg\r\n", 1,
-       true, false,
+       true, false, Ending::kPartly,
        "Registry file " + Utf8(kPluginDir) + "\\bad.reg was not imported completely: REGEDIT ended with exit code 1",
        2, false},
   };
@@ -299,6 +302,12 @@ TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
     EXPECT_EQ(plugin.ServiceUpdate(), c.result) << LogText();
 
     EXPECT_EQ(plugin.WasUpdated(), c.updated);
+    EXPECT_EQ(plugin.GetOutcome().action, zel::plugin::Action::kUpdate);
+    EXPECT_EQ(plugin.GetOutcome().ending, c.ending);
+    // An ending that is not good names its reason, the failure the log shows.
+    if (c.ending != Ending::kDone && c.ending != Ending::kAlreadySo && !c.logged.empty()) {
+      ASSERT_FALSE(plugin.GetOutcome().reasons.empty());
+    }
     if (!c.logged.empty()) {
       EXPECT_TRUE(Logged("ZELINPLG: " + c.logged)) << LogText();
     }
