@@ -105,10 +105,7 @@ bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t*
 }
 
 bool zelPlugin::Install() {
-  BeginOutcome(zel::plugin::Action::kInstall);
-  const zel::plugin::Ending ending = InstallSteps();
-  EndOutcome(ending);
-  return ending == zel::plugin::Ending::kDone;
+  return TakeAction(zel::plugin::Action::kInstall, [this] { return InstallSteps(); });
 }
 
 zel::plugin::Ending zelPlugin::InstallSteps() {

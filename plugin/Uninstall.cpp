@@ -33,10 +33,7 @@ bool IsDotEntry(const std::wstring& name) { return name == L"." || name == L".."
 } // namespace
 
 bool zelPlugin::Uninstall() {
-  BeginOutcome(zel::plugin::Action::kUninstall);
-  const zel::plugin::Ending ending = UninstallSteps();
-  EndOutcome(ending);
-  return ending == zel::plugin::Ending::kDone;
+  return TakeAction(zel::plugin::Action::kUninstall, [this] { return UninstallSteps(); });
 }
 
 zel::plugin::Ending zelPlugin::UninstallSteps() {

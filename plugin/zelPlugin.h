@@ -231,11 +231,19 @@ private:
     Log(L"%s", line);
     m_outcome.reasons.push_back(std::move(line));
   }
+  // Runs `steps` (returning an Ending) as `action`, recording how it ended; true when it was done.
+  template <class Steps>
+  bool TakeAction(zel::plugin::Action action, Steps steps) {
+    BeginOutcome(action);
+    const zel::plugin::Ending ending = steps();
+    EndOutcome(ending);
+    return ending == zel::plugin::Ending::kDone;
+  }
   // Ends the action; an ending that is not good and has no reason of its own points at the log.
   void EndOutcome(zel::plugin::Ending ending) const {
     m_outcome.ending = ending;
     if (!m_outcome.EndedWell() && m_outcome.reasons.empty())
-      m_outcome.reasons.push_back(L"see the lines before this one in the log");
+      m_outcome.reasons.push_back(L"see the lines above in the log");
   }
 
   // --- ReadSetupIni's steps (Descriptor.cpp) ---

@@ -203,13 +203,15 @@ TEST_P(UpgradeCallerTest, ANewerPluginIsReinstalledAndEveryPluginGetsItsServiceU
   EXPECT_EQ(TranscriptLines("wizard"),
             (Lines{"wizard open", "wizard page 120", "wizard press cancel", "wizard close cancel"}));
   EXPECT_EQ(TranscriptLines("  page: "), Lines{"  page: 120"}) << Transcript();
-  // What the upgrades updated (LEDGER's new version, NOTES' fix level) and what they left
-  // (COUNSEL), under the labels of an upgrade.
+  // What the upgrades updated (LEDGER's new version, NOTES' fix level) and what was up to date
+  // (COUNSEL, whose source offers no fix level), under the labels of an upgrade.
   const std::string transcript = Transcript();
   EXPECT_NE(transcript.find("wizard page 120\n  title: Plug-in Installation Complete\n"
-                            "  label 4029: Plug-ins not updated:\n  listbox 1017: 1 entry\n  entry: NORVIK.COUNSEL\n"
+                            "  label 4029: Plug-ins not updated:\n  listbox 1017: 0 entries\n"
                             "  label 4030: Plug-ins updated:\n  listbox 1018: 2 entries\n"
-                            "  entry: NORVIK.LEDGER\n  entry: NORVIK.NOTES\n  enabled: finish cancel\n"),
+                            "  entry: NORVIK.LEDGER\n  entry: NORVIK.NOTES\n"
+                            "  label 4119: Plug-ins already up to date:\n  listbox 1019: 1 entry\n"
+                            "  entry: NORVIK.COUNSEL\n"),
             std::string::npos)
       << transcript;
 }
