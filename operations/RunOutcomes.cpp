@@ -13,7 +13,7 @@ namespace {
 using zel::plugin::Action;
 using zel::plugin::Ending;
 
-constexpr std::size_t kActions = 6;
+constexpr std::size_t kActions = 5;
 constexpr std::size_t kEndings = 5;
 
 // What each action came to, by ending: the words after "plug-in <id> ". Endings that are not good
@@ -33,14 +33,11 @@ constexpr std::array<std::array<const wchar_t*, kEndings>, kActions> kTexts = {{
      L"was not uninstalled completely although its dependencies are no longer met",
      L"was not uninstalled although its dependencies are no longer met",
      L"was not uninstalled: the run was cancelled"},
-    {L"was left as it is", L"was left as it is", L"was left as it is", L"was left as it is",
-     L"was left as it is: the run was cancelled"},
 }};
 
 // The summary's words for a good ending of each action.
 constexpr std::array<const wchar_t*, kActions> kDoneWords = {L"installed", L"uninstalled", L"updated",
-                                                             L"repaired", L"uninstalled for their dependencies",
-                                                             L"left as they are"};
+                                                             L"repaired", L"uninstalled for their dependencies"};
 
 std::size_t Index(Action action) { return static_cast<std::size_t>(action); }
 std::size_t Index(Ending ending) { return static_cast<std::size_t>(ending); }
@@ -64,17 +61,11 @@ void RunOutcomes::Merge(const std::wstring& id, zel::plugin::Outcome outcome, st
   Add(id, std::move(outcome));
 }
 
-void RunOutcomes::Clear() {
-  m_entries.clear();
-  m_bCancelled = false;
-}
-
 std::wstring DescribeOutcome(const PluginOutcome& entry) {
   const zel::plugin::Outcome& outcome = entry.outcome;
   std::wstring line = L"plug-in " + entry.id + L" " + kTexts[Index(outcome.action)][Index(outcome.ending)];
-  // A skip and a removal for dependencies always say why; a good ending needs no reason.
-  if (outcome.EndedWell() && outcome.action != Action::kSkip && outcome.action != Action::kDependencyRemoval)
-    return line;
+  // A removal for dependencies always says why; another good ending needs no reason.
+  if (outcome.EndedWell() && outcome.action != Action::kDependencyRemoval) return line;
   for (std::size_t i = 0; i < outcome.reasons.size(); ++i) line += (i == 0 ? L": " : L"; ") + outcome.reasons[i];
   return line;
 }
@@ -84,10 +75,6 @@ std::wstring Summarize(const std::vector<PluginOutcome>& entries, std::size_t fi
   int alreadySo = 0, partly = 0, failed = 0, cancelled = 0;
   for (std::size_t i = first; i < entries.size(); ++i) {
     const zel::plugin::Outcome& outcome = entries[i].outcome;
-    if (outcome.action == Action::kSkip) {
-      ++done[Index(Action::kSkip)];
-      continue;
-    }
     switch (outcome.ending) {
     case Ending::kDone: ++done[Index(outcome.action)]; break;
     case Ending::kAlreadySo: ++alreadySo; break;
@@ -118,8 +105,7 @@ void RunOutcomes::WriteClosingLines(const Clogger& log, std::size_t first) const
 int RunOutcomes::ExitCode() const {
   for (const PluginOutcome& entry : m_entries) {
     const Ending ending = entry.outcome.ending;
-    if (entry.outcome.action != Action::kSkip && (ending == Ending::kPartly || ending == Ending::kFailed))
-      return kExitSomeFailed;
+    if (ending == Ending::kPartly || ending == Ending::kFailed) return kExitSomeFailed;
   }
   return m_bCancelled ? kExitCancelled : 0;
 }

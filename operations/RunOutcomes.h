@@ -37,7 +37,6 @@ public:
 
   // The user cancelled the run before its work began.
   void SetCancelled() { m_bCancelled = true; }
-  bool Cancelled() const { return m_bCancelled; }
 
   // One "Result: ..." line for each outcome from `first` on, then one "Summary: ..." line that
   // counts them.
@@ -48,8 +47,6 @@ public:
   int ExitCode() const;
   static constexpr int kExitSomeFailed = 4;
   static constexpr int kExitCancelled = 5;
-
-  void Clear();
 
 private:
   std::vector<PluginOutcome> m_entries;

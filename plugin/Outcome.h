@@ -14,7 +14,6 @@ enum class Action {
   kUpdate,            // a service update, or a major upgrade's reinstall
   kRepair,
   kDependencyRemoval, // uninstalled because its new source's dependencies are not met
-  kSkip,              // left as it is, for the reasons given
 };
 
 enum class Ending {
@@ -26,7 +25,7 @@ enum class Ending {
 };
 
 struct Outcome {
-  Action action = Action::kSkip;
+  Action action = Action::kInstall;
   Ending ending = Ending::kAlreadySo;
   // Each as the log says it, with its error code where there is one.
   std::vector<std::wstring> reasons;

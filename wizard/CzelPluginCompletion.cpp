@@ -47,7 +47,6 @@ bool CzelPluginCompletion::OnSetActive() {
 zel::fw::ListBox* CzelPluginCompletion::ListFor(const zel::plugin::Outcome& outcome, bool upgrade) {
   using zel::plugin::Action;
   using zel::plugin::Ending;
-  if (outcome.action == Action::kSkip) return nullptr;
   const bool removal = outcome.action == Action::kUninstall || outcome.action == Action::kDependencyRemoval;
   if (upgrade) {
     // Updated, up to date, and every other ending (a removal for dependencies among them) as not updated.
