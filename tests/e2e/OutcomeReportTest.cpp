@@ -278,7 +278,7 @@ TEST_F(OutcomeReportTest, AFailedPostInstallProgramLeavesThePluginInstalledAndAR
 
 namespace {
 
-enum class RunKind { kSilentInstall, kSilentRemove, kWizardInstall, kWizardRemove, kRemoveOne, kRepair };
+enum class RunKind { kSilentInstall, kSilentRemove, kWizardInstall, kWizardRemove, kRemoveOne, kRepair, kConsoleUpgrade };
 enum class End { kDone, kAlreadySo, kPartly, kFailed };
 
 // Every kind of run against every way a plug-in's work ends: the log's result line and summary, the
@@ -299,6 +299,7 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
   const std::vector<std::string> a = {"a.dll"};
   const std::string unins = "[Base Files]\r\n1=a.dll\r\n2=unins.exe\r\n" + kFailingUninstall;
   const std::string post = "[Base Files]\r\n1=a.dll\r\n2=post.exe\r\n" + kFailingPostInstall;
+  const std::string fix = "[Service]\r\nFixLevel=1\r\n" + base + "[Service Base Files]\r\n1=a.dll\r\n";
   const Row rows[] = {
       {"T.SI.DONE", RunKind::kSilentInstall, base, a, false, "", End::kDone, "was installed"},
       {"T.SI.SAME", RunKind::kSilentInstall, base, a, true, "", End::kAlreadySo, "was already installed"},
@@ -323,6 +324,9 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
       {"T.RP.DONE", RunKind::kRepair, base, a, true, "", End::kDone, "was repaired"},
       {"T.RP.PART", RunKind::kRepair, post, {"a.dll", "post.exe"}, true, "", End::kPartly,
        "was repaired, but not completely: "},
+      {"T.UP.DONE", RunKind::kConsoleUpgrade, fix, a, true, "", End::kDone, "was updated"},
+      {"T.UP.SAME", RunKind::kConsoleUpgrade, base, a, true, "", End::kAlreadySo, "is up to date"},
+      {"T.UP.FAIL", RunKind::kConsoleUpgrade, fix + "2=gone.dll\r\n", a, true, "", End::kFailed, "was not updated: "},
   };
   SetExitCodeReportsFailures();
   for (const Row& row : rows) {
@@ -367,6 +371,7 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
       break;
     }
     case RunKind::kRemoveOne: exit = Fresh({"/REMOVE=" + id}); break;
+    case RunKind::kConsoleUpgrade: exit = Fresh(kConsoleUpgrade, "wizard press finish\n"); break;
     case RunKind::kRepair:
       // Only this plug-in is repaired: the others' records are out of the way for the run.
       exit = Fresh({"/REPAIR", "/SRCDIR=D:\\"}, bad ? "messagebox ok\n" : "");
@@ -375,11 +380,16 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
     // The machine.
     const bool install = row.run == RunKind::kSilentInstall || row.run == RunKind::kWizardInstall || row.run == RunKind::kRepair;
     const std::string state = Installed(id);
-    if (install) EXPECT_EQ(state, row.end == End::kFailed ? "(none)" : "0x1") << Log();
-    else EXPECT_EQ(state, row.end == End::kDone || row.end == End::kAlreadySo ? "(none)"
-                          : row.end == End::kFailed                          ? "0x1"
-                                                                             : "0x0")
-        << Log();
+    const char* expectedState = "(none)";
+    if (row.run == RunKind::kConsoleUpgrade) {
+      expectedState = "0x1";
+      EXPECT_EQ(Dword(e2e::kPluginRoot + "\\" + id, "CurrentFixLevel"), row.end == End::kDone ? "0x1" : "0x0");
+    } else if (install) {
+      expectedState = row.end == End::kFailed ? "(none)" : "0x1";
+    } else if (row.end == End::kFailed || row.end == End::kPartly) {
+      expectedState = row.end == End::kFailed ? "0x1" : "0x0";
+    }
+    EXPECT_EQ(state, expectedState) << Log();
     // The log: one result line for the plug-in, in the words of the machine's state.
     const Lines lines = e2e::LogMessages(Log());
     Lines results;
@@ -388,27 +398,37 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
     ASSERT_EQ(results.size(), 1u) << Log();
     const std::string said = results[0].substr(std::string("ZELINPLG: Result: plug-in " + id + " ").size());
     EXPECT_TRUE(said.starts_with(row.result)) << said;
-    if (bad) EXPECT_GT(said.size(), row.result.size()) << "a reason is named: " << said;
+    if (bad) {
+      EXPECT_GT(said.size(), row.result.size()) << "a reason is named: " << said;
+    }
     const std::string summary = Summary();
     const char* counted = row.end == End::kFailed      ? "1 failed"
                           : row.end == End::kPartly    ? "1 done in part"
                           : row.end == End::kAlreadySo ? "1 unchanged (already so)"
                                                        : "";
-    if (*counted) EXPECT_NE(summary.find(counted), std::string::npos) << summary;
-    // The boxes: one that names the plug-in for each ending that is not good, in runs with windows.
+    if (*counted) {
+      EXPECT_NE(summary.find(counted), std::string::npos) << summary;
+    }
+    // The boxes: one that names the plug-in for each ending that is not good, in runs with windows
+    // (a service update that fails has none: its page says it).
     const bool windows = row.run == RunKind::kWizardInstall || row.run == RunKind::kWizardRemove || row.run == RunKind::kRepair;
     std::size_t named = 0;
     for (const std::string& box : Boxes()) named += box.find(" " + id + " ") != std::string::npos ? 1 : 0;
     EXPECT_EQ(named, windows && bad ? 1u : 0u) << Transcript();
     // The last page of the wizard lists it where the machine says.
+    const auto lists = [&](int list) {
+      const Lines entries = Listed(list);
+      return std::find(entries.begin(), entries.end(), id) != entries.end();
+    };
     if (row.run == RunKind::kWizardInstall || row.run == RunKind::kWizardRemove) {
-      const auto lists = [&](int list) {
-        const Lines entries = Listed(list);
-        return std::find(entries.begin(), entries.end(), id) != entries.end();
-      };
       EXPECT_EQ(lists(1018), install && row.end == End::kDone) << Transcript();
       EXPECT_EQ(lists(1017), !install && row.end == End::kDone) << Transcript();
       EXPECT_EQ(lists(1019), bad) << Transcript();
+    }
+    if (row.run == RunKind::kConsoleUpgrade) {
+      EXPECT_EQ(lists(1018), row.end == End::kDone) << Transcript();
+      EXPECT_EQ(lists(1019), row.end == End::kAlreadySo) << Transcript();
+      EXPECT_EQ(lists(1017), bad) << Transcript();
     }
     // The exit code, with the setting that lets it speak.
     EXPECT_EQ(exit, bad ? 4 : 0) << Log();
