@@ -7,11 +7,9 @@
 #include "framework/Framework.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
+#include "support/StringIds.h"
 
 namespace {
-
-constexpr std::uint32_t IDS_WIZARD_TITLE = 4025;
-constexpr std::uint32_t IDS_NO_PLUGINS_ON_HOST = 4026;
 
 // Stands in for the progress window when the caller asked for none.
 class NoProgress : public ScanProgress {

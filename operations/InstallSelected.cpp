@@ -14,6 +14,7 @@
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
+#include "support/StringIds.h"
 
 namespace pf = zel::platform;
 
@@ -21,12 +22,6 @@ namespace {
 
 constexpr wchar_t kInstallKey[] = L"Software\\Norvik\\Vantix\\CurrentVersion\\Install";
 constexpr wchar_t kProcessJreg[] = L"ProcessJreg";
-constexpr std::uint32_t IDS_INSTALLING = 4062;
-constexpr std::uint32_t IDS_UNINSTALLING = 4063;
-constexpr std::uint32_t IDS_NO_SPACE = 4064;
-constexpr std::uint32_t IDS_NOT_INSTALLED = 4065;
-constexpr std::uint32_t IDS_NOT_REMOVED = 4121;
-constexpr std::uint32_t IDS_PROGRAM_FAILED = 4122;
 
 using zel::plugin::Action;
 using zel::plugin::Ending;

@@ -14,13 +14,12 @@
 #include "platform/Secret.h"
 #include "platform/Text.h"
 #include "support/Globals.h"
+#include "support/StringIds.h"
 
 namespace {
 
 namespace pf = zel::platform;
 
-constexpr std::uint32_t IDS_SIGNON_NOT_VALID = 4033;
-constexpr std::uint32_t IDS_SIGNON_AGAIN = 4034;
 constexpr std::uint32_t CONNECT_INTERACTIVE = 8;
 constexpr wchar_t kLibraryName[] = L"\\zelunpla.dll";
 constexpr char kProcedureName[] = "DspSharehostSignon";

@@ -10,7 +10,6 @@
 namespace zel::operations {
 namespace {
 
-constexpr std::uint32_t kReadAccess = 0x20019;
 // The probe copies the path into a buffer of MAX_PATH characters, terminator included.
 constexpr std::size_t kProbeBuffer = 260;
 
@@ -38,7 +37,7 @@ std::vector<std::wstring> ListRecordedPlugins(CinReg& root, const Clogger& log) 
 }
 
 std::wstring ReadInstallSource(const std::wstring& name) {
-  CinReg record(zel::platform::kHkeyLocalMachine, kReadAccess, name);
+  CinReg record(zel::platform::kHkeyLocalMachine, zel::platform::kKeyRead, name);
   return record.ReadString(L"InstallSource");
 }
 

@@ -13,6 +13,7 @@
 #include "support/CinReg.h"
 #include "support/Clogger.h"
 #include "support/Format.h"
+#include "support/StringIds.h"
 
 namespace pf = zel::platform;
 using zel::fw::resources::LoadString;
@@ -20,10 +21,6 @@ using zel::fw::resources::LoadStringWithName;
 
 namespace zel::operations {
 namespace {
-
-constexpr std::uint32_t IDS_WIZARD_TITLE = 4025;
-constexpr std::uint32_t IDS_NOT_REINSTALLED = 4065;
-constexpr std::uint32_t IDS_PROGRAM_FAILED = 4122;
 
 using zel::plugin::Action;
 using zel::plugin::Ending;
@@ -77,7 +74,7 @@ zel::plugin::Outcome Reinstall(zelPlugin& plugin, const std::wstring& name, cons
   // Installed whole but for the program after it: the box must not say it is not there.
   const bool programFailed = outcome.ending == Ending::kPartly;
   zel::fw::MessageBox(zel::fw::kDesktop,
-                      LoadStringWithName(programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_REINSTALLED, name),
+                      LoadStringWithName(programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_INSTALLED, name),
                       LoadString(IDS_WIZARD_TITLE), zel::fw::Buttons::kOk);
   if (!programFailed) log.Log(L"Plugin %s was not re-installed, see previous messages", name);
   return outcome;

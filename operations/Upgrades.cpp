@@ -17,13 +17,9 @@
 #include "support/CinReg.h"
 #include "support/Format.h"
 #include "support/Globals.h"
+#include "support/StringIds.h"
 
 namespace {
-
-constexpr std::uint32_t kAllAccess = 0xF003F;
-constexpr std::uint32_t IDS_NOT_INSTALLED = 4065;
-constexpr std::uint32_t IDS_UPGRADING = 4110;
-constexpr std::uint32_t IDS_PROGRAM_FAILED = 4122;
 
 using zel::plugin::Action;
 using zel::plugin::Ending;
@@ -38,7 +34,7 @@ void ShowWorkingOn(InstallProgress& progress, const std::wstring& name, bool upg
 } // namespace
 
 void CzelPluginInstallWizard::MajorUpgrade() {
-  CinReg root(zel::platform::kHkeyLocalMachine, kAllAccess, nullptr);
+  CinReg root(zel::platform::kHkeyLocalMachine, zel::platform::kKeyAllAccess, nullptr);
   // The wizard has no window yet: the progress window stands alone.
   const std::unique_ptr<InstallProgress> progress = OpenInstallProgress(zel::fw::kDesktop, 1);
   // The catalogue starts afresh, as a scan starts it: every plug-in this upgrade works on has its
@@ -128,7 +124,7 @@ void CzelPluginInstallWizard::Reinstall(zelPlugin& plugin) {
 
 void CzelPluginInstallWizard::MinorUpgrade() {
   // Held open for the length of the updates, as the major upgrade holds it.
-  CinReg root(zel::platform::kHkeyLocalMachine, kAllAccess, nullptr);
+  CinReg root(zel::platform::kHkeyLocalMachine, zel::platform::kKeyAllAccess, nullptr);
   const std::unique_ptr<InstallProgress> progress = OpenInstallProgress(zel::fw::kDesktop, 1);
   // Each service update adds keys to its plug-in's section: with the catalogue put back section by
   // section, that section is the last one in the file when its keys are added.

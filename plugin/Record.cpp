@@ -11,8 +11,6 @@ namespace pf = zel::platform;
 
 namespace {
 
-constexpr std::uint32_t kWriteAccess = 0xF003F;
-constexpr std::uint32_t kReadAccess = 0x20019;
 constexpr const wchar_t* kUninstallSection = L"UninstallProgram";
 // GetTempPathW into a buffer of this many characters: a longer path does not fit and reads as "".
 constexpr std::size_t kTempPathBuffer = 261;
@@ -68,7 +66,7 @@ bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
 }
 
 bool zelPlugin::WriteRecordValues(const std::wstring& directory, bool inTransaction) {
-  CinReg record(pf::kHkeyLocalMachine, kWriteAccess, m_strId);
+  CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId);
   // Until the last write says 1, the record is one whose writing did not finish.
   RecordWriter writer(record);
   writer.Dword(L"Installed", 0);
@@ -132,8 +130,8 @@ bool zelPlugin::RemoveUninstallProgram(CinReg& record) {
 }
 
 bool zelPlugin::WriteUninstallProgram(CinReg& record, const std::wstring& directory) {
-  CinReg programs(L"Programs", kWriteAccess, record.GetHandle());
-  CinReg uninstall(kUninstallSection, kWriteAccess, programs.GetHandle());
+  CinReg programs(L"Programs", pf::kKeyAllAccess, record.GetHandle());
+  CinReg uninstall(kUninstallSection, pf::kKeyAllAccess, programs.GetHandle());
   RecordWriter writer(uninstall);
   const std::wstring setup = directory + L"\\SETUP.INI";
   std::wstring value;
@@ -158,7 +156,7 @@ bool zelPlugin::WriteUninstallProgram(CinReg& record, const std::wstring& direct
 
 bool zelPlugin::ReadRegistryRecord() {
   if (!HasRecordKeyName()) return false;
-  CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);
+  CinReg record(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
   if (record.GetStatus() != 0) return false;
   std::uint32_t dword = 0;
   record.ReadBool(L"Installed", m_bInstalled);
@@ -203,10 +201,10 @@ void zelPlugin::ReadUninstallProgram(CinReg& record) {
   m_strUninstallCmdLine.clear();
   m_bUninstallWait = false;
   m_nUninstallCheckRC = 0;
-  CinReg programs(L"Programs", kReadAccess, record.GetHandle());
+  CinReg programs(L"Programs", pf::kKeyRead, record.GetHandle());
   // A missing key is no trouble to log; opening below a key that is not open would be.
   if (programs.GetStatus() != 0) return;
-  CinReg uninstall(kUninstallSection, kReadAccess, programs.GetHandle());
+  CinReg uninstall(kUninstallSection, pf::kKeyRead, programs.GetHandle());
   m_strUninstallProgram = uninstall.ReadString(L"Program");
   m_strUninstallPath = uninstall.ReadString(L"Path");
   m_strUninstallCmdLine = uninstall.ReadString(L"CmdLine");
@@ -218,7 +216,7 @@ void zelPlugin::ReadUninstallProgram(CinReg& record) {
 
 bool zelPlugin::IsInstalled() {
   if (!HasRecordKeyName()) return false;
-  CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);
+  CinReg record(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
   if (record.GetStatus() != 0) return false;
   record.ReadBool(L"Installed", m_bInstalled);
   return m_bInstalled;
@@ -227,7 +225,7 @@ bool zelPlugin::IsInstalled() {
 bool zelPlugin::IsUnfinished() {
   if (!HasRecordKeyName()) return false;
   {
-    CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);
+    CinReg record(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
     if (record.GetStatus() != 0) return false;
     bool installed = false;
     record.ReadBool(L"Installed", installed);
@@ -245,10 +243,10 @@ bool zelPlugin::IsUnfinished() {
 bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {
   if (!HasRecordKeyName()) return false;
   {
-    CinReg existing(pf::kHkeyLocalMachine, kReadAccess, m_strId);
+    CinReg existing(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
     if (existing.GetStatus() == pf::err::kSuccess) return true;
   }
-  CinReg record(pf::kHkeyLocalMachine, kWriteAccess, m_strId);
+  CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId);
   RecordWriter writer(record);
   writer.Dword(kUnfinishedValue, 1);
   writer.Dword(L"Installed", 0);
@@ -262,7 +260,7 @@ bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {
 
 bool zelPlugin::IsNewerThanInstalled() {
   if (!HasRecordKeyName()) return false;
-  CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);
+  CinReg record(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
   if (record.GetStatus() != 0) return false;
   std::uint32_t installed = 0;
   record.ReadDword(L"CurrentVersion", installed);

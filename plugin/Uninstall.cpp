@@ -17,8 +17,6 @@ namespace pf = zel::platform;
 
 namespace {
 
-constexpr std::uint32_t kReadAccess = 0x20019;
-constexpr std::uint32_t kAllAccess = 0xF003F;
 constexpr const wchar_t* kUninstallSection = L"UninstallProgram";
 // How long an uninstall program started without waiting may run before the files are deleted.
 constexpr std::uint32_t kUnwaitedUninstallMilliseconds = 30000;
@@ -59,7 +57,7 @@ zel::plugin::Ending zelPlugin::UninstallSteps() {
   // From the first file deleted on the plug-in is no longer whole: a record that cannot say so
   // stops the removal, and one whose delete fails below is left saying it.
   {
-    CinReg record(pf::kHkeyLocalMachine, kAllAccess, m_strId);
+    CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId);
     // The mark outlives the kept list, which goes with the directory before the record does.
     pf::ErrorCode rc = record.WriteDword(kUnfinishedValue, 1);
     if (rc == pf::err::kSuccess) rc = record.WriteDword(L"Installed", 0);
@@ -93,7 +91,7 @@ zel::plugin::Ending zelPlugin::UninstallSteps() {
   }
   if (found) RemovePluginDirectory(pluginDir);
   {
-    CinReg root(pf::kHkeyLocalMachine, kAllAccess, nullptr);
+    CinReg root(pf::kHkeyLocalMachine, pf::kKeyAllAccess, nullptr);
     if (const pf::ErrorCode rc = root.DeleteTree(m_strId); rc != pf::err::kSuccess)
       Log(L"Unable to delete the registry record of plug-in %s, rc=%d", m_strId, rc);
   }
@@ -106,7 +104,7 @@ void zelPlugin::RemovePluginDirectory(const std::wstring& pluginDir) {
   (void)pf::Sys().deleteFile(pluginDir + L"\\" + kKeptCatalogueName);
   std::uint32_t usesJava = 0;
   {
-    CinReg record(pf::kHkeyLocalMachine, kReadAccess, m_strId);
+    CinReg record(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
     record.ReadDword(L"UsesJava", usesJava);
   }
   // The Java step unpacks files no set lists; only they keep the directory from going.

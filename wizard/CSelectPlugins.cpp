@@ -6,14 +6,7 @@
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
-
-namespace {
-
-constexpr std::uint32_t IDS_WIZARD_TITLE = 4025;
-constexpr std::uint32_t IDS_SELECT_DESCRIPTION = 4027;
-constexpr std::uint32_t IDS_QUERY_CANCEL = 4032;
-
-} // namespace
+#include "support/StringIds.h"
 
 Selection CPluginSelectionControl::GetSelection() const {
   Selection selection;

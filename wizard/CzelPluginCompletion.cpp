@@ -3,15 +3,7 @@
 #include "framework/Framework.h"
 #include "operations/CzelPluginInstallWizard.h"
 #include "plugin/zelPlugin.h"
-
-namespace {
-
-constexpr std::uint32_t IDS_NOT_UPDATED = 4111;
-constexpr std::uint32_t IDS_UPDATED = 4112;
-constexpr std::uint32_t IDS_CANCELLED = 4118;
-constexpr std::uint32_t IDS_UP_TO_DATE = 4120;
-
-} // namespace
+#include "support/StringIds.h"
 
 CzelPluginCompletion::CzelPluginCompletion(CzelPluginInstallWizard& wizard)
     : PropertyPage(IDD), m_wizard(wizard) {

@@ -9,13 +9,12 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "support/Globals.h"
+#include "support/StringIds.h"
 
 namespace pf = zel::platform;
 
 namespace {
 
-constexpr std::uint32_t IDS_EXPLANATION = 4012;
-constexpr std::uint32_t IDS_QUERY_CANCEL = 4032;
 constexpr wchar_t kReportName[] = L"\\dependency.txt";
 
 bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
