@@ -36,8 +36,8 @@ const std::vector<Unit>& Units() {
       {"framework/headless/", {"framework/", "platform/"}},
       {"framework/none/", {"framework/", "platform/"}},
       {"framework/win32/", {"framework/", "platform/"}},
-      // The framework picks its back end at the first window.
-      {"framework/", {"framework/qt/", "framework/headless/", "platform/"}},
+      // The framework core includes no back end: it reaches them through the interface they implement.
+      {"framework/", {"platform/"}},
       {"support/", {"framework/", "platform/"}},
       // Of the framework the plug-in model needs the resource strings alone; of the registry tools
       // the reader of registry files, to see a file as REGEDIT will.
