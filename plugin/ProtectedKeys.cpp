@@ -4,7 +4,7 @@
 
 #include "platform/Text.h"
 #include "support/CinReg.h"
-#include "tools/regfile/RegRoots.h"
+#include "regfile/RegRoots.h"
 
 namespace zel::plugin {
 namespace {

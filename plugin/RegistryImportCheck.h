@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plugin/OwnedRegistry.h"
-#include "tools/regfile/RegFileParser.h"
+#include "regfile/RegFileParser.h"
 
 namespace zel::plugin {
 

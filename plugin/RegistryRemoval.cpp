@@ -5,8 +5,8 @@
 
 #include "platform/Platform.h"
 #include "plugin/ProtectedKeys.h"
-#include "tools/regfile/RegFileParser.h"
-#include "tools/regfile/RegRoots.h"
+#include "regfile/RegFileParser.h"
+#include "regfile/RegRoots.h"
 
 namespace zel::plugin {
 namespace {

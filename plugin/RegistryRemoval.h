@@ -9,7 +9,7 @@
 // the system or another plug-in did. A protected key that does not exist is left alone altogether:
 // keeping its header would create it.
 //
-// The key is judged in the form in which REGEDIT reads the header (tools/regfile's reader): root
+// The key is judged in the form in which REGEDIT reads the header (regfile's reader): root
 // names without regard to case, also abbreviated (HKLM), HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG
 // as the keys they show, components compared without regard to case; ".." is an ordinary key name
 // there, as it is in the registry. A header whose path the registry cannot take stays a header.

@@ -15,8 +15,8 @@
 #include "platform/ProxyPlatform.h"
 #include "platform/Text.h"
 #include "tests/common/Win32TestMachine.h"
-#include "tools/regfile/FileArgument.h"
-#include "tools/regfile/RegImport.h"
+#include "regfile/FileArgument.h"
+#include "regfile/RegImport.h"
 
 namespace zel::test {
 

@@ -1,4 +1,4 @@
-// The registry-file reader on any bytes. Promises checked (tools/regfile/RegFileParser.h, docs/reg.md):
+// The registry-file reader on any bytes. Promises checked (regfile/RegFileParser.h, docs/reg.md):
 //  - only the formats that are imported yield items; items come in file order with line numbers of
 //    the file, starting after the header;
 //  - a key item names a root the tools know (HKEY_CLASSES_ROOT in the old format);
@@ -15,8 +15,8 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "tools/regfile/RegFileParser.h"
-#include "tools/regfile/RegRoots.h"
+#include "regfile/RegFileParser.h"
+#include "regfile/RegRoots.h"
 
 namespace {
 

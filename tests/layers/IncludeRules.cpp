@@ -17,7 +17,7 @@ struct Unit {
 const std::vector<std::string> kProduct = {
     "app/", "wizard/", "operations/", "plugin/", "support/", "framework/", "framework/qt/",
     "framework/headless/", "framework/none/", "framework/win32/", "platform/", "platform/posix/",
-    "platform/win32/", "client/", "tools/regfile/", "tools/reg/", "tools/regedit/", "tools/net/",
+    "platform/win32/", "client/", "regfile/", "tools/reg/", "tools/regedit/", "tools/net/",
     "resources/"};
 
 std::vector<std::string> Plus(std::vector<std::string> list, const std::string& more) {
@@ -41,16 +41,16 @@ const std::vector<Unit>& Units() {
       {"support/", {"framework/", "platform/"}},
       // Of the framework the plug-in model needs the resource strings alone; of the registry tools
       // the reader of registry files, to see a file as REGEDIT will.
-      {"plugin/", {"support/", "framework/ResourceStrings.h", "tools/regfile/RegFileParser.h",
-                   "tools/regfile/RegRoots.h", "platform/"}},
+      {"plugin/", {"support/", "framework/ResourceStrings.h", "regfile/RegFileParser.h",
+                   "regfile/RegRoots.h", "platform/"}},
       {"operations/", {"plugin/", "support/", "framework/", "platform/"}},
       {"wizard/", {"operations/", "plugin/", "support/", "framework/", "platform/"}},
       {"app/", {"wizard/", "operations/", "plugin/", "support/", "framework/", "platform/"}},
       // The sign-on library shows its dialog through the framework of the program that loads it.
       {"client/", {"framework/Framework.h", "platform/"}},
-      {"tools/regfile/", {"platform/"}},
-      {"tools/reg/", {"tools/regfile/", "platform/"}},
-      {"tools/regedit/", {"tools/regfile/", "platform/"}},
+      {"regfile/", {"platform/"}},
+      {"tools/reg/", {"regfile/", "platform/"}},
+      {"tools/regedit/", {"regfile/", "platform/"}},
       // The machine builder's account helper in net writes the POSIX machine root's accounts.
       {"tools/net/", {"platform/", "platform/posix/NetworkStore.h", "platform/posix/PosixPlatform.h"}},
       {"resources/", {"framework/", "platform/"}},

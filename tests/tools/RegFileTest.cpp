@@ -8,8 +8,8 @@
 
 #include "platform/ProxyPlatform.h"
 #include "tests/tools/RegTestSupport.h"
-#include "tools/regfile/RegExport.h"
-#include "tools/regfile/RegImport.h"
+#include "regfile/RegExport.h"
+#include "regfile/RegImport.h"
 
 namespace zel::regtest {
 namespace {

@@ -5,7 +5,7 @@
 #include "tools/reg/RegCommands.h"
 #include "tools/reg/RegConsole.h"
 #include "tools/reg/RegText.h"
-#include "tools/regfile/RegRoots.h"
+#include "regfile/RegRoots.h"
 
 namespace zel::reg {
 namespace {

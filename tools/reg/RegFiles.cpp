@@ -2,10 +2,10 @@
 #include "platform/Platform.h"
 #include "tools/reg/RegCommands.h"
 #include "tools/reg/RegConsole.h"
-#include "tools/regfile/FileArgument.h"
-#include "tools/regfile/RegExport.h"
-#include "tools/regfile/RegImport.h"
-#include "tools/regfile/RegRoots.h"
+#include "regfile/FileArgument.h"
+#include "regfile/RegExport.h"
+#include "regfile/RegImport.h"
+#include "regfile/RegRoots.h"
 
 namespace zel::reg {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/regfile/RegValue.h"
+#include "regfile/RegValue.h"
 
 namespace zel::reg {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "tools/regfile/FileArgument.h"
-#include "tools/regfile/RegImport.h"
+#include "regfile/FileArgument.h"
+#include "regfile/RegImport.h"
 
 namespace zel::regedit {
 namespace {

@@ -1,8 +1,8 @@
-#include "tools/regfile/RegImport.h"
+#include "regfile/RegImport.h"
 
 #include "platform/Platform.h"
-#include "tools/regfile/RegFileParser.h"
-#include "tools/regfile/RegRoots.h"
+#include "regfile/RegFileParser.h"
+#include "regfile/RegRoots.h"
 
 namespace zel::regfile {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/regfile/FileArgument.h"
+#include "regfile/FileArgument.h"
 
 #include <filesystem>
 #include <fstream>

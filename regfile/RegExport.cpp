@@ -1,10 +1,10 @@
-#include "tools/regfile/RegExport.h"
+#include "regfile/RegExport.h"
 
 #include <string>
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "tools/regfile/RegValue.h"
+#include "regfile/RegValue.h"
 
 namespace zel::regfile {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
-#include "tools/regfile/RegRoots.h"
+#include "regfile/RegRoots.h"
 
 namespace zel::regfile {
 

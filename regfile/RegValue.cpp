@@ -1,4 +1,4 @@
-#include "tools/regfile/RegValue.h"
+#include "regfile/RegValue.h"
 
 #include "platform/Platform.h"
 #include "platform/Text.h"

@@ -1,4 +1,4 @@
-#include "tools/regfile/RegRoots.h"
+#include "regfile/RegRoots.h"
 
 #include "platform/Text.h"
 

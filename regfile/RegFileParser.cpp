@@ -1,12 +1,12 @@
-#include "tools/regfile/RegFileParser.h"
+#include "regfile/RegFileParser.h"
 
 #include <string_view>
 
 #include "platform/CodePage.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "tools/regfile/RegRoots.h"
-#include "tools/regfile/RegValue.h"
+#include "regfile/RegRoots.h"
+#include "regfile/RegValue.h"
 
 namespace zel::regfile {
 namespace {
