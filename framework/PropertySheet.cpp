@@ -90,12 +90,6 @@ void PropertySheet::SetRightToLeft(bool rightToLeft) {
   if (run_) run_->DirectionChanged();
 }
 
-int PropertySheet::DoModal() {
-  // Nothing to show: no window is made and no back end is asked.
-  if (pages_.empty() || run_) return IDCANCEL;
-  return detail::ActiveBackend().RunSheet(*this);
-}
-
 Window* PropertySheet::AsWindow() const { return run_ ? &run_->SheetWindow() : kDesktop; }
 
 } // namespace zel::fw

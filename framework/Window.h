@@ -17,7 +17,9 @@ public:
 };
 
 // "desktop" for no owner, else the owner's description.
-std::wstring DescribeOwner(const Window* owner);
+inline std::wstring DescribeOwner(const Window* owner) {
+  return owner ? owner->Describe() : std::wstring(L"desktop");
+}
 
 class ProgressWindow::Impl : public Window {
 public:

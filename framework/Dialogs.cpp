@@ -1,5 +1,8 @@
-// The framework's modal dialogs (message boxes and the credential prompt), handed to the back end.
+// The framework's modal dialogs (message boxes, the credential prompt and property sheets), handed to
+// the active back end. The back ends themselves call nothing here, so that choosing one and
+// using it go one way.
 #include "framework/Backend.h"
+#include "framework/PropertySheet.h"
 #include "platform/Secret.h"
 
 namespace zel::fw {
@@ -18,8 +21,10 @@ bool PromptForCredentials(Window* owner, const CredentialPrompt& prompt, Credent
   return detail::ActiveBackend().PromptForCredentials(owner, prompt, answer);
 }
 
-std::wstring DescribeOwner(const Window* owner) {
-  return owner ? owner->Describe() : std::wstring(L"desktop");
+int PropertySheet::DoModal() {
+  // Nothing to show: no window is made and no back end is asked.
+  if (pages_.empty() || run_) return IDCANCEL;
+  return detail::ActiveBackend().RunSheet(*this);
 }
 
 } // namespace zel::fw
