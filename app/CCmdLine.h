@@ -26,9 +26,6 @@ public:
   // Number of recognised switches.
   int GetCount() const { return static_cast<int>(m_switches.size()); }
 
-  const std::wstring& GetCommandLine() const { return m_strCommandLine; }
-  int GetArgCount() const { return m_nArgs; }
-
 private:
   std::map<std::wstring, std::wstring, zel::text::NoCaseLess> m_switches;
   std::wstring m_strCommandLine;

@@ -129,8 +129,9 @@ public:
   PropertyPage* GetActivePage() const;
   int GetActiveIndex() const;
 
-  void SetWizardMode() { wizard_ = true; }
-  bool IsWizardMode() const { return wizard_; }
+  // Every sheet of this framework is shown as a wizard (Back, Next, Finish); the call stays for
+  // the callers written against sheets that can be both.
+  void SetWizardMode() {}
   // PSWIZB_* flags; Cancel is always enabled and Help follows the active page's HasHelp.
   void SetWizardButtons(unsigned flags);
   unsigned GetWizardButtons() const { return buttons_; }
@@ -155,7 +156,6 @@ private:
   std::wstring title_;
   Window* parent_;
   std::vector<PropertyPage*> pages_;
-  bool wizard_ = false;
   bool rightToLeft_ = false;
   unsigned buttons_ = PSWIZB_BACK | PSWIZB_NEXT;
   detail::SheetRun* run_ = nullptr; // while DoModal runs
