@@ -7,7 +7,21 @@ namespace zel::platform {
 
 // The vocabulary of every platform call: a Windows error code, 0 for success. The callers log and
 // branch on these numbers, so the POSIX back end maps host errors onto them in one place.
-using ErrorCode = std::uint32_t;
+//
+// The code travels as this small type rather than as a bare number so that a result nobody looks
+// at is a compile error wherever it arises: every function that returns one, in any layer, is
+// [[nodiscard]] by its type. It converts to and from the number, so comparisons, switches and
+// the log read as before; a result that is dropped on purpose says why, with (void) and a comment.
+class [[nodiscard]] ErrorCode {
+public:
+  constexpr ErrorCode() = default;
+  constexpr ErrorCode(std::uint32_t code) : code_(code) {}
+  constexpr operator std::uint32_t() const { return code_; }
+  constexpr bool Failed() const { return code_ != 0; }
+
+private:
+  std::uint32_t code_ = 0;
+};
 
 namespace err {
 #define ZEL_ERROR(constant, value, name, message, brief, registryBrief, registryMessage) \

@@ -270,7 +270,7 @@ bool zelPlugin::KeepCatalogueSection(const std::wstring& catalogue, KeptSection 
 }
 
 bool zelPlugin::ReadSectionLines(const std::wstring& file, std::vector<std::wstring>& lines,
-                                 std::uint32_t& error) const {
+                                 pf::ErrorCode& error) const {
   std::vector<wchar_t> buffer(32767);
   std::uint32_t length = 0;
   // A section that fills the buffer comes back cut (size - 2): read it again with more room.

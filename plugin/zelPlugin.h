@@ -497,7 +497,7 @@ private:
   // The lines ("key=value") of section m_strId of `file`, however long; a missing file or section
   // has none. False when it cannot be read (`error`).
   bool ReadSectionLines(const std::wstring& file, std::vector<std::wstring>& lines,
-                        std::uint32_t& error) const;
+                        zel::platform::ErrorCode& error) const;
   // Whether the archive at `path` may be unpacked: a zip archive that reads as the same entries
   // every way (platform ListArchiveEntries), no entry that leads out of the directory it is
   // unpacked in, is a link or has a name the list cannot keep as itself, and a declared unpacked

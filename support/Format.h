@@ -33,6 +33,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/Errors.h"
+
 namespace zel::support {
 
 enum class ArgKind : std::uint8_t { kNone, kText, kSigned, kUnsigned };
@@ -51,6 +53,8 @@ constexpr ArgKind KindOf() {
     return std::is_signed_v<std::underlying_type_t<D>> ? ArgKind::kSigned : ArgKind::kUnsigned;
   } else if constexpr (std::is_integral_v<D>) {
     return std::is_signed_v<D> ? ArgKind::kSigned : ArgKind::kUnsigned;
+  } else if constexpr (std::is_same_v<D, platform::ErrorCode>) {
+    return ArgKind::kUnsigned; // a DWORD, as the log has always shown it
   } else {
     return ArgKind::kNone;
   }

@@ -150,7 +150,7 @@ public:
   zel::platform::ErrorCode acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
                                               zel::platform::MachineLock& lock) override {
     waits.push_back(milliseconds);
-    const zel::platform::ErrorCode answer = answers.empty() ? 0 : answers.front();
+    const zel::platform::ErrorCode answer = answers.empty() ? zel::platform::ErrorCode(0) : answers.front();
     if (!answers.empty()) answers.erase(answers.begin());
     if (answer != 0) return answer;
     return ProxyPlatform::acquireMachineLock(name, milliseconds, lock);

@@ -630,7 +630,7 @@ TEST(RegistryDatabase, AFileOrDirectoryThatMayNotBeUsedIsAccessDenied) {
       RegKey key = 0;
       ErrorCode result = c.write ? store.CreateKey(kHkeyCurrentUser, L"New", kKeyAllAccess, key, nullptr)
                                  : store.OpenKey(kHkeyCurrentUser, L"Made", kKeyRead, key);
-      if (result == err::kAccessDenied && store.LastFailure().find(root.db()) == std::string::npos) return ~0u - 2;
+      if (result == err::kAccessDenied && store.LastFailure().find(root.db()) == std::string::npos) return ErrorCode(~0u - 2);
       return result;
     });
     EXPECT_EQ(code, err::kAccessDenied);
