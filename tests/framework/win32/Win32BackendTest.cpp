@@ -1,6 +1,7 @@
 // The Win32 back end under Wine: the wizard contract played on it and on the headless back end,
 // the pages made from the resource library's templates, the sheet's buttons and direction,
-// message boxes, the sign-on dialog and the progress window's bar.
+// message boxes, the sign-on dialog, the progress window's bar, and the Hebrew letters of the
+// dialogs' font.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -220,8 +221,8 @@ std::vector<std::uint32_t> Drawn(HFONT font, const std::wstring& text) {
   return pixels;
 }
 
-// The Hebrew pages' texts need letters that Wine's own dialog font lacks: the font linked to it
-// must give each Hebrew letter a glyph, or the pages show boxes where their words should be.
+// The Hebrew pages' texts need letters that the face Wine takes for the dialogs' font lacks unless
+// the prefix replaces it (scripts/wine-run): a letter without a glyph shows as a box.
 TEST(DialogFontWin32Test, EveryHebrewLetterDrawsAsAGlyphOfItsOwn) {
   // The font of the pages' templates (DS_SHELLFONT asks for the shell's dialog face).
   HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
