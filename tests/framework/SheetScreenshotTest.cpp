@@ -9,82 +9,13 @@
 
 #include "framework/Framework.h"
 #include "tests/framework/FrameworkTestSupport.h"
+#include "tests/framework/SheetDemoPages.h"
 #include "tests/framework/SheetDrivers.h"
 
 namespace zel::fw {
 namespace {
 
 using namespace testing_support;
-using resources::LoadString;
-
-std::wstring WithId(std::uint32_t id, const std::wstring& plugin) {
-  std::wstring text = LoadString(id);
-  const std::size_t at = text.find(L"%s");
-  if (at != std::wstring::npos) text.replace(at, 2, plugin);
-  return text;
-}
-
-// The pages as the tool fills them, with sample plug-ins, from the current library's strings.
-struct ReportDemo : PropertyPage {
-  ReportDemo() : PropertyPage(121) {}
-  bool OnInitDialog() override {
-    SetDlgItemText(1016, LoadString(4012));
-    report.Attach(*this, 1015);
-    report.ShowBothScrollBars();
-    report.SetWindowText(LoadString(4036) + LoadString(4028) + L"\r\n  NORVIK.ATLAS\r\n" + LoadString(4037) +
-                         L"\r\n    " + LoadString(4072) + L"\r\n    " + LoadString(4078) + L"\r\n\r\n" +
-                         LoadString(4036) + WithId(4020, L"NORVIK.TELEMETRY"));
-    return true;
-  }
-  bool OnSetActive() override {
-    GetSheet()->SetWizardButtons(PSWIZB_NEXT);
-    return true;
-  }
-  Edit report;
-};
-
-struct ChoiceDemo : PropertyPage {
-  ChoiceDemo() : PropertyPage(112) { SetHasHelp(false); }
-  bool OnInitDialog() override {
-    SetWindowText(LoadString(4025));
-    SetDlgItemText(1013, LoadString(4027));
-    list.Attach(*this, 1014);
-    for (const wchar_t* id : {L"NORVIK.LEDGER", L"NORVIK.NOTES", L"NORVIK.COUNSEL"}) list.AddString(id);
-    list.SetCheck(0, 1);
-    list.SetCheck(2, 1);
-    list.SetCurSel(1);
-    SetDlgItemText(1024, L"1250");
-    return true;
-  }
-  bool OnSetActive() override {
-    GetSheet()->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-    return true;
-  }
-  CheckListBox list;
-};
-
-struct DoneDemo : PropertyPage {
-  DoneDemo() : PropertyPage(120) { SetHasHelp(false); }
-  bool OnSetActive() override {
-    GetSheet()->SetWizardButtons(PSWIZB_FINISH);
-    removed.Attach(*this, 1017);
-    installed.Attach(*this, 1018);
-    removed.AddString(L"NORVIK.NOTES");
-    installed.AddString(L"NORVIK.LEDGER");
-    installed.AddString(L"NORVIK.COUNSEL");
-    return true;
-  }
-  ListBox removed, installed;
-};
-
-struct DemoSheet : PropertySheet {
-  explicit DemoSheet(bool rightToLeft) : PropertySheet(LoadString(4025)), rtl(rightToLeft) {}
-  bool OnInitDialog() override {
-    SetRightToLeft(rtl);
-    return true;
-  }
-  bool rtl;
-};
 
 struct Language {
   const char* directory;
@@ -124,12 +55,7 @@ protected:
 };
 
 TEST_P(SheetScreenshotTest, EveryPage) {
-  ReportDemo report;
-  ChoiceDemo choice;
-  DoneDemo done;
-  DemoSheet sheet(GetParam().rightToLeft);
-  for (PropertyPage* page : std::initializer_list<PropertyPage*>{&report, &choice, &done}) sheet.AddPage(page);
-  sheet.SetWizardMode();
+  DemoWizard wizard(GetParam().rightToLeft);
   std::vector<ModalScript::Action> steps;
   for (const char* page : {"page-121-dependencies", "page-112-selection", "page-120-completion"}) {
     steps.push_back(OnSheet([this, page](QDialog& dialog) {
@@ -139,7 +65,7 @@ TEST_P(SheetScreenshotTest, EveryPage) {
     steps.push_back(ClickButton(std::string(page) == "page-120-completion" ? "finish" : "next"));
   }
   ModalScript player(std::move(steps));
-  EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+  EXPECT_EQ(wizard.sheet.DoModal(), ID_WIZFINISH);
   EXPECT_TRUE(player.Finished());
 }
 

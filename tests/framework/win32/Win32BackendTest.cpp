@@ -1,6 +1,7 @@
 // The Win32 back end under Wine: the wizard contract played on it and on the headless back end,
 // the pages made from the resource library's templates, the sheet's buttons and direction,
-// message boxes, the sign-on dialog and the progress window's bar.
+// message boxes, the sign-on dialog, the progress window's bar, and the Hebrew letters of the
+// dialogs' font.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -185,6 +186,57 @@ TEST_F(SheetWin32Test, RightToLeftMirrorsTheSheetAndItsPages) {
     EXPECT_EQ(sheetMirrored, rtl);
     EXPECT_EQ(pageMirrored, rtl);
   }
+}
+
+// The pixels `text` draws as in `font`, black on white in a small bitmap of its own.
+std::vector<std::uint32_t> Drawn(HFONT font, const std::wstring& text) {
+  constexpr int kSide = 32;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kSide;
+  info.bmiHeader.biHeight = -kSide;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<std::uint32_t> pixels;
+  if (bitmap && bits) {
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all{0, 0, kSide, kSide};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 4, 4, text.c_str(), static_cast<int>(text.size()));
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    pixels.assign(first, first + kSide * kSide);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+  return pixels;
+}
+
+// The Hebrew pages' texts need letters that the face Wine takes for the dialogs' font lacks unless
+// the prefix replaces it (scripts/wine-run): a letter without a glyph shows as a box.
+TEST(DialogFontWin32Test, EveryHebrewLetterDrawsAsAGlyphOfItsOwn) {
+  // The font of the pages' templates (DS_SHELLFONT asks for the shell's dialog face).
+  HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg 2");
+  ASSERT_NE(font, nullptr);
+  const std::vector<std::uint32_t> missing = Drawn(font, L"\u0378"); // a code point no font has
+  ASSERT_FALSE(missing.empty());
+  EXPECT_NE(Drawn(font, L"A"), missing) << "a letter the font has draws like a missing one";
+  std::wstring boxes;
+  for (wchar_t letter = L'\u05D0'; letter <= L'\u05EA'; ++letter) {
+    if (Drawn(font, std::wstring(1, letter)) == missing) boxes += letter;
+  }
+  EXPECT_TRUE(boxes.empty()) << text::ToUtf8(boxes) << " draw as a missing glyph";
+  DeleteObject(font);
 }
 
 TEST_F(SheetWin32Test, HelpOpensAWindowNamingTheHelpFileAndTopic) {

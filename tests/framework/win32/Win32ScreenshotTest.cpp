@@ -1,5 +1,6 @@
-// Saves pictures of the Win32 wizard's selection page (template 112 with sample entries), English
-// left to right and Hebrew right to left, as BMP files into the directory ZEL_SCREENSHOT_DIR names;
+// Saves pictures of the Win32 wizard's pages (templates 121, 112 and 120 filled from the language's
+// own strings, as the Qt back end's pictures are), English left to right and Hebrew right to left,
+// as BMP files win32-<template>-<language>.bmp into the directory ZEL_SCREENSHOT_DIR names;
 // scripts/screenshots runs it under Wine and turns the files into PNGs beside the Qt back end's
 // pictures. Skipped when the variable is unset.
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/framework/SheetTestPages.h"
+#include "tests/framework/SheetDemoPages.h"
 #include "tests/framework/win32/Win32Driver.h"
 #include "tests/framework/win32/Win32TestSupport.h"
 
@@ -61,34 +62,37 @@ bool SaveWindow(HWND window, const std::string& path) {
 struct Language {
   const char* directory;
   bool rightToLeft;
-  const char* file;
+  const char* suffix;
 };
 
 class Win32ScreenshotTest : public ::testing::TestWithParam<Language> {};
 
-TEST_P(Win32ScreenshotTest, SelectionPage) {
+TEST_P(Win32ScreenshotTest, EveryPage) {
   const char* dir = std::getenv("ZEL_SCREENSHOT_DIR");
   if (!dir || !*dir) GTEST_SKIP() << "ZEL_SCREENSHOT_DIR names no directory";
   EnvGuard env{{"ZELINPLG_RESPONSES", std::nullopt}};
   FreshBackend backend;
   LoadedResources resources(GetParam().directory);
-  ThreePageWizard wizard;
-  wizard.sheet.SetRightToLeft(GetParam().rightToLeft);
-  const std::string path = std::string(dir) + "\\" + GetParam().file + ".bmp";
-  bool saved = false;
-  Win32Script player({PressButton("next"), OnSheet([&](HWND sheet) {
-                        RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-                        saved = SaveWindow(sheet, path);
-                      }),
-                      PressButton("cancel"), AnswerBox("yes")});
-  wizard.sheet.DoModal();
+  DemoWizard wizard(GetParam().rightToLeft);
+  std::vector<std::string> failed;
+  std::vector<Win32Script::Action> steps;
+  for (const std::string page : {"121", "112", "120"}) {
+    const std::string path = std::string(dir) + "\\win32-" + page + "-" + GetParam().suffix + ".bmp";
+    steps.push_back(OnSheet([path, &failed](HWND sheet) {
+      RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      if (!SaveWindow(sheet, path)) failed.push_back(path);
+    }));
+    steps.push_back(PressButton(page == "120" ? "finish" : "next"));
+  }
+  Win32Script player(std::move(steps));
+  EXPECT_EQ(wizard.sheet.DoModal(), ID_WIZFINISH);
   EXPECT_TRUE(player.Finished());
-  EXPECT_TRUE(saved) << path;
+  EXPECT_TRUE(failed.empty()) << failed.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Win32ScreenshotTest,
-                         ::testing::Values(Language{"MRI2924", false, "win32-112-en"},
-                                           Language{"MRI2961", true, "win32-112-rtl-MRI2961"}),
+                         ::testing::Values(Language{"MRI2924", false, "en"},
+                                           Language{"MRI2961", true, "rtl-MRI2961"}),
                          [](const ::testing::TestParamInfo<Language>& info) {
                            return std::string(info.param.rightToLeft ? "RightToLeft" : "LeftToRight");
                          });
