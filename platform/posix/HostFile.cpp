@@ -55,8 +55,9 @@ ErrorCode OpenRegularFile(const HostPlace& place, int flags, Descriptor& fd, str
   if (fd.get() < 0) return errno == ENXIO || errno == ELOOP ? err::kAccessDenied : LastHostError();
   if (::fstat(fd.get(), &st) != 0) return LastHostError();
   if (!S_ISREG(st.st_mode)) return err::kAccessDenied;
-  const int status = ::fcntl(fd.get(), F_GETFL);
-  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return LastHostError();
+  // The status flags are those it was opened with (F_SETFL ignores the access mode and the
+  // creation flags), so they need not be asked for.
+  if (::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return LastHostError();
   return err::kSuccess;
 }
 

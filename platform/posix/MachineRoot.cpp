@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -51,17 +52,28 @@ bool IsHostDirectory(const std::string& path) {
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
 // Finds `name` in the host directory `dir` (held open as `dirFd`): the exact spelling first, then
-// any case, the first match in the order the host lists them winning.
-// 0 found, 2 not there, 5 the directory cannot be searched.
+// any case, the first match in the order the host lists them winning. `dirStat`, when given, is
+// the directory's status just taken: while its listing is as new, the listing says which names
+// are there, and a name that is not costs nothing to look for.
+// 0 found, 2 not there (no entry of the exact spelling either, not even a dangling link),
+// 5 the directory cannot be searched.
 [[nodiscard]] ErrorCode Lookup(int dirFd, const std::string& dir, const std::wstring& name, Entry& entry,
-                               DirectoryListings& listings) {
-  entry.hostName = text::ToUtf8(name);
-  ErrorCode e = StatEntry(dirFd, entry);
-  if (e == err::kSuccess || e == err::kAccessDenied) return e;
+                               DirectoryListings& listings, const struct stat* dirStat = nullptr) {
+  const std::string exact = text::ToUtf8(name);
   std::vector<std::string> spellings;
-  if (ErrorCode listed = listings.Find(dir, dirFd, name, spellings))
-    return listed == err::kAccessDenied ? listed : err::kFileNotFound;
+  // A name that does not come back from its host spelling could not be found in a listing.
+  const bool known = dirStat && text::FromUtf8(exact) == name && listings.Known(dir, *dirStat, name, spellings);
+  if (!known || std::find(spellings.begin(), spellings.end(), exact) != spellings.end()) {
+    entry.hostName = exact;
+    ErrorCode e = StatEntry(dirFd, entry);
+    if (e == err::kSuccess || e == err::kAccessDenied) return e;
+  }
+  if (!known) {
+    if (ErrorCode listed = listings.Find(dir, dirFd, name, spellings))
+      return listed == err::kAccessDenied ? listed : err::kFileNotFound;
+  }
   for (std::string& host : spellings) {
+    if (host == exact) continue;
     entry.hostName = std::move(host);
     if (StatEntry(dirFd, entry) == err::kSuccess) return err::kSuccess;
   }
@@ -364,7 +376,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolv
   }
   const std::wstring lookup = path.trailingSeparator ? last : StripTrailingDotsAndBlanks(last);
   Entry e;
-  ErrorCode found = Lookup(dirFd->get(), dir, lookup, e, listings_);
+  ErrorCode found = Lookup(dirFd->get(), dir, lookup, e, listings_, cachedParent ? &cachedParent->checked : nullptr);
   if (found == err::kSuccess) {
     const bool indirect = e.isLink || IsDotName(e.hostName);
     passedLink = passedLink || indirect;
@@ -382,12 +394,8 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolv
   } else if (found == err::kFileNotFound) {
     r.hostPath = dir + "/" + text::ToUtf8(lookup);
     r.place = r.target = {dirFd, text::ToUtf8(lookup)};
-    // Creating the name would write wherever a dangling link there points.
-    struct stat st {};
-    if (StatPlace(r.place, st) == err::kSuccess) {
-      reached = r.hostPath;
-      passedLink = true;
-    }
+    // Not even a dangling link has the name (the lookup saw no entry of it): creating it writes
+    // in this directory.
     passedLink = passedLink || IsDotName(r.place.name);
   } else {
     r.error = found;

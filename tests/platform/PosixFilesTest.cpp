@@ -2,6 +2,7 @@
 // confinement, read-only files, host limits and the order of entries.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +276,48 @@ TEST_F(PosixFiles, KeptDirectoryNamesFollowEveryChange) {
   ASSERT_TRUE(remove.Run());
   EXPECT_EQ(P().copyFile(L"C:\\shared\\theirs.dll", L"C:\\shared\\New.dll", true), 0u);
   EXPECT_EQ(hostNames(), (std::vector<std::string>{"Mine.DLL", "New.dll", "Theirs.dll", "sub"}));
+}
+
+// In a directory whose names are kept and whose stamps prove it unchanged, a name found missing is
+// answered from the names without looking for it again; whatever another program then makes there,
+// in any spelling and even as a dangling link, is found by the next lookup.
+TEST_F(PosixFiles, ANameKnownMissingIsFoundOnceAnotherProgramMakesIt) {
+  P();
+  HostDir(Host("drive_c/kept"));
+  HostFile(Host("drive_c/kept/Old.dll"));
+  // Names read once the clock has left the tick of the directory's last change are trusted, not
+  // read again on every use.
+  auto settle = [&] {
+    struct stat st {};
+    ASSERT_EQ(::stat(Host("drive_c/kept").c_str(), &st), 0);
+    timespec now {};
+    do {
+      ::sched_yield();
+      ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (now.tv_sec < st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
+  };
+  settle();
+  auto attributes = [&](const std::wstring& name) {
+    std::uint32_t a = 0;
+    return P().getFileAttributes(L"C:\\KEPT\\" + name, a);
+  };
+  struct Change {
+    const wchar_t* lookedUp;
+    std::function<bool()> make;
+  } changes[] = {
+      {L"new.dll", [&] { return ::close(::open(Host("drive_c/kept/new.dll").c_str(), O_CREAT | O_WRONLY, 0644)) == 0; }},
+      {L"other.dll", [&] { return ::close(::open(Host("drive_c/kept/OTHER.DLL").c_str(), O_CREAT | O_WRONLY, 0644)) == 0; }},
+      {L"dangling.dll", [&] { return ::symlink("missing", Host("drive_c/kept/dangling.dll").c_str()) == 0; }},
+  };
+  for (Change& c : changes) {
+    EXPECT_EQ(attributes(L"old.DLL"), 0u) << c.lookedUp;
+    EXPECT_EQ(attributes(c.lookedUp), err::kFileNotFound) << c.lookedUp;
+    EXPECT_EQ(attributes(c.lookedUp), err::kFileNotFound) << c.lookedUp;
+    OtherProcessChange change(c.make);
+    ASSERT_TRUE(change.Run()) << c.lookedUp;
+    EXPECT_NE(attributes(c.lookedUp), err::kFileNotFound) << c.lookedUp;
+    settle();
+  }
 }
 
 TEST_F(PosixFiles, LongAndInvalidNamesGiveCodes) {
