@@ -459,6 +459,32 @@ TEST_F(LinksBelowADrive, NamesThatLeaveTheMachineAreAccessDenied) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inside");
 }
 
+// A new directory below a kept one is walked to from the kept one, with the same checks as from the
+// drive: a link on the rest of the way is refused when it leaves the machine, and a kept directory
+// that is no longer the one kept (renamed, another made in its place) is walked to afresh.
+TEST_F(LinksBelowADrive, ANewDirectoryIsWalkedToFromAKeptOneOnItsWay) {
+  HostDir(Host("drive_d/kept"));
+  HostFile(Host("drive_d/kept/f.txt"), "kept");
+  std::uint32_t attributes = 0;
+  ASSERT_EQ(P().getFileAttributes(L"D:\\kept\\f.txt", attributes), 0u);
+  ASSERT_EQ(::symlink(Outside("dir").c_str(), Host("drive_d/kept/out").c_str()), 0);
+  std::filesystem::create_directories(Host("drive_d/kept/Sub/deeper"));
+  HostFile(Host("drive_d/kept/Sub/deeper/f.txt"), "deep");
+  const struct {
+    const wchar_t* path;
+    ErrorCode code;
+  } cases[] = {
+      {L"D:\\KEPT\\out\\inner.txt", 5}, {L"D:\\kept\\out\\no\\x", 5},   {L"D:\\kept\\sub\\deeper\\F.TXT", 0},
+      {L"D:\\kept\\sub\\none\\f.txt", 3},  {L"D:\\kept\\sub\\deeper\\f.txt\\x", 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(P().getFileAttributes(c.path, attributes), c.code) << text::ToUtf8(c.path);
+  ASSERT_EQ(::rename(Host("drive_d/kept").c_str(), Host("drive_d/old").c_str()), 0);
+  std::filesystem::create_directories(Host("drive_d/kept/sub"));
+  EXPECT_EQ(P().getFileAttributes(L"D:\\kept\\sub\\deeper\\f.txt", attributes), err::kPathNotFound);
+  EXPECT_EQ(P().getFileAttributes(L"D:\\old\\sub\\deeper\\f.txt", attributes), 0u);
+}
+
 // A directory once resolved is kept, and walked again as soon as it is not the same directory:
 // renamed, replaced by a link off the machine, or its drive mapped elsewhere.
 TEST_F(LinksBelowADrive, AKeptDirectoryIsWalkedAgainWhenItChanges) {
