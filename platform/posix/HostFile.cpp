@@ -77,6 +77,21 @@ ErrorCode WriteAll(int fd, const void* data, std::size_t size) {
 
 HostFile::~HostFile() { ::close(fd_); }
 
+ErrorCode WriteAllAt(int fd, const void* data, std::size_t size, off_t offset) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, bytes, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastHostError();
+    }
+    bytes += n;
+    offset += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return err::kSuccess;
+}
+
 ErrorCode HostFile::Write(const void* data, std::size_t size) { return WriteAll(fd_, data, size); }
 
 ErrorCode HostFile::ReadToEnd(std::vector<std::uint8_t>& out) {

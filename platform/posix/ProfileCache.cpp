@@ -49,8 +49,8 @@ constexpr std::size_t kMaxEntries = 16;
   struct stat st{};
   if (ErrorCode error = OpenRegularFile(place, O_WRONLY | O_CREAT, fd, st))
     return error == err::kFileNotFound ? err::kPathNotFound : error;
-  if (::lseek(fd.get(), static_cast<off_t>(from), SEEK_SET) < 0) return FromErrno(errno);
-  if (ErrorCode error = WriteAll(fd.get(), bytes.data() + from, bytes.size() - from)) return error;
+  if (ErrorCode error = WriteAllAt(fd.get(), bytes.data() + from, bytes.size() - from, static_cast<off_t>(from)))
+    return error;
   if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return FromErrno(errno);
   if (::fstat(fd.get(), &st) != 0) return FromErrno(errno);
   racy = !MarkOurs(fd.get(), st);
