@@ -15,11 +15,12 @@ template <typename Text> bool IsAscii(const Text& text) {
 
 } // namespace
 
-std::wstring ToWideOrAscii(std::uint32_t codePage, std::string_view bytes, platform::ErrorCode* error) {
+std::wstring ToWideOrAscii(platform::Platform& converter, std::uint32_t codePage, std::string_view bytes,
+                           platform::ErrorCode* error) {
   if (error) *error = platform::err::kSuccess;
   if (IsAscii(bytes)) return std::wstring(bytes.begin(), bytes.end());
   std::wstring text;
-  const platform::ErrorCode rc = platform::Sys().multiByteToWideChar(codePage, bytes, text);
+  const platform::ErrorCode rc = converter.multiByteToWideChar(codePage, bytes, text);
   if (error) *error = rc;
   if (rc == platform::err::kSuccess) return text;
   text.clear();
@@ -27,11 +28,12 @@ std::wstring ToWideOrAscii(std::uint32_t codePage, std::string_view bytes, platf
   return text;
 }
 
-std::string FromWideOrAscii(std::uint32_t codePage, std::wstring_view text, platform::ErrorCode* error) {
+std::string FromWideOrAscii(platform::Platform& converter, std::uint32_t codePage, std::wstring_view text,
+                            platform::ErrorCode* error) {
   if (error) *error = platform::err::kSuccess;
   if (IsAscii(text)) return std::string(text.begin(), text.end());
   std::string bytes;
-  const platform::ErrorCode rc = platform::Sys().wideCharToMultiByte(codePage, text, bytes);
+  const platform::ErrorCode rc = converter.wideCharToMultiByte(codePage, text, bytes);
   if (error) *error = rc;
   if (rc == platform::err::kSuccess) return bytes;
   bytes.clear();

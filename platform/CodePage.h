@@ -10,14 +10,30 @@
 
 #include "platform/Errors.h"
 
+namespace zel::platform {
+class Platform;
+Platform& Sys();
+} // namespace zel::platform
+
 namespace zel::codepage {
 
 // Bytes outside ASCII become U+FFFD each when the conversion fails; `error`, when given, receives
-// the conversion's result.
-std::wstring ToWideOrAscii(std::uint32_t codePage, std::string_view bytes,
+// the conversion's result. `converter` does the conversion: a back end hands in itself, so that
+// reading its own files never reaches up for the process's platform.
+std::wstring ToWideOrAscii(platform::Platform& converter, std::uint32_t codePage, std::string_view bytes,
                            platform::ErrorCode* error = nullptr);
 // Characters outside ASCII become "?" each when the conversion fails.
-std::string FromWideOrAscii(std::uint32_t codePage, std::wstring_view text,
+std::string FromWideOrAscii(platform::Platform& converter, std::uint32_t codePage, std::wstring_view text,
                             platform::ErrorCode* error = nullptr);
+
+// The same through the process's platform, Sys().
+inline std::wstring ToWideOrAscii(std::uint32_t codePage, std::string_view bytes,
+                                  platform::ErrorCode* error = nullptr) {
+  return ToWideOrAscii(platform::Sys(), codePage, bytes, error);
+}
+inline std::string FromWideOrAscii(std::uint32_t codePage, std::wstring_view text,
+                                   platform::ErrorCode* error = nullptr) {
+  return FromWideOrAscii(platform::Sys(), codePage, text, error);
+}
 
 } // namespace zel::codepage

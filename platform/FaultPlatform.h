@@ -138,7 +138,7 @@ public:
   bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                           const std::wstring& file, ErrorCode* lastError = nullptr) override;
 
-  // --- registry (FaultRegistry.cpp) ---
+  // --- registry ---
   [[nodiscard]] ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key,
                                        bool* created = nullptr) override;
   [[nodiscard]] ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,

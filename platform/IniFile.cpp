@@ -176,16 +176,16 @@ IniFile::Meaning IniFile::Classify(std::wstring_view text) {
 }
 
 
-IniFile::IniFile(std::uint32_t codePage) : codePage_(codePage) {}
+IniFile::IniFile(std::uint32_t codePage, Platform& converter) : codePage_(codePage), converter_(&converter) {}
 
-IniFile IniFile::Parse(std::string_view bytes, std::uint32_t codePage) {
-  return Adopt(std::string(bytes), codePage);
+IniFile IniFile::Parse(std::string_view bytes, std::uint32_t codePage, Platform& converter) {
+  return Adopt(std::string(bytes), codePage, converter);
 }
 
-IniFile IniFile::Adopt(std::string bytes, std::uint32_t codePage) {
+IniFile IniFile::Adopt(std::string bytes, std::uint32_t codePage, Platform& converter) {
   const bool utf16 = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
                      static_cast<unsigned char>(bytes[1]) == 0xFE;
-  IniFile file(utf16 ? IniEncoding::kUtf16Le : IniEncoding::kAnsi, codePage);
+  IniFile file(utf16 ? IniEncoding::kUtf16Le : IniEncoding::kAnsi, codePage, converter);
   file.bytes_ = std::move(bytes);
   file.Rebuild();
   return file;
@@ -240,7 +240,7 @@ std::wstring IniFile::Decode(std::string_view raw) const {
     return text::FromUtf16Le(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size());
   // Every ANSI code page Windows uses keeps ASCII as it is; most lines need no converter.
   if (IsAscii(raw)) return std::wstring(raw.begin(), raw.end());
-  return codepage::ToWideOrAscii(codePage_, raw);
+  return codepage::ToWideOrAscii(*converter_, codePage_, raw);
 }
 
 // Decode into a buffer that is used again line after line, so that reading a whole file does not
@@ -258,7 +258,7 @@ std::string IniFile::Encode(std::wstring_view text) const {
     auto bytes = text::ToUtf16Le(text);
     return std::string(bytes.begin(), bytes.end());
   }
-  return codepage::FromWideOrAscii(codePage_, text);
+  return codepage::FromWideOrAscii(*converter_, codePage_, text);
 }
 
 std::string IniFile::LineBreak() const {

@@ -22,6 +22,9 @@
 
 namespace zel::platform {
 
+class Platform;
+Platform& Sys();
+
 enum class IniEncoding {
   kAnsi,    // bytes in the ANSI code page (also files that start with a UTF-8 or UTF-16BE mark)
   kUtf16Le, // the file starts with FF FE
@@ -32,11 +35,13 @@ public:
   static constexpr std::size_t kUnchanged = std::string::npos;
 
   // An empty file that will be written in the ANSI code page `codePage` (a file a write creates).
-  explicit IniFile(std::uint32_t codePage);
+  // Text in that code page is converted by `converter`'s calls: a back end that keeps files hands
+  // in itself, everyone else the process's platform.
+  explicit IniFile(std::uint32_t codePage, Platform& converter = Sys());
   // FF FE at the start means UTF-16LE; anything else is text in `codePage`.
-  static IniFile Parse(std::string_view bytes, std::uint32_t codePage);
+  static IniFile Parse(std::string_view bytes, std::uint32_t codePage, Platform& converter = Sys());
   // The same, taking over the caller's bytes instead of copying them.
-  static IniFile Adopt(std::string bytes, std::uint32_t codePage);
+  static IniFile Adopt(std::string bytes, std::uint32_t codePage, Platform& converter = Sys());
 
   IniEncoding Encoding() const { return encoding_; }
   std::uint32_t CodePage() const { return codePage_; }
@@ -139,7 +144,8 @@ private:
     std::size_t used_ = 0;
   };
 
-  IniFile(IniEncoding encoding, std::uint32_t codePage) : encoding_(encoding), codePage_(codePage) {}
+  IniFile(IniEncoding encoding, std::uint32_t codePage, Platform& converter)
+      : encoding_(encoding), codePage_(codePage), converter_(&converter) {}
 
   // Where lines start and end: bytes of this file's encoding split at CR LF, LF and CR; the mark
   // of a UTF-16 file and its odd last byte belong to no line.
@@ -182,6 +188,7 @@ private:
 
   IniEncoding encoding_ = IniEncoding::kAnsi;
   std::uint32_t codePage_ = 0;
+  Platform* converter_;
   std::string bytes_;
   std::vector<Section> sections_; // every header in file order, duplicates included
   NameIndex sectionIndex_;        // first section of each name -> ordinal + 1

@@ -11,7 +11,7 @@ bool DirectoryCache::Find(const std::wstring& windowsName, Entry& entry) {
     if (it == entries_.end()) return false;
     entry = it->second;
   }
-  struct stat st {};
+  struct stat& st = entry.checked;
   return ::stat(entry.hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == entry.device &&
          st.st_ino == entry.inode;
 }

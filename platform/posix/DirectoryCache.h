@@ -7,6 +7,7 @@
 // path leads to by then, the calls act in the directory held, which the walk reached without a
 // link it did not check. What one stat cannot see is left to the walk of a name not cached yet: a
 // second spelling of a name made beside the one found (which Windows would not allow).
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -28,6 +29,9 @@ public:
     std::shared_ptr<const Descriptor> dir; // the directory found, held open
     dev_t device = 0;
     ino_t inode = 0;
+    // What the check of Find saw of the directory: the names in it are known from a listing
+    // whose stamps these still are, without asking again.
+    struct stat checked {};
   };
 
   // The entry of `windowsName` (upper-cased), when its host path still leads to the directory held.

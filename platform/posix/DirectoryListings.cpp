@@ -35,6 +35,19 @@ ErrorCode DirectoryListings::Find(const std::string& dir, int dirFd, const std::
   return err::kSuccess;
 }
 
+bool DirectoryListings::Known(const std::string& dir, const struct stat& dirStat, const std::wstring& name,
+                              std::vector<std::string>& hostNames) {
+  hostNames.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = listings_.find(dir);
+  if (it == listings_.end() || it->second.racy || SignatureOf(dirStat) != it->second.stamp) return false;
+  Listing& listing = it->second;
+  listing.used = ++uses_;
+  auto names = listing.names.find(text::ToUpper(name));
+  if (names != listing.names.end()) hostNames = names->second;
+  return true;
+}
+
 // The directory is read again when it changed while it was read; one that never holds still is
 // taken as last read and read again on its next use.
 ErrorCode DirectoryListings::Read(int dirFd, Listing& listing) {

@@ -37,6 +37,13 @@ public:
   [[nodiscard]] ErrorCode Find(const std::string& dir, int dirFd, const std::wstring& name,
                                std::vector<std::string>& hostNames);
 
+  // Find answered from the listing alone, when `dirStat` (the directory's status just taken by the
+  // caller) shows that the directory has not changed since it was read: a name absent then is
+  // absent now, at no cost. False when the listing cannot tell (none kept, stale or racy); the
+  // caller then asks Find.
+  bool Known(const std::string& dir, const struct stat& dirStat, const std::wstring& name,
+             std::vector<std::string>& hostNames);
+
   // Runs `change` (which creates, removes or renames `place`, and gives its result) with the
   // listing of its directory (host path `dir`) kept up to date. Gives what `change` gave.
   ErrorCode ChangeName(const std::string& dir, const HostPlace& place, const std::function<ErrorCode()>& change);

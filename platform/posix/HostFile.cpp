@@ -55,8 +55,9 @@ ErrorCode OpenRegularFile(const HostPlace& place, int flags, Descriptor& fd, str
   if (fd.get() < 0) return errno == ENXIO || errno == ELOOP ? err::kAccessDenied : LastHostError();
   if (::fstat(fd.get(), &st) != 0) return LastHostError();
   if (!S_ISREG(st.st_mode)) return err::kAccessDenied;
-  const int status = ::fcntl(fd.get(), F_GETFL);
-  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return LastHostError();
+  // The status flags are those it was opened with (F_SETFL ignores the access mode and the
+  // creation flags), so they need not be asked for.
+  if (::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return LastHostError();
   return err::kSuccess;
 }
 
@@ -75,6 +76,21 @@ ErrorCode WriteAll(int fd, const void* data, std::size_t size) {
 }
 
 HostFile::~HostFile() { ::close(fd_); }
+
+ErrorCode WriteAllAt(int fd, const void* data, std::size_t size, off_t offset) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, bytes, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastHostError();
+    }
+    bytes += n;
+    offset += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return err::kSuccess;
+}
 
 ErrorCode HostFile::Write(const void* data, std::size_t size) { return WriteAll(fd_, data, size); }
 

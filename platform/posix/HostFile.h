@@ -75,6 +75,8 @@ struct HostPlace {
 
 // Writes all of `data`, going on after short writes and interruptions.
 [[nodiscard]] ErrorCode WriteAll(int fd, const void* data, std::size_t size);
+// Writes all of `data` at `offset` (pwrite: no seek of its own, the file offset stays).
+[[nodiscard]] ErrorCode WriteAllAt(int fd, const void* data, std::size_t size, off_t offset);
 
 // Appends what is left of the file to `out` (a byte vector or a std::string).
 template <typename Bytes> ErrorCode ReadAll(int fd, Bytes& out) {

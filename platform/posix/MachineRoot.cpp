@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -51,17 +52,28 @@ bool IsHostDirectory(const std::string& path) {
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
 // Finds `name` in the host directory `dir` (held open as `dirFd`): the exact spelling first, then
-// any case, the first match in the order the host lists them winning.
-// 0 found, 2 not there, 5 the directory cannot be searched.
+// any case, the first match in the order the host lists them winning. `dirStat`, when given, is
+// the directory's status just taken: while its listing is as new, the listing says which names
+// are there, and a name that is not costs nothing to look for.
+// 0 found, 2 not there (no entry of the exact spelling either, not even a dangling link),
+// 5 the directory cannot be searched.
 [[nodiscard]] ErrorCode Lookup(int dirFd, const std::string& dir, const std::wstring& name, Entry& entry,
-                               DirectoryListings& listings) {
-  entry.hostName = text::ToUtf8(name);
-  ErrorCode e = StatEntry(dirFd, entry);
-  if (e == err::kSuccess || e == err::kAccessDenied) return e;
+                               DirectoryListings& listings, const struct stat* dirStat = nullptr) {
+  const std::string exact = text::ToUtf8(name);
   std::vector<std::string> spellings;
-  if (ErrorCode listed = listings.Find(dir, dirFd, name, spellings))
-    return listed == err::kAccessDenied ? listed : err::kFileNotFound;
+  // A name that does not come back from its host spelling could not be found in a listing.
+  const bool known = dirStat && text::FromUtf8(exact) == name && listings.Known(dir, *dirStat, name, spellings);
+  if (!known || std::find(spellings.begin(), spellings.end(), exact) != spellings.end()) {
+    entry.hostName = exact;
+    ErrorCode e = StatEntry(dirFd, entry);
+    if (e == err::kSuccess || e == err::kAccessDenied) return e;
+  }
+  if (!known) {
+    if (ErrorCode listed = listings.Find(dir, dirFd, name, spellings))
+      return listed == err::kAccessDenied ? listed : err::kFileNotFound;
+  }
   for (std::string& host : spellings) {
+    if (host == exact) continue;
     entry.hostName = std::move(host);
     if (StatEntry(dirFd, entry) == err::kSuccess) return err::kSuccess;
   }
@@ -262,15 +274,23 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Link
   const std::wstring& parentKey = parsed.parentKey;
   DirectoryCache::Entry cached;
   const bool fromCache = !parentKey.empty() && CachedParent(path, parentKey, cached);
+  // A directory not cached yet (a plug-in's new one) is walked to from the nearest cached one on
+  // its way rather than from the drive.
+  std::size_t ancestorDepth = 0;
+  DirectoryCache::Entry ancestor;
+  if (!fromCache && !parentKey.empty()) ancestorDepth = CachedAncestor(path, parentKey, ancestor);
   if (fromCache) {
     r.hostDrive = cached.hostDrive;
+  } else if (ancestorDepth > 0) {
+    r.hostDrive = ancestor.hostDrive;
   } else if (ErrorCode e = MapRoot(path, r.hostDrive)) {
     r.error = e;
     return r;
   }
   std::string reached;
   bool passedLink = false;
-  Walk(path, lastIsMask, links, r, reached, passedLink, parentKey, fromCache ? &cached : nullptr);
+  Walk(path, lastIsMask, links, r, reached, passedLink, parentKey, fromCache ? &cached : nullptr,
+       ancestorDepth > 0 ? &ancestor : nullptr, ancestorDepth);
   // The answer, found or not, must not tell anything about a place off the machine. A walk that
   // met no link below the drive stayed in it by its text; only a link needs the host's answer.
   if (links == Links::kConfined && !r.isRoot && passedLink && r.error != err::kAccessDenied &&
@@ -288,21 +308,35 @@ bool MachineRoot::CachedParent(const WinPath& path, const std::wstring& parentKe
   return entry.dir && (entry.hostDrive == dos || !IsHostDirectory(dos));
 }
 
-// Looks the components up below the drive or share directory r.hostDrive, or below the cached
-// directory that holds the last one. `reached` is the deepest host entry the walk got to: the
+std::size_t MachineRoot::CachedAncestor(const WinPath& path, const std::wstring& parentKey,
+                                       DirectoryCache::Entry& entry) const {
+  // parentKey is "X:" and one "\NAME" per directory: the key of the first `depth` of them ends
+  // before the separator that starts the next.
+  std::size_t end = parentKey.size();
+  for (std::size_t depth = path.components.size() - 2; depth > 0; --depth) {
+    end = parentKey.rfind(L'\\', end - 1);
+    if (end == std::wstring::npos || end < 2) return 0;
+    if (CachedParent(path, parentKey.substr(0, end), entry)) return depth;
+  }
+  return 0;
+}
+
+// Looks the components up below the drive or share directory r.hostDrive, below the cached
+// directory that holds the last one, or below a cached directory `ancestorDepth` components down. `reached` is the deepest host entry the walk got to: the
 // named entry when there is one (a link whose target is missing included), else the directory
 // that holds it, or the directory where the walk stopped.
 void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolved& r, std::string& reached,
-                       bool& passedLink, const std::wstring& parentKey,
-                       const DirectoryCache::Entry* cachedParent) const {
+                       bool& passedLink, const std::wstring& parentKey, const DirectoryCache::Entry* cachedParent,
+                       const DirectoryCache::Entry* ancestor, std::size_t ancestorDepth) const {
   const std::size_t count = path.components.size();
   std::string dir = r.hostDrive;
   reached = dir;
   std::shared_ptr<const Descriptor> dirFd;
-  if (cachedParent) {
-    dir = cachedParent->hostDir;
-    dirFd = cachedParent->dir;
-    passedLink = cachedParent->passedLink;
+  const DirectoryCache::Entry* start = cachedParent ? cachedParent : ancestor;
+  if (start) {
+    dir = start->hostDir;
+    dirFd = start->dir;
+    passedLink = start->passedLink;
     reached = dir;
   } else if (ErrorCode e = OpenHostDirectory(r.hostDrive, dirFd)) {
     r.error = e;
@@ -315,7 +349,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolv
     return;
   }
 
-  for (std::size_t i = 0; !cachedParent && i + 1 < count; ++i) {
+  for (std::size_t i = ancestor ? ancestorDepth : 0; !cachedParent && i + 1 < count; ++i) {
     // A plain directory of the exact spelling is the common case, and opening it is looking it up.
     const std::string exact = text::ToUtf8(path.components[i]);
     std::shared_ptr<const Descriptor> plain;
@@ -364,7 +398,7 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolv
   }
   const std::wstring lookup = path.trailingSeparator ? last : StripTrailingDotsAndBlanks(last);
   Entry e;
-  ErrorCode found = Lookup(dirFd->get(), dir, lookup, e, listings_);
+  ErrorCode found = Lookup(dirFd->get(), dir, lookup, e, listings_, cachedParent ? &cachedParent->checked : nullptr);
   if (found == err::kSuccess) {
     const bool indirect = e.isLink || IsDotName(e.hostName);
     passedLink = passedLink || indirect;
@@ -382,12 +416,8 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolv
   } else if (found == err::kFileNotFound) {
     r.hostPath = dir + "/" + text::ToUtf8(lookup);
     r.place = r.target = {dirFd, text::ToUtf8(lookup)};
-    // Creating the name would write wherever a dangling link there points.
-    struct stat st {};
-    if (StatPlace(r.place, st) == err::kSuccess) {
-      reached = r.hostPath;
-      passedLink = true;
-    }
+    // Not even a dangling link has the name (the lookup saw no entry of it): creating it writes
+    // in this directory.
     passedLink = passedLink || IsDotName(r.place.name);
   } else {
     r.error = found;

@@ -134,8 +134,10 @@ private:
   [[nodiscard]] ErrorCode MapRoot(const WinPath& path, std::string& hostDir) const;
   // `passedLink`: the walk met a symbolic link (or a name the host reads as "." or "..").
   // `parentKey`: the cache's name of the directory holding the last component ("" when not cached).
+  // `ancestor`: a cached directory `ancestorDepth` components down the way, to walk on from.
   void Walk(const WinPath& path, bool lastIsMask, Links links, Resolved& r, std::string& reached,
-            bool& passedLink, const std::wstring& parentKey, const DirectoryCache::Entry* cachedParent) const;
+            bool& passedLink, const std::wstring& parentKey, const DirectoryCache::Entry* cachedParent,
+            const DirectoryCache::Entry* ancestor = nullptr, std::size_t ancestorDepth = 0) const;
   // Opens the directory `name` of `dir` (host path `hostPath`) that the walk goes on in. `indirect`:
   // the entry is a link or a dot name, followed as FollowLink says (kConfined) or as the host does.
   [[nodiscard]] ErrorCode Descend(const HostPlace& entry, const std::string& hostPath, bool indirect, Links links,
@@ -151,6 +153,9 @@ private:
   // The cached directory holding the last component of a drive path, while the drive still maps
   // where it mapped then.
   bool CachedParent(const WinPath& path, const std::wstring& parentKey, DirectoryCache::Entry& entry) const;
+  // The depth (in components) of the deepest cached directory above the one holding the last
+  // component, with its entry; 0 when none of them is cached.
+  std::size_t CachedAncestor(const WinPath& path, const std::wstring& parentKey, DirectoryCache::Entry& entry) const;
   std::string DriveDirectory(wchar_t drive) const;
   std::string DosDevice(wchar_t drive) const;
 

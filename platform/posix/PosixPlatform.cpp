@@ -13,7 +13,7 @@ namespace zel::platform::posix {
 
 PosixPlatform::PosixPlatform(const std::string& hostRoot)
     : root_(std::make_unique<MachineRoot>(hostRoot)),
-      profiles_(std::make_unique<ProfileCache>()),
+      profiles_(std::make_unique<ProfileCache>(*this)),
       registry_(std::make_unique<RegistryStore>(root_->HostRoot() + "/registry.db")),
       processes_(std::make_unique<ProcessTable>()),
       libraries_(std::make_unique<LibraryTable>()) {}

@@ -73,7 +73,7 @@ std::uint32_t PosixPlatform::getProfileString(const wchar_t* section, const wcha
     return 0;
   }
   // A file that cannot be opened reads like an empty one: every lookup gives the default.
-  const IniFile empty(0);
+  const IniFile empty(0, *this);
   ErrorCode callError = 0;
   const std::uint32_t result = (ini ? *ini : empty).GetString(section, key, defaultValue, buffer, size, callError);
   Report(lastError, callError ? callError : openError);
@@ -98,7 +98,7 @@ std::uint32_t PosixPlatform::getProfileSection(const wchar_t* section, wchar_t* 
   if (!openError)
     openError = profiles_->Load(target.resolved.hostPath, target.resolved.target, [this] { return ansiCodePage(); },
                                 ini, target.hostStat ? &*target.hostStat : nullptr);
-  const IniFile empty(0);
+  const IniFile empty(0, *this);
   ErrorCode callError = 0;
   const std::uint32_t result = (ini ? *ini : empty).GetSection(section, buffer, size, callError);
   Report(lastError, callError ? callError : openError);

@@ -49,8 +49,8 @@ constexpr std::size_t kMaxEntries = 16;
   struct stat st{};
   if (ErrorCode error = OpenRegularFile(place, O_WRONLY | O_CREAT, fd, st))
     return error == err::kFileNotFound ? err::kPathNotFound : error;
-  if (::lseek(fd.get(), static_cast<off_t>(from), SEEK_SET) < 0) return FromErrno(errno);
-  if (ErrorCode error = WriteAll(fd.get(), bytes.data() + from, bytes.size() - from)) return error;
+  if (ErrorCode error = WriteAllAt(fd.get(), bytes.data() + from, bytes.size() - from, static_cast<off_t>(from)))
+    return error;
   if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return FromErrno(errno);
   if (::fstat(fd.get(), &st) != 0) return FromErrno(errno);
   racy = !MarkOurs(fd.get(), st);
@@ -62,14 +62,15 @@ constexpr std::size_t kMaxEntries = 16;
 } // namespace
 
 struct ProfileCache::Entry {
+  explicit Entry(Platform& converter) : file(0, converter) {}
   std::string hostPath;
   Signature signature;
   // The stamps cannot prove that the file is unchanged; the next use compares the bytes.
   bool racy = true;
-  IniFile file{0}; // holds the bytes it was parsed from, as the file had them
+  IniFile file; // holds the bytes it was parsed from, as the file had them
 };
 
-ProfileCache::ProfileCache() = default;
+ProfileCache::ProfileCache(Platform& converter) : converter_(converter) {}
 ProfileCache::~ProfileCache() = default;
 
 ProfileCache::Entry* ProfileCache::Find(const std::string& hostPath) {
@@ -82,7 +83,7 @@ ProfileCache::Entry* ProfileCache::Find(const std::string& hostPath) {
 
 ProfileCache::Entry& ProfileCache::Insert(const std::string& hostPath) {
   if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
-  entries_.push_back(std::make_unique<Entry>());
+  entries_.push_back(std::make_unique<Entry>(converter_));
   entries_.back()->hostPath = hostPath;
   return *entries_.back();
 }
@@ -121,7 +122,7 @@ ErrorCode ProfileCache::Load(const std::string& hostPath, const HostPlace& place
   const bool fresh = !entry;
   if (fresh) entry = &Insert(hostPath);
   if (fresh || entry->file.Bytes() != bytes) {
-    entry->file = IniFile::Adopt(std::move(bytes), codePage());
+    entry->file = IniFile::Adopt(std::move(bytes), codePage(), converter_);
     ++counters_.filesParsed;
   }
   entry->signature = signature;
@@ -139,7 +140,7 @@ ErrorCode ProfileCache::Update(const std::string& hostPath, const HostPlace& pla
   if (error == err::kFileNotFound) {
     created = true;
     Entry& fresh = Insert(hostPath);
-    fresh.file = IniFile(codePage());
+    fresh.file = IniFile(codePage(), converter_);
   } else if (error) {
     return error;
   }

@@ -25,7 +25,8 @@ public:
   // registry read.
   using CodePageSource = std::function<std::uint32_t()>;
 
-  ProfileCache();
+  // The text of ANSI files is converted by `converter`: the back end that owns the cache.
+  explicit ProfileCache(Platform& converter = Sys());
   ~ProfileCache();
   ProfileCache(const ProfileCache&) = delete;
   ProfileCache& operator=(const ProfileCache&) = delete;
@@ -63,6 +64,7 @@ private:
   Entry& Insert(const std::string& hostPath);
   void Forget(const std::string& hostPath);
 
+  Platform& converter_;
   std::vector<std::unique_ptr<Entry>> entries_; // most recently used last
   Counters counters_;
 };

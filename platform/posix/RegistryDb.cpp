@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/posix/CallCounters.h"
 #include "platform/posix/ErrnoMap.h"
 
 namespace zel::platform::posix {
@@ -246,11 +247,15 @@ RegistryStatement RegistryDb::Prepare(const char* sql) {
 
 ErrorCode RegistryDb::BeginWrite() { return Exec("BEGIN IMMEDIATE"); }
 
-ErrorCode RegistryDb::BeginRead() { return Exec("BEGIN"); }
+ErrorCode RegistryDb::BeginRead() {
+  Count(CallCounter::kRegistryReadTransaction);
+  return Exec("BEGIN");
+}
 
 ErrorCode RegistryDb::Commit() {
   ErrorCode code = Exec("COMMIT");
   if (code != err::kSuccess) Rollback();
+  else Count(CallCounter::kRegistryCommit);
   return code;
 }
 

@@ -260,15 +260,21 @@ ErrorCode RegistryStore::CreateKey(RegKey parent, const std::wstring& subKey, st
   std::lock_guard<std::mutex> lock(mutex_);
   key = 0;
   Handle handle;
-  if (ErrorCode code = OpenHandle(parent, kKeyCreateSubKey, handle, true); code != err::kSuccess) return code;
   std::vector<std::wstring> path;
-  if (ErrorCode code = SplitSubKey(subKey, path); code != err::kSuccess) return code;
   std::int64_t id = 0;
   bool isNew = false;
-  ErrorCode code = Write([&] {
-    if (ErrorCode c = StillExists(handle.id); c != err::kSuccess) return c;
-    return CreatePath(handle.id, path, id, isNew);
+  // Most keys a writer opens are there already (every write through a record's key opens it
+  // again): found by a read, they cost no write transaction and its lock.
+  ErrorCode code = Read([&] {
+    if (ErrorCode c = OpenHandle(parent, kKeyCreateSubKey, handle, true); c != err::kSuccess) return c;
+    if (ErrorCode c = SplitSubKey(subKey, path); c != err::kSuccess) return c;
+    return FindPath(handle.id, path, id);
   });
+  if (code == err::kFileNotFound)
+    code = Write([&] {
+      if (ErrorCode c = StillExists(handle.id); c != err::kSuccess) return c;
+      return CreatePath(handle.id, path, id, isNew);
+    });
   if (code != err::kSuccess) return Done(code);
   key = NewHandle(id, access);
   if (created) *created = isNew;

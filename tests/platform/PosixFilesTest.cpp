@@ -2,6 +2,7 @@
 // confinement, read-only files, host limits and the order of entries.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +278,48 @@ TEST_F(PosixFiles, KeptDirectoryNamesFollowEveryChange) {
   EXPECT_EQ(hostNames(), (std::vector<std::string>{"Mine.DLL", "New.dll", "Theirs.dll", "sub"}));
 }
 
+// In a directory whose names are kept and whose stamps prove it unchanged, a name found missing is
+// answered from the names without looking for it again; whatever another program then makes there,
+// in any spelling and even as a dangling link, is found by the next lookup.
+TEST_F(PosixFiles, ANameKnownMissingIsFoundOnceAnotherProgramMakesIt) {
+  P();
+  HostDir(Host("drive_c/kept"));
+  HostFile(Host("drive_c/kept/Old.dll"));
+  // Names read once the clock has left the tick of the directory's last change are trusted, not
+  // read again on every use.
+  auto settle = [&] {
+    struct stat st {};
+    ASSERT_EQ(::stat(Host("drive_c/kept").c_str(), &st), 0);
+    timespec now {};
+    do {
+      ::sched_yield();
+      ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (now.tv_sec < st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
+  };
+  settle();
+  auto attributes = [&](const std::wstring& name) {
+    std::uint32_t a = 0;
+    return P().getFileAttributes(L"C:\\KEPT\\" + name, a);
+  };
+  struct Change {
+    const wchar_t* lookedUp;
+    std::function<bool()> make;
+  } changes[] = {
+      {L"new.dll", [&] { return ::close(::open(Host("drive_c/kept/new.dll").c_str(), O_CREAT | O_WRONLY, 0644)) == 0; }},
+      {L"other.dll", [&] { return ::close(::open(Host("drive_c/kept/OTHER.DLL").c_str(), O_CREAT | O_WRONLY, 0644)) == 0; }},
+      {L"dangling.dll", [&] { return ::symlink("missing", Host("drive_c/kept/dangling.dll").c_str()) == 0; }},
+  };
+  for (Change& c : changes) {
+    EXPECT_EQ(attributes(L"old.DLL"), 0u) << c.lookedUp;
+    EXPECT_EQ(attributes(c.lookedUp), err::kFileNotFound) << c.lookedUp;
+    EXPECT_EQ(attributes(c.lookedUp), err::kFileNotFound) << c.lookedUp;
+    OtherProcessChange change(c.make);
+    ASSERT_TRUE(change.Run()) << c.lookedUp;
+    EXPECT_NE(attributes(c.lookedUp), err::kFileNotFound) << c.lookedUp;
+    settle();
+  }
+}
+
 TEST_F(PosixFiles, LongAndInvalidNamesGiveCodes) {
   P();
   HostDir(Host("drive_c/" + std::string(200, 'a')));
@@ -414,6 +457,32 @@ TEST_F(LinksBelowADrive, NamesThatLeaveTheMachineAreAccessDenied) {
   std::vector<std::uint8_t> bytes;
   ASSERT_EQ(f->ReadToEnd(bytes), 0u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inside");
+}
+
+// A new directory below a kept one is walked to from the kept one, with the same checks as from the
+// drive: a link on the rest of the way is refused when it leaves the machine, and a kept directory
+// that is no longer the one kept (renamed, another made in its place) is walked to afresh.
+TEST_F(LinksBelowADrive, ANewDirectoryIsWalkedToFromAKeptOneOnItsWay) {
+  HostDir(Host("drive_d/kept"));
+  HostFile(Host("drive_d/kept/f.txt"), "kept");
+  std::uint32_t attributes = 0;
+  ASSERT_EQ(P().getFileAttributes(L"D:\\kept\\f.txt", attributes), 0u);
+  ASSERT_EQ(::symlink(Outside("dir").c_str(), Host("drive_d/kept/out").c_str()), 0);
+  std::filesystem::create_directories(Host("drive_d/kept/Sub/deeper"));
+  HostFile(Host("drive_d/kept/Sub/deeper/f.txt"), "deep");
+  const struct {
+    const wchar_t* path;
+    ErrorCode code;
+  } cases[] = {
+      {L"D:\\KEPT\\out\\inner.txt", 5}, {L"D:\\kept\\out\\no\\x", 5},   {L"D:\\kept\\sub\\deeper\\F.TXT", 0},
+      {L"D:\\kept\\sub\\none\\f.txt", 3},  {L"D:\\kept\\sub\\deeper\\f.txt\\x", 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(P().getFileAttributes(c.path, attributes), c.code) << text::ToUtf8(c.path);
+  ASSERT_EQ(::rename(Host("drive_d/kept").c_str(), Host("drive_d/old").c_str()), 0);
+  std::filesystem::create_directories(Host("drive_d/kept/sub"));
+  EXPECT_EQ(P().getFileAttributes(L"D:\\kept\\sub\\deeper\\f.txt", attributes), err::kPathNotFound);
+  EXPECT_EQ(P().getFileAttributes(L"D:\\old\\sub\\deeper\\f.txt", attributes), 0u);
 }
 
 // A directory once resolved is kept, and walked again as soon as it is not the same directory:

@@ -22,6 +22,7 @@
 #include "platform/Text.h"
 #include "tests/platform/ContractMachine.h"
 #if !defined(_WIN32)
+#include "platform/posix/CallCounters.h"
 #include "platform/posix/PosixPlatform.h"
 #include "platform/posix/RegistryStore.h"
 #endif
@@ -456,6 +457,36 @@ TEST_F(PosixRegistry, HivesAreSeparateAndPersistAcrossInstances) {
   Bytes data;
   EXPECT_EQ(other.regQueryValue(seen, L"V", type, data), 0u);
   EXPECT_EQ(data, Dword(1));
+}
+
+// Opening a key that is there for writing changes nothing, so it takes no write transaction (and
+// no write lock); only a key still missing on the way is written, in one commit.
+TEST_F(PosixRegistry, CreatingAKeyCommitsOnlyWhatIsNew) {
+  Create(L"Software\\Vendor\\Record", kHkeyLocalMachine);
+  posix::PosixPlatform other(root.path());
+  ASSERT_NE(CreateKey(other, L"Software\\Vendor\\Theirs", kHkeyLocalMachine), 0u);
+  struct Case {
+    const wchar_t* path;
+    bool created;
+    std::uint64_t commits;
+  } cases[] = {
+      {L"Software\\Vendor\\Record", false, 0},
+      {L"SOFTWARE\\vendor\\record\\", false, 0},
+      {L"Software\\Vendor\\Theirs", false, 0}, // made by another connection
+      {L"Software\\Vendor\\Record\\New\\Deeper", true, 1},
+      {L"Software\\Vendor\\Record\\New\\Deeper", false, 0},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = posix::Counted(posix::CallCounter::kRegistryCommit);
+    RegKey key = 0;
+    bool created = !c.created;
+    ASSERT_EQ(sys.regCreateKey(kHkeyLocalMachine, c.path, kKeyAllAccess, key, &created), 0u) << c.path;
+    EXPECT_EQ(created, c.created) << c.path;
+    EXPECT_EQ(posix::Counted(posix::CallCounter::kRegistryCommit) - before, c.commits) << c.path;
+    // The handle writes as one from a key made new would.
+    EXPECT_EQ(sys.regSetValue(key, L"v", kRegDword, Dword(1)), 0u) << c.path;
+    EXPECT_EQ(sys.regCloseKey(key), 0u);
+  }
 }
 
 TEST_F(PosixRegistry, AMissingDatabaseIsCreatedOnFirstUse) {
