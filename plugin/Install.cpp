@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
+#include "plugin/HelpInstall.h"
 #include "plugin/KeptList.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
@@ -99,7 +100,7 @@ bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t*
       // A help file the user cannot open is a smaller loss than a plug-in without its texts.
       if (!copied && !help) ok = false;
     }
-    if (help) RegisterHelpFile(entry);
+    if (help) Help().RegisterHelpFile(entry);
   }
   return ok;
 }
@@ -211,6 +212,25 @@ bool zelPlugin::IsUninstallProgramLaidDown(const KeptList& next) const {
       L"never be removed and is not installed",
       m_strId, program);
   return false;
+}
+
+zel::plugin::HelpInstall zelPlugin::Help() const {
+  return zel::plugin::HelpInstall(
+      *this, [this](const std::wstring& source, const std::wstring& destination) { return CopyLogged(source, destination); });
+}
+
+bool zelPlugin::InstallEclipseHelp() {
+  switch (Help().InstallEclipseHelp()) {
+  case zel::plugin::HelpInstall::Result::kUnusableName:
+    m_strEclipseDirName.clear();
+    m_bEclipseHelp = false;
+    return true;
+  case zel::plugin::HelpInstall::Result::kNotListed:
+    return false;
+  case zel::plugin::HelpInstall::Result::kDone:
+    break;
+  }
+  return true;
 }
 
 // Each language's list ends at its own first missing number: a gap in one language's list must not

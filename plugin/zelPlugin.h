@@ -9,8 +9,8 @@
 // DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
 // GetRequiredSpace), WholeSource.cpp (IsSourceWhole, the check before an install or update), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait),
 // Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in),
-// Uninstall.cpp (Uninstall, DeleteTreeFiles), InstallHelp.cpp / EclipseFiles.cpp (the Eclipse help
-// and the list of what it unpacked).
+// Uninstall.cpp (Uninstall, DeleteTreeFiles), HelpInstall.{h,cpp} / EclipseFiles.cpp (the help
+// files, the Eclipse help and the list of what it unpacked).
 //
 // Typical use (source scan and operation driver):
 //   auto* plugin = new zelPlugin(L"VENDOR.TOOL", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.TOOL");
@@ -30,6 +30,7 @@ class CinReg;
 
 namespace zel::plugin {
 struct DependencyRow;
+class HelpInstall;
 struct KeptList;
 struct OwnedFile;
 struct OwnedPlaces;
@@ -41,6 +42,9 @@ struct LocalTime;
 }
 
 class zelPlugin : public Clogger {
+  // Reads the plug-in's languages, paths and Eclipse help list; calls nothing of the install.
+  friend class zel::plugin::HelpInstall;
+
 public:
   // One language of a plug-in: a language directory of its source ("MRI..." with an MRISETUP.INI)
   // that this client can use.
@@ -427,7 +431,7 @@ private:
   void CheckRecordEclipseDir();
   // ==== end of the registry record ====
 
-  // ==== installing the plug-in (Install.cpp, InstallHelp.cpp) ====
+  // ==== installing the plug-in (Install.cpp; the help: plugin/HelpInstall.h) ====
   // Lays the plug-in down below g_strInstallPath from m_strSourceDir, with the file lists the
   // catalogue Plugin.ini holds for it (ReadSetupIni has run):
   //   if (!plugin->IsBlocked() && plugin->Install()) done.push_back(plugin);
@@ -435,8 +439,6 @@ public:
   // Name of the copy of the plug-in's catalogue section kept in its install directory: an
   // uninstall run without a scan finds the plug-in's file lists there (section [<m_strId>]).
   static constexpr const wchar_t* kKeptCatalogueName = L"PLUGIN.INI";
-  // The largest unpacked size of one Eclipse help archive when the administrator set none.
-  static constexpr std::uint32_t kDefaultMaxHelpArchiveMB = 512;
   // True when the plug-in was installed; false when a step failed (each is logged). Sets
   // m_strInstallPath before it copies anything, m_bInstalledNow on success. Its outcome is done,
   // failed, or partly done when only the program after it failed (the plug-in stays installed).
@@ -472,22 +474,13 @@ private:
   // The copies of "MRI Files" or "Help Files" for every language; false when a copy that counts
   // (MRI files, a language directory) failed.
   bool InstallLanguageSet(const std::wstring& catalogue, const wchar_t* section);
-  // Points HKLM\Software\Microsoft\Windows\Help\<helpFile> at the language directory that holds it.
-  void RegisterHelpFile(const std::wstring& helpFile) const;
-  // Unpacks the Eclipse help archive of every language, each over the one before, with the client's
-  // Java runtime, when the plug-in's EclipseDirName is a usable name (else it is logged and the
-  // plug-in goes on without its Eclipse help, as with a help file that cannot be copied). What each
-  // archive unpacks is listed first (WriteEclipseFiles); an archive refused by IsArchiveContained is
-  // logged and passed over. Once all are unpacked the list holds this install's files only, and
-  // what an earlier install's list had besides is deleted. An archive the Java runtime did not
-  // unpack completely is logged, what it unpacked is deleted and later languages are not tried: the
-  // plug-in goes on without that help. False only when the list could not be written: the plug-in
-  // could not be removed whole.
+  // The help files and the Eclipse help of the plug-in (plugin/HelpInstall.h), its files copied
+  // as the install copies the others.
+  zel::plugin::HelpInstall Help() const;
+  // Unpacks the Eclipse help (HelpInstall::InstallEclipseHelp); a plug-in without a usable
+  // EclipseDirName goes on without it. False only when what it unpacked could not be listed: the
+  // plug-in could not be removed whole.
   bool InstallEclipseHelp();
-  // Runs the jar tool of the client's Java runtime on `archive` in the Eclipse plug-ins directory;
-  // false (logged) when it could not be started, or ended with another exit code than 0 or one that
-  // cannot be read.
-  bool UnpackHelpArchive(const std::wstring& archive) const;
   void InstallJavaFiles(const std::wstring& catalogue) const;
   // Copies the plug-in's catalogue section into <m_strInstallPath>\PLUGIN.INI, over what it holds
   // (kAdd) or in its place (kReplace). False, logged, when the section could not be read or a line
@@ -498,16 +491,6 @@ private:
   // has none. False when it cannot be read (`error`).
   bool ReadSectionLines(const std::wstring& file, std::vector<std::wstring>& lines,
                         std::uint32_t& error) const;
-  // Whether the archive at `path` may be unpacked: a zip archive that reads as the same entries
-  // every way (platform ListArchiveEntries), no entry that leads out of the directory it is
-  // unpacked in, is a link or has a name the list cannot keep as itself, and a declared unpacked
-  // size within HelpArchiveLimit and the free space of the Eclipse plug-ins directory. `files`:
-  // its entries as the list keeps them, each once. A refusal is logged.
-  bool IsArchiveContained(const std::wstring& path, std::vector<std::wstring>& files) const;
-  bool FitsHelpArchive(const std::wstring& path, std::uint64_t size) const;
-  // The largest unpacked size of one help archive: the DWORD "MaxHelpArchiveMB" (megabytes) of
-  // HKLM\<CinReg::kInstallerKey>, else kDefaultMaxHelpArchiveMB.
-  std::uint64_t HelpArchiveLimit() const;
   // ==== end of installing ====
 
   // ==== the list of what the plug-in owns (KeptListFile.cpp, plugin/KeptList.h) ====
