@@ -3,6 +3,7 @@
 // earlier install of the plug-in came from (zelpreviousplugins.ini).
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/KeptListFile.h"
 #include "plugin/SafeNames.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
@@ -237,7 +238,8 @@ bool zelPlugin::IsUnfinished() {
   // Only this tool's installs write the list of counted files, and they write it before anything
   // is laid down: a record without one (an older tool's, or someone's edit) is left as it is.
   wchar_t probe[4] = {};
-  return pf::Sys().getProfileSection(CountedFilesSection().c_str(), probe, 4, KeptListPath()) != 0;
+  const zel::plugin::KeptListFile kept(*this);
+  return pf::Sys().getProfileSection(kept.CountedFilesSection().c_str(), probe, 4, kept.KeptListPath()) != 0;
 }
 
 bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {
