@@ -411,6 +411,12 @@ private:
   // The identifier names the record's key: one that could reach another key is logged and used
   // for nothing.
   bool HasRecordKeyName() const;
+  // One value of the record: its name, the field it is read into and written from, and what the
+  // write does besides (Record.cpp).
+  struct RecordValue;
+  // The record's values in the order they are written and read, bound to this object's fields: the
+  // one table the read and the write share, so that neither can leave out a value of the other.
+  std::vector<RecordValue> RecordValues();
   // False when a value could not be written.
   bool WriteUninstallProgram(CinReg& record, const std::wstring& directory);
   // Before a first install lays anything down: a record at "Installed" 0 that names the plug-in
