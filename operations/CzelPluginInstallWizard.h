@@ -11,6 +11,7 @@
 //                                  CzelPluginStatusInstall::Create);
 //   ShowWizard(wizard);          // not for MODE_SILENT
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "operations/ScanProgress.h"
 #include "operations/Selection.h"
 #include "operations/WizardMode.h"
+#include "plugin/PluginId.h"
 #include "support/Clogger.h"
 
 class zelPlugin;
@@ -94,9 +96,10 @@ private:
   // Whether `directory` holds a SETUP.INI; a directory that cannot be searched is logged with the
   // error code.
   bool HasDescriptor(zel::platform::FileFinder& probe, const std::wstring& directory) const;
-  // False, with a log line, for a directory name that is not one plain name.
-  bool IsUsableName(const std::wstring& name) const;
-  void AddScannedPlugin(const std::wstring& name, const std::wstring& directory);
+  // The directory name as the plug-in's identifier; nullopt, with a log line, for a name that is not
+  // one plain name.
+  std::optional<zel::plugin::PluginId> UsableName(const std::wstring& name) const;
+  void AddScannedPlugin(const zel::plugin::PluginId& id, const std::wstring& directory);
 
   PluginCollection m_plugins;
   // What the operations of this run share; holds a reference to m_plugins, made before it.

@@ -9,7 +9,7 @@
 #include "platform/FileFinder.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "plugin/SafeNames.h"
+#include "plugin/PluginId.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Format.h"
@@ -111,18 +111,20 @@ void SilentInstaller::SilentLine(const std::wstring& line, std::uint64_t& budget
   }
   // The identifier names directories, a registry key and a catalogue section, as a scanned
   // directory name does.
-  if (!zel::plugin::IsSafeIdentifier(id)) {
+  const std::optional<zel::plugin::PluginId> checked = zel::plugin::PluginId::Make(id);
+  if (!checked) {
     Log(L"Plugin identifier %s in ZELSILENTPLG.INI is not a plain plug-in name; the line is ignored", id);
     return;
   }
   if (install) {
-    SilentInstallOne(id, budget);
+    SilentInstallOne(*checked, budget);
   } else {
-    SilentUninstall(id);
+    SilentUninstall(*checked);
   }
 }
 
-void SilentInstaller::SilentUninstall(const std::wstring& id) {
+void SilentInstaller::SilentUninstall(const zel::plugin::PluginId& checked) {
+  const std::wstring& id = checked.Text();
   zelPlugin plugin(id, kUninstallSource);
   Log(L"Plugins to uninstall %s", plugin.GetId());
   // An install or removal that stopped half way is finished too.
@@ -153,7 +155,8 @@ std::wstring SilentInstaller::LocateSilentPlugin(const std::wstring& id, bool& f
   return {};
 }
 
-void SilentInstaller::SilentInstallOne(const std::wstring& id, std::uint64_t& budget) {
+void SilentInstaller::SilentInstallOne(const zel::plugin::PluginId& checked, std::uint64_t& budget) {
+  const std::wstring& id = checked.Text();
   bool fromProductData = false;
   const std::wstring directory = LocateSilentPlugin(id, fromProductData);
   if (directory.empty()) {

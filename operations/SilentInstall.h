@@ -9,6 +9,10 @@
 
 #include "support/Clogger.h"
 
+namespace zel::plugin {
+class PluginId;
+}
+
 namespace zel::operations {
 
 class RunContext;
@@ -25,8 +29,8 @@ public:
 private:
   // `budget` is the free space left for the plug-ins still to be installed.
   void SilentLine(const std::wstring& line, std::uint64_t& budget);
-  void SilentUninstall(const std::wstring& id);
-  void SilentInstallOne(const std::wstring& id, std::uint64_t& budget);
+  void SilentUninstall(const zel::plugin::PluginId& id);
+  void SilentInstallOne(const zel::plugin::PluginId& id, std::uint64_t& budget);
   // The plug-in's directory in the product-data tree, else in the user-data tree; empty, with a
   // log line, when neither has it. `fromProductData` tells which tree it came from.
   std::wstring LocateSilentPlugin(const std::wstring& id, bool& fromProductData);

@@ -54,7 +54,7 @@ enum class RecordStep {
 } // namespace
 
 bool zelPlugin::HasRecordKeyName() const {
-  if (zel::plugin::IsSafeIdentifier(m_strId)) return true;
+  if (m_id) return true;
   Log(L"Plugin identifier %s is not a plain directory name; its registry record is not used", m_strId);
   return false;
 }

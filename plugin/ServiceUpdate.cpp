@@ -82,7 +82,7 @@ bool zelPlugin::OffersServiceUpdate() const {
 bool zelPlugin::ApplyServiceUpdate() {
   // The identifier names the plug-in's directory and catalogue section: one that could reach
   // another place is used for nothing.
-  if (!zel::plugin::IsSafeIdentifier(m_strId)) {
+  if (!m_id) {
     Fail(L"Plugin identifier %s is not a plain directory name; the plug-in is not updated", m_strId);
     m_bUpdatedNow = false;
     return false;

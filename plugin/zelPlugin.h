@@ -22,10 +22,12 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plugin/Outcome.h"
+#include "plugin/PluginId.h"
 #include "support/Clogger.h"
 
 class CinReg;
@@ -522,6 +524,9 @@ private:
 
 private:
   std::wstring m_strId;
+  // m_strId checked once, as the object is made (it never changes): nullopt when it is not a
+  // usable identifier, which then names no path, registry key or catalogue section.
+  std::optional<zel::plugin::PluginId> m_id = zel::plugin::PluginId::Make(m_strId);
   std::wstring m_strSourceDir;
   std::wstring m_strVendorID;
   std::wstring m_strLumenMinRelease;
