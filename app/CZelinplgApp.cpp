@@ -6,8 +6,8 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
+#include "plugin/PluginId.h"
 #include "plugin/ShellProcess.h"
-#include "plugin/SafeNames.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
 #include "support/Settings.h"
@@ -169,18 +169,19 @@ void CZelinplgApp::UninstallOne(const CCmdLine& cmdLine) {
   const std::wstring name = cmdLine.GetSwitchValue(L"/REMOVE");
   // The name becomes the plug-in's identifier, and with it the directories the uninstall deletes:
   // anything but one plain name could lead that delete elsewhere.
-  if (!zel::plugin::IsSafeIdentifier(name)) {
+  const std::optional<zel::plugin::PluginId> id = zel::plugin::PluginId::Make(name);
+  if (!id) {
     Log(L"Plugin name %s is not a plain plug-in name; nothing is uninstalled", name);
     return;
   }
   bool exists = false;
   {
-    CinReg plugin(std::wstring(CinReg::kPluginRoot) + L"\\" + name, kKeyRead, kHkeyLocalMachine);
+    CinReg plugin(std::wstring(CinReg::kPluginRoot) + L"\\" + id->Text(), kKeyRead, kHkeyLocalMachine);
     exists = plugin.GetStatus() == zel::platform::err::kSuccess;
   }
   if (!exists) return;
-  Log(L"Plugins to uninstall %s", name);
-  m_operations.UninstallPlugin(name);
+  Log(L"Plugins to uninstall %s", id->Text());
+  m_operations.UninstallPlugin(id->Text());
 }
 
 void CZelinplgApp::RemoveProduct() {

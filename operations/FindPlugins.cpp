@@ -8,7 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/PluginFiles.h"
-#include "plugin/SafeNames.h"
+#include "plugin/PluginId.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
 
@@ -112,13 +112,15 @@ void CzelPluginInstallWizard::ScanProductData(FileFinder& locations, FileFinder&
       (HoldsAfterStart(pattern, kProductFirst) ? kProductFirst : kProductSecond);
   do {
     const std::wstring name = locations.FileName();
-    if (IsDotEntry(name) || IsNeverFromProductData(name) || !IsUsableName(name)) continue;
+    if (IsDotEntry(name) || IsNeverFromProductData(name)) continue;
+    const std::optional<zel::plugin::PluginId> id = UsableName(name);
+    if (!id) continue;
     const std::wstring candidateA = ReplaceStars(rebuilt, name);
     const std::wstring candidateB = ReplaceStars(pattern, name);
     if (HasDescriptor(probe, candidateA)) {
-      AddScannedPlugin(name, candidateA);
+      AddScannedPlugin(*id, candidateA);
     } else if (candidateB != candidateA && HasDescriptor(probe, candidateB)) {
-      AddScannedPlugin(name, candidateB);
+      AddScannedPlugin(*id, candidateB);
     }
   } while (locations.Next());
 }
@@ -137,9 +139,11 @@ void CzelPluginInstallWizard::ScanUserData(FileFinder& locations, FileFinder& pr
       RebuildRoot(g_strSrcDir) + (HoldsAfterStart(pattern, kUserFirst) ? kUserFirst : kUserSecond);
   do {
     const std::wstring name = locations.FileName();
-    if (IsDotEntry(name) || !IsUsableName(name)) continue;
+    if (IsDotEntry(name)) continue;
+    const std::optional<zel::plugin::PluginId> id = UsableName(name);
+    if (!id) continue;
     const std::wstring directory = ReplaceStars(rebuilt, name);
-    if (HasDescriptor(probe, directory)) AddScannedPlugin(name, directory);
+    if (HasDescriptor(probe, directory)) AddScannedPlugin(*id, directory);
   } while (locations.Next());
 }
 
@@ -157,16 +161,15 @@ bool CzelPluginInstallWizard::HasDescriptor(FileFinder& probe, const std::wstrin
   return false;
 }
 
-bool CzelPluginInstallWizard::IsUsableName(const std::wstring& name) const {
+std::optional<zel::plugin::PluginId> CzelPluginInstallWizard::UsableName(const std::wstring& name) const {
   // The name becomes part of paths, registry keys and the catalogue; a name the host's file
   // system allows but Windows does not (a separator, a trailing dot) could reach another place.
-  if (zel::plugin::IsSafeIdentifier(name)) return true;
-  Log(L"Plugin directory %s is not a plain directory name and is skipped", name);
-  return false;
+  std::optional<zel::plugin::PluginId> id = zel::plugin::PluginId::Make(name);
+  if (!id) Log(L"Plugin directory %s is not a plain directory name and is skipped", name);
+  return id;
 }
 
-void CzelPluginInstallWizard::AddScannedPlugin(const std::wstring& name,
-                                               const std::wstring& directory) {
-  m_plugins.Add(std::make_unique<zelPlugin>(name, directory));
+void CzelPluginInstallWizard::AddScannedPlugin(const zel::plugin::PluginId& id, const std::wstring& directory) {
+  m_plugins.Add(std::make_unique<zelPlugin>(id.Text(), directory));
   Log(L"%s", directory);
 }

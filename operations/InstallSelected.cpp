@@ -1,6 +1,5 @@
-// The install of the user's selection: when the selection page is left, the PC is made to match its
-// check list. Checked plug-ins that are missing are installed (during a major upgrade those that
-// were on the PC before it are reinstalled as well), unchecked ones that are installed are removed.
+#include "operations/InstallSelected.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,13 +7,16 @@
 #include <vector>
 
 #include "framework/Framework.h"
-#include "operations/CzelPluginInstallWizard.h"
+#include "operations/RunContext.h"
+#include "operations/ScanProgress.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
 #include "support/StringIds.h"
+
+namespace zel::operations {
 
 namespace pf = zel::platform;
 
@@ -28,11 +30,11 @@ using zel::plugin::Ending;
 
 } // namespace
 
-std::vector<bool> CzelPluginInstallWizard::ActingEntries(const Selection& selection) const {
+std::vector<bool> ActingEntries(const PluginCollection& plugins, const Selection& selection) {
   // The entry that decides for each identifier, by position in the selection.
   std::map<std::wstring, std::size_t, zel::text::NoCaseLess> deciding;
   for (std::size_t i = 0; i < selection.size(); ++i) {
-    const std::wstring& id = GetPlugin(selection[i].item)->GetId();
+    const std::wstring& id = plugins.GetAt(selection[i].item)->GetId();
     const auto [at, added] = deciding.emplace(id, i);
     // A checked twin takes over from an unchecked one seen before it: a plug-in the user wants is
     // never removed because its other copy was left unchecked.
@@ -43,37 +45,36 @@ std::vector<bool> CzelPluginInstallWizard::ActingEntries(const Selection& select
   return acting;
 }
 
-std::uint64_t CzelPluginInstallWizard::RequiredSpace(const Selection& selection) const {
-  const std::vector<bool> acting = ActingEntries(selection);
+std::uint64_t RequiredSpace(const PluginCollection& plugins, const Selection& selection) {
+  const std::vector<bool> acting = ActingEntries(plugins, selection);
   std::uint64_t required = 0;
   for (std::size_t i = 0; i < selection.size(); ++i) {
     if (!acting[i] || !selection[i].checked) continue;
-    zelPlugin* plugin = GetPlugin(selection[i].item);
+    zelPlugin* plugin = plugins.GetAt(selection[i].item);
     if (!plugin->IsInstalled()) required += plugin->GetRequiredSpace();
   }
   return required;
 }
 
-void CzelPluginInstallWizard::InstallSelected(const Selection& selection, zel::fw::Window* owner) {
+void SelectionInstall::Install(const Selection& selection, zel::fw::Window* owner) {
   // Taken from the final check states before anything is written: a selection that names no
   // plug-in of the collection stops here.
-  const std::uint64_t required = RequiredSpace(selection);
+  const std::uint64_t required = RequiredSpace(m_run.Plugins(), selection);
   g_dwRequiredSpace = required;
   WriteProcessJreg();
-  const std::vector<bool> acting = ActingEntries(selection);
+  const std::vector<bool> acting = ActingEntries(m_run.Plugins(), selection);
   if (!ConfirmSpace(required, owner)) {
-    m_bCancelled = true;
-    m_outcomes.SetCancelled();
+    m_run.SetCancelled();
     NoteCancelled(selection, acting);
-    m_outcomes.WriteClosingLines(*this, m_firstOutcome);
+    m_run.WriteClosingLines();
     return;
   }
 
   const std::unique_ptr<InstallProgress> progress =
-      OpenInstallProgress(owner, static_cast<int>(selection.size()));
+      m_run.OpenInstallProgress(owner, static_cast<int>(selection.size()));
   for (std::size_t i = 0; i < selection.size(); ++i) {
     progress->StepIt();
-    zelPlugin& plugin = *GetPlugin(selection[i].item);
+    zelPlugin& plugin = *m_run.GetPlugin(selection[i].item);
     if (!acting[i]) {
       Log(L"Plugin %s is offered twice; the entry from %s is passed over", plugin.GetId(),
           plugin.GetSourceDir());
@@ -85,27 +86,27 @@ void CzelPluginInstallWizard::InstallSelected(const Selection& selection, zel::f
       InstallChecked(plugin, *progress, owner);
     }
   }
-  m_outcomes.WriteClosingLines(*this, m_firstOutcome);
+  m_run.WriteClosingLines();
 }
 
-void CzelPluginInstallWizard::NoteCancelled(const Selection& selection, const std::vector<bool>& acting) const {
+void SelectionInstall::NoteCancelled(const Selection& selection, const std::vector<bool>& acting) const {
   for (std::size_t i = 0; i < selection.size(); ++i) {
     if (!acting[i]) continue;
-    zelPlugin& plugin = *GetPlugin(selection[i].item);
+    zelPlugin& plugin = *m_run.GetPlugin(selection[i].item);
     const bool installed = plugin.IsInstalled();
-    if (selection[i].checked && (!installed || g_bMajorUpgrade)) Note(plugin.GetId(), Action::kInstall, Ending::kCancelled);
+    if (selection[i].checked && (!installed || g_bMajorUpgrade)) m_run.Note(plugin.GetId(), Action::kInstall, Ending::kCancelled);
     if (!selection[i].checked && (installed || plugin.IsUnfinished()))
-      Note(plugin.GetId(), Action::kUninstall, Ending::kCancelled);
+      m_run.Note(plugin.GetId(), Action::kUninstall, Ending::kCancelled);
   }
 }
 
-void CzelPluginInstallWizard::WriteProcessJreg() const {
+void SelectionInstall::WriteProcessJreg() const {
   // Left for the client product's own setup; nothing here reads it back.
   CinReg install(kInstallKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
   install.WriteDword(kProcessJreg, 1);
 }
 
-bool CzelPluginInstallWizard::ConfirmSpace(std::uint64_t required, zel::fw::Window* owner) const {
+bool SelectionInstall::ConfirmSpace(std::uint64_t required, zel::fw::Window* owner) const {
   for (;;) {
     std::uint64_t free = 0;
     if (const pf::ErrorCode rc = pf::Sys().getDiskFreeSpace(g_strInstallPath, free); rc != 0) {
@@ -116,7 +117,7 @@ bool CzelPluginInstallWizard::ConfirmSpace(std::uint64_t required, zel::fw::Wind
     }
     if (free >= required) return true;
     const zel::fw::Answer answer = zel::fw::MessageBox(owner, zel::fw::resources::LoadString(IDS_NO_SPACE),
-                                                       m_strTitle, zel::fw::Buttons::kRetryCancel);
+                                                       m_run.GetTitle(), zel::fw::Buttons::kRetryCancel);
     if (answer != zel::fw::Answer::kRetry) {
       Log(L"The selected plug-ins need %llu bytes on %s and %llu are free: the user cancelled the installation, "
           L"nothing was installed or removed",
@@ -126,35 +127,35 @@ bool CzelPluginInstallWizard::ConfirmSpace(std::uint64_t required, zel::fw::Wind
   }
 }
 
-void CzelPluginInstallWizard::RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress,
+void SelectionInstall::RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress,
                                               zel::fw::Window* owner) const {
   // An install that stopped half way shows unchecked: left so, what it laid down goes.
   if (!plugin.IsInstalled() && !plugin.IsUnfinished()) return;
   progress.SetText(zel::fw::resources::LoadStringWithName(IDS_UNINSTALLING, plugin.GetId()));
   const bool removed = plugin.Uninstall();
-  Note(plugin, Action::kUninstall);
+  m_run.Note(plugin, Action::kUninstall);
   if (removed) return;
   Log(L"Unable to uninstall plugin %s", plugin.GetId());
   ReportRemoval(plugin, progress, owner);
 }
 
-void CzelPluginInstallWizard::ReportRemoval(const zelPlugin& plugin, InstallProgress& progress,
+void SelectionInstall::ReportRemoval(const zelPlugin& plugin, InstallProgress& progress,
                                             zel::fw::Window* owner) const {
   zel::fw::Window* boxOwner = progress.AsOwner() ? progress.AsOwner() : owner;
   zel::fw::MessageBox(boxOwner, zel::fw::resources::LoadStringWithName(IDS_NOT_REMOVED, plugin.GetId()),
-                      m_strTitle, zel::fw::Buttons::kOk);
+                      m_run.GetTitle(), zel::fw::Buttons::kOk);
 }
 
-void CzelPluginInstallWizard::UpgradeChecked(zelPlugin& plugin, InstallProgress& progress,
+void SelectionInstall::UpgradeChecked(zelPlugin& plugin, InstallProgress& progress,
                                              zel::fw::Window* owner) const {
   // A listed plug-in is reinstalled from the source recorded for it before the upgrade.
   const bool listed = plugin.ReadPreviousSource();
   if (!listed && plugin.IsInstalled()) return;
   ReclaimCatalogue(plugin);
   if (plugin.IsBlocked()) {
-    if (!LogUncheckedDependencies(plugin))
+    if (!m_run.LogUncheckedDependencies(plugin))
       Log(L"The plugin %s has dependencies that cannot be met and will not be upgraded", plugin.GetId());
-    Note(plugin.GetId(), Action::kInstall, Ending::kFailed, zel::operations::BlockedReason(plugin));
+    m_run.Note(plugin.GetId(), Action::kInstall, Ending::kFailed, BlockedReason(plugin));
     return;
   }
   Log(L"Installing: %s", plugin.GetId());
@@ -164,20 +165,20 @@ void CzelPluginInstallWizard::UpgradeChecked(zelPlugin& plugin, InstallProgress&
   }
 }
 
-void CzelPluginInstallWizard::InstallChecked(zelPlugin& plugin, InstallProgress& progress,
+void SelectionInstall::InstallChecked(zelPlugin& plugin, InstallProgress& progress,
                                              zel::fw::Window* owner) const {
   if (plugin.IsInstalled()) {
     Log(L"Plugin %s already installed on PC", plugin.GetId());
-    Note(plugin.GetId(), Action::kInstall, Ending::kAlreadySo);
+    m_run.Note(plugin.GetId(), Action::kInstall, Ending::kAlreadySo);
     return;
   }
   ReclaimCatalogue(plugin);
   Log(L"Installing: %s", plugin.GetId());
   progress.SetText(zel::fw::resources::LoadStringWithName(IDS_INSTALLING, plugin.GetId()));
   if (plugin.IsBlocked()) {
-    if (!LogUncheckedDependencies(plugin))
+    if (!m_run.LogUncheckedDependencies(plugin))
       Log(L"The plugin %s has dependencies that cannot be met and will not be installed", plugin.GetId());
-    Note(plugin.GetId(), Action::kInstall, Ending::kFailed, zel::operations::BlockedReason(plugin));
+    m_run.Note(plugin.GetId(), Action::kInstall, Ending::kFailed, BlockedReason(plugin));
     return;
   }
   if (!InstallOrReport(plugin, progress, owner)) {
@@ -185,19 +186,11 @@ void CzelPluginInstallWizard::InstallChecked(zelPlugin& plugin, InstallProgress&
   }
 }
 
-bool CzelPluginInstallWizard::LogUncheckedDependencies(const zelPlugin& plugin) const {
-  const std::uint32_t rc = plugin.GetDependencyCheckError();
-  if (rc == 0) return false;
-  Log(L"Plug-in %s cannot be installed now: the registry could not be read to check its dependencies, rc= %d",
-      plugin.GetId(), rc);
-  return true;
-}
-
-void CzelPluginInstallWizard::ReclaimCatalogue(zelPlugin& plugin) const {
+void SelectionInstall::ReclaimCatalogue(zelPlugin& plugin) const {
   // Twins share the catalogue section of their identifier, and the one read last holds it: read
   // this one again so that its install copies the files of its own descriptor.
-  for (int i = 0; i < GetPluginCount(); ++i) {
-    const zelPlugin* other = GetPlugin(i);
+  for (int i = 0; i < m_run.GetPluginCount(); ++i) {
+    const zelPlugin* other = m_run.GetPlugin(i);
     if (other == &plugin || !zel::text::EqualsNoCase(other->GetId(), plugin.GetId())) continue;
     Log(L"Plugin %s is offered from two directories; its descriptor is read again from %s",
         plugin.GetId(), plugin.GetSourceDir());
@@ -206,10 +199,10 @@ void CzelPluginInstallWizard::ReclaimCatalogue(zelPlugin& plugin) const {
   }
 }
 
-bool CzelPluginInstallWizard::InstallOrReport(zelPlugin& plugin, InstallProgress& progress,
+bool SelectionInstall::InstallOrReport(zelPlugin& plugin, InstallProgress& progress,
                                               zel::fw::Window* owner) const {
   const bool installed = plugin.Install();
-  Note(plugin, Action::kInstall);
+  m_run.Note(plugin, Action::kInstall);
   if (installed) return true;
   // Installed whole but for the program after it: the box must not say it is not there.
   const bool programFailed = plugin.GetOutcome().ending == Ending::kPartly;
@@ -217,6 +210,8 @@ bool CzelPluginInstallWizard::InstallOrReport(zelPlugin& plugin, InstallProgress
   zel::fw::MessageBox(boxOwner,
                       zel::fw::resources::LoadStringWithName(programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_INSTALLED,
                                                              plugin.GetId()),
-                      m_strTitle, zel::fw::Buttons::kOk);
+                      m_run.GetTitle(), zel::fw::Buttons::kOk);
   return false;
 }
+
+} // namespace zel::operations

@@ -2,7 +2,7 @@
 
 #include "platform/FileFinder.h"
 #include "platform/Platform.h"
-#include "plugin/SafeNames.h"
+#include "plugin/PluginId.h"
 #include "support/CinReg.h"
 #include "support/Clogger.h"
 #include "support/Globals.h"
@@ -22,7 +22,7 @@ bool Exists(const std::wstring& path) {
 } // namespace
 
 bool IsUsableRecordName(const std::wstring& name, const Clogger& log) {
-  if (zel::plugin::IsSafeIdentifier(name)) return true;
+  if (zel::plugin::PluginId::Make(name)) return true;
   log.Log(L"Recorded plug-in %s is not a usable plug-in name and is skipped", name);
   return false;
 }

@@ -1,19 +1,21 @@
-// The silent install: the plug-ins an administrator lists in ZELSILENTPLG.INI are installed (YES)
-// or uninstalled (NO) without a window, each line on its own, and every outcome is logged.
+#include "operations/SilentInstall.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "operations/CzelPluginInstallWizard.h"
+#include "operations/RunContext.h"
 #include "platform/FileFinder.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "plugin/SafeNames.h"
+#include "plugin/PluginId.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Format.h"
 #include "support/Globals.h"
+
+namespace zel::operations {
 
 namespace pf = zel::platform;
 using zel::plugin::Action;
@@ -77,7 +79,7 @@ std::wstring FindInTree(const std::wstring& drive, const wchar_t* first, const w
 
 } // namespace
 
-bool CzelPluginInstallWizard::SilentInstall() {
+bool SilentInstaller::Run() {
   const std::vector<std::wstring> lines = ReadListSection(g_strSilentIni + kListName);
   if (lines.empty()) return false;
 
@@ -93,7 +95,7 @@ bool CzelPluginInstallWizard::SilentInstall() {
   return true;
 }
 
-void CzelPluginInstallWizard::SilentLine(const std::wstring& line, std::uint64_t& budget) {
+void SilentInstaller::SilentLine(const std::wstring& line, std::uint64_t& budget) {
   const std::size_t equals = line.find(L'=');
   // A line longer than the line buffer is refused whole: a cut one could name another plug-in.
   if (equals == 0 || line.size() > kMaxLine) {
@@ -109,30 +111,32 @@ void CzelPluginInstallWizard::SilentLine(const std::wstring& line, std::uint64_t
   }
   // The identifier names directories, a registry key and a catalogue section, as a scanned
   // directory name does.
-  if (!zel::plugin::IsSafeIdentifier(id)) {
+  const std::optional<zel::plugin::PluginId> checked = zel::plugin::PluginId::Make(id);
+  if (!checked) {
     Log(L"Plugin identifier %s in ZELSILENTPLG.INI is not a plain plug-in name; the line is ignored", id);
     return;
   }
   if (install) {
-    SilentInstallOne(id, budget);
+    SilentInstallOne(*checked, budget);
   } else {
-    SilentUninstall(id);
+    SilentUninstall(*checked);
   }
 }
 
-void CzelPluginInstallWizard::SilentUninstall(const std::wstring& id) {
+void SilentInstaller::SilentUninstall(const zel::plugin::PluginId& checked) {
+  const std::wstring& id = checked.Text();
   zelPlugin plugin(id, kUninstallSource);
   Log(L"Plugins to uninstall %s", plugin.GetId());
   // An install or removal that stopped half way is finished too.
   if (!plugin.IsInstalled() && !plugin.IsUnfinished()) {
-    Note(id, Action::kUninstall, Ending::kAlreadySo);
+    m_run.Note(id, Action::kUninstall, Ending::kAlreadySo);
     return;
   }
   if (!plugin.Uninstall()) Log(L"Unable to uninstall plugin %s", plugin.GetId());
-  Note(plugin, Action::kUninstall);
+  m_run.Note(plugin, Action::kUninstall);
 }
 
-std::wstring CzelPluginInstallWizard::LocateSilentPlugin(const std::wstring& id, bool& fromProductData) {
+std::wstring SilentInstaller::LocateSilentPlugin(const std::wstring& id, bool& fromProductData) {
   // Only the drive of the source is used: a UNC source finds nothing.
   const std::wstring drive = g_strSrcDir.substr(0, 2);
   pf::ErrorCode rc = 0;
@@ -151,38 +155,39 @@ std::wstring CzelPluginInstallWizard::LocateSilentPlugin(const std::wstring& id,
   return {};
 }
 
-void CzelPluginInstallWizard::SilentInstallOne(const std::wstring& id, std::uint64_t& budget) {
+void SilentInstaller::SilentInstallOne(const zel::plugin::PluginId& checked, std::uint64_t& budget) {
+  const std::wstring& id = checked.Text();
   bool fromProductData = false;
   const std::wstring directory = LocateSilentPlugin(id, fromProductData);
   if (directory.empty()) {
-    Note(id, Action::kInstall, Ending::kFailed, L"it was not found in the Source Directory");
+    m_run.Note(id, Action::kInstall, Ending::kFailed, L"it was not found in the Source Directory");
     return;
   }
 
   zelPlugin plugin(id, directory);
   if (plugin.IsInstalled()) {
-    Note(id, Action::kInstall, Ending::kAlreadySo);
+    m_run.Note(id, Action::kInstall, Ending::kAlreadySo);
     return;
   }
   plugin.ReadSetupIni();
   if (plugin.IsBlocked()) {
-    if (!LogUncheckedDependencies(plugin))
+    if (!m_run.LogUncheckedDependencies(plugin))
       Log(L"Plug-in %s cannot be installed because it has dependencies, check dependency.txt file in %s",
           plugin.GetId(), g_strInstallPath);
-    Note(id, Action::kInstall, Ending::kFailed, zel::operations::BlockedReason(plugin));
+    m_run.Note(id, Action::kInstall, Ending::kFailed, BlockedReason(plugin));
     return;
   }
   const std::uint64_t required = plugin.GetRequiredSpace();
   if (budget < required) {
     Log(L"Not enough space to install plug-in %s", plugin.GetId());
-    Note(id, Action::kInstall, Ending::kFailed,
+    m_run.Note(id, Action::kInstall, Ending::kFailed,
          zel::support::Format(L"it needs %llu bytes and %llu are left free on %s", required, budget, g_strInstallPath));
     return;
   }
   // Taken whatever the install does: a failed one may have laid down part of its files.
   budget -= required;
   const bool installed = plugin.Install();
-  Note(plugin, Action::kInstall);
+  m_run.Note(plugin, Action::kInstall);
   if (installed) {
     Log(L"Plug-in %s was installed successfully", plugin.GetId());
   } else if (fromProductData) {
@@ -191,3 +196,5 @@ void CzelPluginInstallWizard::SilentInstallOne(const std::wstring& id, std::uint
     Log(L"Plug-in %s was not installed check previous errors", plugin.GetId());
   }
 }
+
+} // namespace zel::operations

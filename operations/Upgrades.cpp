@@ -1,14 +1,12 @@
-// The upgrades after a new release of the client: the major upgrade reinstalls every recorded
-// plug-in whose source now holds a newer version, the minor upgrade then applies the service
-// updates. Both work from the sources the records name, never from the run's command line, except
-// that a source that cannot be read is looked for on the drive of the run's source when it has one.
+#include "operations/Upgrades.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/Framework.h"
-#include "operations/CzelPluginInstallWizard.h"
+#include "operations/RunContext.h"
 #include "operations/RecordedPlugins.h"
 #include "operations/SavedCatalogue.h"
 #include "platform/Platform.h"
@@ -18,6 +16,8 @@
 #include "support/Format.h"
 #include "support/Globals.h"
 #include "support/StringIds.h"
+
+namespace zel::operations {
 
 namespace {
 
@@ -33,10 +33,10 @@ void ShowWorkingOn(InstallProgress& progress, const std::wstring& name, bool upg
 
 } // namespace
 
-void CzelPluginInstallWizard::MajorUpgrade() {
+void Upgrades::MajorUpgrade() {
   CinReg root(zel::platform::kHkeyLocalMachine, zel::platform::kKeyAllAccess, nullptr);
   // The wizard has no window yet: the progress window stands alone.
-  const std::unique_ptr<InstallProgress> progress = OpenInstallProgress(zel::fw::kDesktop, 1);
+  const std::unique_ptr<InstallProgress> progress = m_run.OpenInstallProgress(zel::fw::kDesktop, 1);
   // The catalogue starts afresh, as a scan starts it: every plug-in this upgrade works on has its
   // descriptor read again, and one it does not read (not installed, source gone) is later removed
   // from the list its install kept. Left in place, the sections of an earlier run would be
@@ -44,26 +44,26 @@ void CzelPluginInstallWizard::MajorUpgrade() {
   (void)zel::platform::Sys().deleteFile(zel::plugin::CataloguePath()); // may well be missing
   // Taken whole before the first plug-in is worked on: an uninstall that deletes a record then
   // neither skips nor repeats the plug-ins recorded after it.
-  const std::vector<std::wstring> names = zel::operations::ListRecordedPlugins(root, *this);
+  const std::vector<std::wstring> names = ListRecordedPlugins(root, *this);
   for (const std::wstring& name : names) MajorUpgradeOne(name, *progress);
   if (names.empty()) Log(L"No plugins found to Upgrade (MajorUpgrade)");
 }
 
-std::wstring CzelPluginInstallWizard::UpgradeSource(const std::wstring& name, bool& readable) const {
-  const std::wstring recorded = zel::operations::ReadInstallSource(name);
-  readable = zel::operations::IsSourceReadable(recorded);
+std::wstring Upgrades::UpgradeSource(const std::wstring& name, bool& readable) const {
+  const std::wstring recorded = ReadInstallSource(name);
+  readable = IsSourceReadable(recorded);
   if (readable || g_strSrcDir.empty()) return recorded;
-  const std::wstring found = zel::operations::FindOnSourceDrive(name);
-  if (found.empty() || !zel::operations::IsSourceReadable(found)) return recorded;
+  const std::wstring found = FindOnSourceDrive(name);
+  if (found.empty() || !IsSourceReadable(found)) return recorded;
   Log(L"The source %s of plug-in %s cannot be read; the plug-in is taken from %s", recorded, name, found);
   readable = true;
   return found;
 }
 
-void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallProgress& progress) {
+void Upgrades::MajorUpgradeOne(const std::wstring& name, InstallProgress& progress) {
   bool readable = false;
   const std::wstring source = UpgradeSource(name, readable);
-  zelPlugin* plugin = m_plugins.GetAt(m_plugins.Add(std::make_unique<zelPlugin>(name, source)));
+  zelPlugin* plugin = m_run.Plugins().GetAt(m_run.Plugins().Add(std::make_unique<zelPlugin>(name, source)));
   Log(L"Updating plug-in %s from %s", name, source);
   // A recorded plug-in that is not installed is only passed on; the minor upgrade skips it too.
   // One whose install stopped half way is installed again from its source.
@@ -74,7 +74,7 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
     // plug-in without a descriptor it would be judged blocked and removed.
     Log(L"The source %s of plug-in %s cannot be read; the installed plug-in is left as it is", source, name);
     m_sourceUnreadable.insert(plugin);
-    Note(name, Action::kUpdate, Ending::kFailed,
+    m_run.Note(name, Action::kUpdate, Ending::kFailed,
          zel::support::Format(L"its source %s cannot be read; the installed plug-in is left as it is", source));
     return;
   }
@@ -91,7 +91,7 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
     Log(L"The dependencies of plug-in %s cannot be checked, rc= %d; the installed plug-in is left as it is", name,
         static_cast<int>(plugin->GetDependencyCheckError()));
     m_reinstallFailed.insert(plugin);
-    Note(name, Action::kUpdate, Ending::kFailed, zel::operations::BlockedReason(*plugin));
+    m_run.Note(name, Action::kUpdate, Ending::kFailed, BlockedReason(*plugin));
     return;
   }
   if (plugin->IsBlocked()) {
@@ -99,16 +99,16 @@ void CzelPluginInstallWizard::MajorUpgradeOne(const std::wstring& name, InstallP
     plugin->Uninstall();
     zel::plugin::Outcome outcome = plugin->GetOutcome();
     outcome.action = Action::kDependencyRemoval;
-    outcome.reasons.insert(outcome.reasons.begin(), zel::operations::BlockedReason(*plugin));
-    Note(name, std::move(outcome));
+    outcome.reasons.insert(outcome.reasons.begin(), BlockedReason(*plugin));
+    m_run.Note(name, std::move(outcome));
     return;
   }
   Reinstall(*plugin);
 }
 
-void CzelPluginInstallWizard::Reinstall(zelPlugin& plugin) {
+void Upgrades::Reinstall(zelPlugin& plugin) {
   const bool installed = plugin.Install();
-  Note(plugin, Action::kUpdate);
+  m_run.Note(plugin, Action::kUpdate);
   if (installed) return;
   // Its record keeps the installed version (or the new one, whose program after the install
   // failed): a fix level must not go over either before the plug-in is whole again.
@@ -118,23 +118,23 @@ void CzelPluginInstallWizard::Reinstall(zelPlugin& plugin) {
   zel::fw::MessageBox(zel::fw::kDesktop,
                       zel::fw::resources::LoadStringWithName(programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_INSTALLED,
                                                              plugin.GetId()),
-                      m_strTitle, zel::fw::Buttons::kOk);
+                      m_run.GetTitle(), zel::fw::Buttons::kOk);
   if (!programFailed) Log(L"Plugin %s was not re-installed, see previous messages", plugin.GetId());
 }
 
-void CzelPluginInstallWizard::MinorUpgrade() {
+void Upgrades::MinorUpgrade() {
   // Held open for the length of the updates, as the major upgrade holds it.
   CinReg root(zel::platform::kHkeyLocalMachine, zel::platform::kKeyAllAccess, nullptr);
-  const std::unique_ptr<InstallProgress> progress = OpenInstallProgress(zel::fw::kDesktop, 1);
+  const std::unique_ptr<InstallProgress> progress = m_run.OpenInstallProgress(zel::fw::kDesktop, 1);
   // Each service update adds keys to its plug-in's section: with the catalogue put back section by
   // section, that section is the last one in the file when its keys are added.
   const std::wstring catalogue = zel::plugin::CataloguePath();
-  zel::operations::SavedCatalogue saved;
+  SavedCatalogue saved;
   std::uint32_t error = 0;
   if (!saved.TakeOut(catalogue, error))
     Log(L"The catalogue %s is updated where it lies, rc= %d", catalogue, static_cast<int>(error));
-  for (int i = 0; i < GetPluginCount(); ++i) {
-    zelPlugin* plugin = GetPlugin(i);
+  for (int i = 0; i < m_run.GetPluginCount(); ++i) {
+    zelPlugin* plugin = m_run.GetPlugin(i);
     if (!plugin->IsInstalled()) continue;
     if (m_sourceUnreadable.count(plugin) != 0) {
       Log(L"Plugin %s is not updated, its source %s could not be read", plugin->GetId(),
@@ -149,8 +149,10 @@ void CzelPluginInstallWizard::MinorUpgrade() {
     if (!saved.PutBackThrough(plugin->GetId(), error))
       Log(L"Cannot write the catalogue %s back whole, rc= %d", catalogue, static_cast<int>(error));
     (void)plugin->ServiceUpdate(); // its outcome says how it went
-    Note(*plugin, Action::kUpdate);
+    m_run.Note(*plugin, Action::kUpdate);
   }
   if (!saved.PutBackAll(error))
     Log(L"Cannot write the catalogue %s back whole, rc= %d", catalogue, static_cast<int>(error));
 }
+
+} // namespace zel::operations

@@ -10,10 +10,14 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
+#include "plugin/HelpInstall.h"
 #include "plugin/KeptList.h"
+#include "plugin/KeptListFile.h"
+#include "plugin/OwnedRetirement.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
 #include "plugin/SharedFiles.h"
+#include "plugin/SharedUses.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
 
@@ -53,6 +57,7 @@ bool zelPlugin::CopyLogged(const std::wstring& source, const std::wstring& desti
 }
 
 bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& set, KeptList& owned) {
+  const zel::plugin::SharedUses uses(*this);
   bool ok = true;
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, NumberedKey(set.section, n), entry, catalogue) > 0; ++n) {
@@ -67,14 +72,14 @@ bool zelPlugin::InstallFileSet(const std::wstring& catalogue, const InstallSet& 
     // The plug-in counts each shared file once, however often it is installed again.
     const bool counts = set.shared && !owned.Counts(destination);
     bool foreign = false;
-    if (counts && !PrepareSharedUse(destination, foreign)) {
+    if (counts && !uses.PrepareSharedUse(destination, foreign)) {
       ok = false;
       continue;
     }
     const bool copied = EnsureEntryDirectories(set.directory, entry) &&
                         CopyLogged(m_strSourceDir + L"\\" + entry, destination);
     if (!copied) ok = false;
-    if (copied && counts && !CountSharedUse(destination, foreign, owned)) ok = false;
+    if (copied && counts && !uses.CountSharedUse(destination, foreign, owned)) ok = false;
     // An older copy in the plug-in directory is still applied when the new one could not be copied.
     if (set.registry && !ApplyRegistryFile(destination, RegistryFileUse::kInstall)) ok = false;
   }
@@ -99,7 +104,7 @@ bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t*
       // A help file the user cannot open is a smaller loss than a plug-in without its texts.
       if (!copied && !help) ok = false;
     }
-    if (help) RegisterHelpFile(entry);
+    if (help) Help().RegisterHelpFile(entry);
   }
   return ok;
 }
@@ -115,15 +120,16 @@ zel::plugin::Ending zelPlugin::InstallSteps() {
   const std::wstring directory = root + L"\\" + m_strId;
   m_strInstallPath = directory;
   // What an earlier install (or one that stopped half way) left.
+  const zel::plugin::KeptListFile file(*this);
   KeptList old;
-  (void)ReadKeptList(KeptListPath(), old, true);
-  (void)FinishUseChanges(old);
+  (void)file.ReadKeptList(file.KeptListPath(), old, true);
+  (void)zel::plugin::SharedUses(*this).FinishUseChanges(old);
   // A missing or refused file, a registry file that may not be imported or an uninstall program
   // the plug-in does not lay down refuses the plug-in before anything of it is laid down.
   if (!IsSourceWhole(catalogue, false)) return Ending::kFailed;
   if (!CheckSourceRegistryFiles(catalogue, L"Registry Files")) return Ending::kFailed;
   KeptList next;
-  (void)ReadKeptList(catalogue, next, false);
+  (void)file.ReadKeptList(catalogue, next, false);
   // An install lays down no service file: a list the catalogue holds from an update is not this.
   next = zel::plugin::WithServiceSets(next, {});
   if (!IsUninstallProgramLaidDown(next)) return Ending::kFailed;
@@ -151,17 +157,19 @@ zel::plugin::Ending zelPlugin::InstallSteps() {
   KeptList owned = zel::plugin::Union(old, next);
   // The counted files first: a list without them would read as one from before counts were kept,
   // which counted every shared file it names.
-  if (!WriteCountedFiles(owned) || !KeepCatalogueSection(catalogue, KeptSection::kAdd) || !WriteKeptSets(owned))
+  if (!file.WriteCountedFiles(owned) || !KeepCatalogueSection(catalogue, KeptSection::kAdd) ||
+      !file.WriteKeptSets(owned))
     return Ending::kFailed;
 
   if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PreUpgradeProgram" : L"PreInstallProgram")) return Ending::kFailed;
 
+  zel::plugin::OwnedRetirement retirement(*this);
   bool ok = true;
   bool takenBack = false;
   for (const InstallSet& set : sets) {
     // What the earlier version's registry files added goes before the new ones are imported: a
     // value or key the new version no longer sets must not stay behind.
-    if (set.registry) takenBack = TakeBackRegistryValues(old, next, true);
+    if (set.registry) takenBack = retirement.TakeBackRegistryValues(old, next, true);
     if (!InstallFileSet(catalogue, set, owned)) ok = false;
   }
   if (!InstallLanguageSet(catalogue, L"MRI Files")) ok = false;
@@ -182,8 +190,9 @@ zel::plugin::Ending zelPlugin::InstallSteps() {
   // Whole now: what only the earlier version had goes, and the list says what this one owns.
   // What only the earlier version had goes while the list still names it, so that a run that stops
   // before the list is rewritten finds it again.
-  const KeptList retired = Retired(owned, next);
-  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !WriteKeptSets(retired)) return Ending::kFailed;
+  const KeptList retired = retirement.Retired(owned, next);
+  if (!KeepCatalogueSection(catalogue, KeptSection::kReplace) || !file.WriteKeptSets(retired))
+    return Ending::kFailed;
 
   if (!WriteRegistryRecord(directory)) return Ending::kFailed;
   // The plug-in is whole and recorded: a program that fails after that leaves it installed, and a
@@ -211,6 +220,25 @@ bool zelPlugin::IsUninstallProgramLaidDown(const KeptList& next) const {
       L"never be removed and is not installed",
       m_strId, program);
   return false;
+}
+
+zel::plugin::HelpInstall zelPlugin::Help() const {
+  return zel::plugin::HelpInstall(
+      *this, [this](const std::wstring& source, const std::wstring& destination) { return CopyLogged(source, destination); });
+}
+
+bool zelPlugin::InstallEclipseHelp() {
+  switch (Help().InstallEclipseHelp()) {
+  case zel::plugin::HelpInstall::Result::kUnusableName:
+    m_strEclipseDirName.clear();
+    m_bEclipseHelp = false;
+    return true;
+  case zel::plugin::HelpInstall::Result::kNotListed:
+    return false;
+  case zel::plugin::HelpInstall::Result::kDone:
+    break;
+  }
+  return true;
 }
 
 // Each language's list ends at its own first missing number: a gap in one language's list must not

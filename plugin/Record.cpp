@@ -1,8 +1,13 @@
 // The registry record of an installed plug-in: writing it at the end of an install or service
 // update, reading it back for an update or uninstall, the installed/version questions, and where an
 // earlier install of the plug-in came from (zelpreviousplugins.ini).
+#include <optional>
+#include <variant>
+#include <vector>
+
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/KeptListFile.h"
 #include "plugin/SafeNames.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
@@ -38,10 +43,18 @@ private:
   bool complete_ = true;
 };
 
+// What the write does before a value, in the order the record has always been written.
+enum class RecordStep {
+  kNone,
+  kTranslatedTexts, // loads the texts of the name library
+  kInstallTimes,    // writes the date and time of this install
+  kUninstallProgram // writes the uninstall program's subkey (or removes an earlier version's)
+};
+
 } // namespace
 
 bool zelPlugin::HasRecordKeyName() const {
-  if (zel::plugin::IsSafeIdentifier(m_strId)) return true;
+  if (m_id) return true;
   Log(L"Plugin identifier %s is not a plain directory name; its registry record is not used", m_strId);
   return false;
 }
@@ -65,43 +78,78 @@ bool zelPlugin::WriteRegistryRecord(const std::wstring& directory) {
   return written;
 }
 
+struct zelPlugin::RecordValue {
+  const wchar_t* name;
+  std::variant<std::wstring*, int*, bool*> field;
+  // The value the write always gives, whatever the field holds; the read still fills the field.
+  std::optional<std::uint32_t> written = std::nullopt;
+  RecordStep before = RecordStep::kNone;
+};
+
+std::vector<zelPlugin::RecordValue> zelPlugin::RecordValues() {
+  return {
+      {L"Name", &m_strName},
+      {L"Description", &m_strDescription},
+      {L"NameDLL", &m_strNameDLL},
+      {L"NameResID", &m_nNameResID},
+      {L"DescriptionDLL", &m_strDescriptionDLL},
+      {L"DescriptionResID", &m_nDescriptionResID},
+      {L"TranslatedName", &m_strTranslatedName, std::nullopt, RecordStep::kTranslatedTexts},
+      {L"TranslatedDescription", &m_strTranslatedDescription},
+      {L"LumenMinRelease", &m_strLumenMinRelease, std::nullopt, RecordStep::kInstallTimes},
+      {L"LumenMaxRelease", &m_strLumenMaxRelease},
+      {L"Operation", &m_nOperation, 0u},
+      {L"CurrentVersion", &m_nVersion},
+      {L"CurrentFixLevel", &m_nFixLevel},
+      {L"InstallPath", &m_strInstallPath},
+      {L"InstallSource", &m_strSourceDir},
+      {L"InUseCount", &m_nInUseCount, 1u},
+      {L"SupportLumen", &m_nSupportLumen},
+      {L"UsesJava", &m_bUsesJava},
+      {L"Visible", &m_bVisible, 1u},
+      {L"Halden_Vantix_Lumen", &m_strLumenDeps},
+      {L"Halden_Stratos", &m_strStratosDeps},
+      {L"EclipseHelp", &m_bEclipseHelp, std::nullopt, RecordStep::kUninstallProgram},
+      {L"EclipseDirName", &m_strEclipseDirName},
+  };
+}
+
 bool zelPlugin::WriteRecordValues(const std::wstring& directory, bool inTransaction) {
   CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId);
   // Until the last write says 1, the record is one whose writing did not finish.
   RecordWriter writer(record);
   writer.Dword(L"Installed", 0);
-  writer.String(L"Name", m_strName);
-  writer.String(L"Description", m_strDescription);
-  writer.String(L"NameDLL", m_strNameDLL);
-  writer.Dword(L"NameResID", Dword(m_nNameResID));
-  writer.String(L"DescriptionDLL", m_strDescriptionDLL);
-  writer.Dword(L"DescriptionResID", Dword(m_nDescriptionResID));
-  LoadTranslatedTexts();
-  writer.String(L"TranslatedName", m_strTranslatedName);
-  writer.String(L"TranslatedDescription", m_strTranslatedDescription);
-  const pf::LocalTime now = pf::Sys().localTime();
-  writer.String(L"InstallDate", FormatRecordTime(now, L"%x"));
-  writer.String(L"InstallTime", FormatRecordTime(now, L"%X"));
-  writer.String(L"LumenMinRelease", m_strLumenMinRelease);
-  writer.String(L"LumenMaxRelease", m_strLumenMaxRelease);
-  writer.Dword(L"Operation", 0);
-  writer.Dword(L"CurrentVersion", Dword(m_nVersion));
-  writer.Dword(L"CurrentFixLevel", Dword(m_nFixLevel));
-  writer.String(L"InstallPath", m_strInstallPath);
-  writer.String(L"InstallSource", m_strSourceDir);
-  writer.Dword(L"InUseCount", 1);
-  writer.Dword(L"SupportLumen", Dword(m_nSupportLumen));
-  writer.Dword(L"UsesJava", Dword(m_bUsesJava));
-  writer.Dword(L"Visible", 1);
-  writer.String(L"Halden_Vantix_Lumen", m_strLumenDeps);
-  writer.String(L"Halden_Stratos", m_strStratosDeps);
-  if (m_bUninstallProgram) {
-    if (!WriteUninstallProgram(record, directory)) writer.Fail();
-  } else if (!RemoveUninstallProgram(record)) {
-    writer.Fail();
+  for (const RecordValue& value : RecordValues()) {
+    switch (value.before) {
+    case RecordStep::kNone:
+      break;
+    case RecordStep::kTranslatedTexts:
+      LoadTranslatedTexts();
+      break;
+    case RecordStep::kInstallTimes: {
+      const pf::LocalTime now = pf::Sys().localTime();
+      writer.String(L"InstallDate", FormatRecordTime(now, L"%x"));
+      writer.String(L"InstallTime", FormatRecordTime(now, L"%X"));
+      break;
+    }
+    case RecordStep::kUninstallProgram:
+      if (m_bUninstallProgram) {
+        if (!WriteUninstallProgram(record, directory)) writer.Fail();
+      } else if (!RemoveUninstallProgram(record)) {
+        writer.Fail();
+      }
+      break;
+    }
+    if (value.written) {
+      writer.Dword(value.name, *value.written);
+    } else if (const auto* text = std::get_if<std::wstring*>(&value.field)) {
+      writer.String(value.name, **text);
+    } else if (const auto* number = std::get_if<int*>(&value.field)) {
+      writer.Dword(value.name, Dword(**number));
+    } else {
+      writer.Dword(value.name, Dword(*std::get<bool*>(value.field)));
+    }
   }
-  writer.Dword(L"EclipseHelp", Dword(m_bEclipseHelp));
-  writer.String(L"EclipseDirName", m_strEclipseDirName);
   // A record with a value missing would send an update or an uninstall the wrong way.
   if (!writer.Complete()) {
     Log(L"The registry record of plug-in %s could not be written completely; %s", m_strId,
@@ -158,38 +206,19 @@ bool zelPlugin::ReadRegistryRecord() {
   if (!HasRecordKeyName()) return false;
   CinReg record(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
   if (record.GetStatus() != 0) return false;
-  std::uint32_t dword = 0;
   record.ReadBool(L"Installed", m_bInstalled);
-  m_strName = record.ReadString(L"Name");
-  m_strDescription = record.ReadString(L"Description");
-  m_strNameDLL = record.ReadString(L"NameDLL");
-  record.ReadDword(L"NameResID", dword);
-  m_nNameResID = Int(dword);
-  m_strDescriptionDLL = record.ReadString(L"DescriptionDLL");
-  record.ReadDword(L"DescriptionResID", dword);
-  m_nDescriptionResID = Int(dword);
-  m_strTranslatedName = record.ReadString(L"TranslatedName");
-  m_strTranslatedDescription = record.ReadString(L"TranslatedDescription");
-  m_strLumenMinRelease = record.ReadString(L"LumenMinRelease");
-  m_strLumenMaxRelease = record.ReadString(L"LumenMaxRelease");
-  record.ReadDword(L"Operation", dword);
-  m_nOperation = Int(dword);
-  record.ReadDword(L"CurrentVersion", dword);
-  m_nVersion = Int(dword);
-  record.ReadDword(L"CurrentFixLevel", dword);
-  m_nFixLevel = Int(dword);
-  m_strInstallPath = record.ReadString(L"InstallPath");
-  m_strSourceDir = record.ReadString(L"InstallSource");
-  record.ReadDword(L"InUseCount", dword);
-  m_nInUseCount = Int(dword);
-  record.ReadDword(L"SupportLumen", dword);
-  m_nSupportLumen = Int(dword);
-  record.ReadBool(L"UsesJava", m_bUsesJava);
-  record.ReadBool(L"Visible", m_bVisible);
-  m_strLumenDeps = record.ReadString(L"Halden_Vantix_Lumen");
-  m_strStratosDeps = record.ReadString(L"Halden_Stratos");
-  record.ReadBool(L"EclipseHelp", m_bEclipseHelp);
-  m_strEclipseDirName = record.ReadString(L"EclipseDirName");
+  // One DWORD for every read, as the record has always been read.
+  std::uint32_t dword = 0;
+  for (const RecordValue& value : RecordValues()) {
+    if (auto* text = std::get_if<std::wstring*>(&value.field)) {
+      **text = record.ReadString(value.name);
+    } else if (auto* number = std::get_if<int*>(&value.field)) {
+      record.ReadDword(value.name, dword);
+      **number = Int(dword);
+    } else {
+      record.ReadBool(value.name, *std::get<bool*>(value.field));
+    }
+  }
   ReadUninstallProgram(record);
   CheckRecordPaths();
   return true;
@@ -237,7 +266,8 @@ bool zelPlugin::IsUnfinished() {
   // Only this tool's installs write the list of counted files, and they write it before anything
   // is laid down: a record without one (an older tool's, or someone's edit) is left as it is.
   wchar_t probe[4] = {};
-  return pf::Sys().getProfileSection(CountedFilesSection().c_str(), probe, 4, KeptListPath()) != 0;
+  const zel::plugin::KeptListFile kept(*this);
+  return pf::Sys().getProfileSection(kept.CountedFilesSection().c_str(), probe, 4, kept.KeptListPath()) != 0;
 }
 
 bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {

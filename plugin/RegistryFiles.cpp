@@ -123,7 +123,7 @@ std::wstring zelPlugin::RegistryEntryName(const std::wstring& path) const {
 bool zelPlugin::CheckRegistryFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes,
                                   zel::plugin::OwnedRegistry* added) const {
   // The identifier names the record the list is kept in.
-  if (!zel::plugin::IsSafeIdentifier(m_strId)) {
+  if (!m_id) {
     Log(L"Plugin identifier %s is not a plain directory name; its registry file %s is not imported", m_strId, path);
     return false;
   }
@@ -201,7 +201,7 @@ bool zelPlugin::RemoveOwnedValues(const zel::plugin::OwnedRegistry& owned, const
 bool zelPlugin::RemovePreviousValues(const std::wstring& fileName) {
   const std::wstring path = m_strInstallPath + L"\\" + fileName;
   // What the import recorded it added is taken back, whatever became of the file since.
-  if (zel::plugin::IsSafeIdentifier(m_strId)) {
+  if (m_id) {
     std::vector<zel::plugin::OwnedRegistry> all;
     if (const pf::ErrorCode rc = zel::plugin::ReadOwnedRegistry(m_strId, all); rc != pf::err::kSuccess) {
       // Its removal form could take what is not the plug-in's: the values stay, and so does the list.

@@ -7,9 +7,12 @@
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
 #include "plugin/KeptList.h"
+#include "plugin/KeptListFile.h"
+#include "plugin/OwnedRetirement.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
 #include "plugin/SharedFiles.h"
+#include "plugin/SharedUses.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
@@ -79,7 +82,7 @@ bool zelPlugin::OffersServiceUpdate() const {
 bool zelPlugin::ApplyServiceUpdate() {
   // The identifier names the plug-in's directory and catalogue section: one that could reach
   // another place is used for nothing.
-  if (!zel::plugin::IsSafeIdentifier(m_strId)) {
+  if (!m_id) {
     Fail(L"Plugin identifier %s is not a plain directory name; the plug-in is not updated", m_strId);
     m_bUpdatedNow = false;
     return false;
@@ -99,28 +102,30 @@ bool zelPlugin::ApplyServiceUpdate() {
   const std::wstring catalogue = zel::plugin::CataloguePath();
   const std::wstring directories[] = {pluginDir, SystemDirectory(), g_strInstallPath + L"\\Shared"};
   // Read before the lists take in the new service entries.
+  const zel::plugin::KeptListFile file(*this);
   KeptList old;
-  if (ReadKeptList(KeptListPath(), old, true)) (void)FinishUseChanges(old);
+  if (file.ReadKeptList(file.KeptListPath(), old, true)) (void)zel::plugin::SharedUses(*this).FinishUseChanges(old);
   (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
   if (!IsSourceWhole(catalogue, true) || !CheckSourceRegistryFiles(catalogue, L"Service Registry Files")) {
     m_bUpdatedNow = false;
     return false;
   }
   KeptList offered;
-  (void)ReadKeptList(catalogue, offered, false);
+  (void)file.ReadKeptList(catalogue, offered, false);
   // The update owns its new service sets in place of the old ones; the rest stays as installed.
   KeptList next = zel::plugin::WithServiceSets(old, offered);
   // Until the update is whole, the kept list names the files of both fix levels.
   KeptList owned = zel::plugin::Union(old, next);
-  if (!WriteKeptSets(owned)) {
+  if (!file.WriteKeptSets(owned)) {
     m_bUpdatedNow = false;
     return false;
   }
+  zel::plugin::OwnedRetirement retirement(*this);
   bool registryFailed = false;
   for (const ServiceSet& set : kServiceSets) {
     const std::wstring& directory = directories[static_cast<int>(set.destination)];
     // A service registry file the new fix level no longer has takes its values with it first.
-    if (set.kind == Kind::kRegistry) (void)TakeBackRegistryValues(old, next, false);
+    if (set.kind == Kind::kRegistry) (void)retirement.TakeBackRegistryValues(old, next, false);
     if (!UpdateServiceSet(catalogue, set.section, directory, set.kind, registryFailed, owned)) {
       m_bUpdatedNow = false;
       return false; // the record keeps the old fix level, so the next upgrade offers this again
@@ -133,7 +138,7 @@ bool zelPlugin::ApplyServiceUpdate() {
     return false;
   }
   // What the new fix level no longer lays down goes, and the list says what the plug-in now owns.
-  if (!WriteKeptSets(Retired(owned, next)) || !WriteRegistryRecord(pluginDir)) {
+  if (!file.WriteKeptSets(retirement.Retired(owned, next)) || !WriteRegistryRecord(pluginDir)) {
     m_bUpdatedNow = false;
     return false;
   }
@@ -174,6 +179,7 @@ bool zelPlugin::OffersNewerFixLevel(const std::wstring& descriptor) {
 bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstring& section,
                                  const std::wstring& directory, ServiceFileKind kind,
                                  bool& registryFailed, KeptList& owned) {
+  const zel::plugin::SharedUses uses(*this);
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, zel::plugin::NumberedKey(section, n), entry, catalogue) > 0; ++n) {
     // The catalogue is a file on the PC: what it gives back is judged again before it is used.
@@ -190,12 +196,12 @@ bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstri
     const bool shared = kind == ServiceFileKind::kShared;
     const bool holds = shared && owned.Counts(destination);
     bool foreign = false;
-    if (shared && !holds && !PrepareSharedUse(destination, foreign)) return false;
+    if (shared && !holds && !uses.PrepareSharedUse(destination, foreign)) return false;
     if (!CopyServiceFile(source, destination)) return false;
     if (!shared) continue;
     if (!holds) {
       // Laid over a file another plug-in (or something else) uses: this plug-in becomes a user too.
-      if (!CountSharedUse(destination, foreign, owned)) return false;
+      if (!uses.CountSharedUse(destination, foreign, owned)) return false;
     } else if (!zel::plugin::HasSharedUse(destination)) {
       // Its own earlier copy, laid down before use counts were kept.
       (void)zel::plugin::AddSharedUse(destination);

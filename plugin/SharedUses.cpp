@@ -1,8 +1,5 @@
-// The plug-in's uses of shared files, kept so that a run that stops anywhere leaves neither a use
-// too many nor one too few. A use count (SharedDLLs) and the kept list are two stores that cannot
-// change together, so each change of a count is written, in the same registry transaction, as a
-// mark below the plug-in's record; the kept list follows, and the mark goes last. The next reading
-// of the list finishes what a mark says (FinishUseChanges).
+#include "plugin/SharedUses.h"
+
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/KeptList.h"
@@ -10,8 +7,9 @@
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 
+namespace zel::plugin {
+
 namespace pf = zel::platform;
-using zel::plugin::KeptList;
 
 namespace {
 
@@ -33,10 +31,10 @@ void Forget(std::vector<std::wstring>& counted, const std::wstring& path) {
 
 } // namespace
 
-bool zelPlugin::PrepareSharedUse(const std::wstring& path, bool& foreign) const {
+bool SharedUses::PrepareSharedUse(const std::wstring& path, bool& foreign) const {
   std::wstring mark;
   {
-    CinReg pending(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId + L"\\" + kPendingUses);
+    CinReg pending(pf::kHkeyLocalMachine, pf::kKeyRead, m_plugin.GetId() + L"\\" + kPendingUses);
     if (pending.GetStatus() == pf::err::kSuccess) mark = pending.ReadString(path);
   }
   if (mark == std::wstring(1, kLayingOwn) || mark == std::wstring(1, kLayingForeign)) {
@@ -44,49 +42,50 @@ bool zelPlugin::PrepareSharedUse(const std::wstring& path, bool& foreign) const 
     return true;
   }
   foreign = IsForeignFile(path);
-  CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId + L"\\" + kPendingUses);
+  CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId() + L"\\" + kPendingUses);
   const pf::ErrorCode rc = pending.GetStatus() == pf::err::kSuccess
                                ? pending.WriteString(path, std::wstring(1, foreign ? kLayingForeign : kLayingOwn))
                                : pending.GetStatus();
   if (rc == pf::err::kSuccess) return true;
-  Log(L"File %s is not laid down for plug-in %s: what its use count was cannot be recorded, rc=%d", path, m_strId, rc);
+  Log(L"File %s is not laid down for plug-in %s: what its use count was cannot be recorded, rc=%d", path,
+      m_plugin.GetId(), rc);
   return false;
 }
 
-bool zelPlugin::IsForeignFile(const std::wstring& path) const {
+bool SharedUses::IsForeignFile(const std::wstring& path) const {
   pf::ErrorCode rc = pf::err::kSuccess;
-  const bool foreign = zel::plugin::IsUncountedFile(path, rc);
+  const bool foreign = IsUncountedFile(path, rc);
   if (rc != pf::err::kSuccess)
     Log(L"File %s cannot be looked at, rc= %d; it is counted as used by someone else too", path, static_cast<int>(rc));
   return foreign;
 }
 
-bool zelPlugin::CountSharedUse(const std::wstring& path, bool foreign, KeptList& owned) const {
+bool SharedUses::CountSharedUse(const std::wstring& path, bool foreign, KeptList& owned) const {
   const bool changed = ChangeUse(path, kCounted, [&] {
-    if (foreign && zel::plugin::AddSharedUse(path) == 0) return false;
-    return zel::plugin::AddSharedUse(path) != 0;
+    if (foreign && AddSharedUse(path) == 0) return false;
+    return AddSharedUse(path) != 0;
   });
   if (!changed) return false;
   if (foreign)
     Log(L"File %s was on the PC without a use count; its other user is counted, so it stays when %s is uninstalled",
-        path, m_strId);
+        path, m_plugin.GetId());
   owned.counted.push_back(path);
-  if (!WriteCountedFiles(owned)) return false; // the mark stays for the next run
+  if (!m_kept.WriteCountedFiles(owned)) return false; // the mark stays for the next run
   ForgetUseChange(path);
   return true;
 }
 
-bool zelPlugin::GiveBackSharedUse(const std::wstring& path, KeptList& held) const {
-  zel::plugin::SharedRelease release = zel::plugin::SharedRelease::kStillUsed;
+bool SharedUses::GiveBackSharedUse(const std::wstring& path, KeptList& held) const {
+  SharedRelease release = SharedRelease::kStillUsed;
   if (!ChangeUse(path, kGivenBack, [&] {
-        release = zel::plugin::ReleaseSharedUse(path);
+        release = ReleaseSharedUse(path);
         return true;
       }))
     return false;
   Forget(held.counted, path);
-  if (!WriteCountedFiles(held)) return false;
-  if (release == zel::plugin::SharedRelease::kStillUsed) {
-    Log(L"File %s is still used by another plug-in and stays when uninstalling %s", path, m_strId);
+  if (!m_kept.WriteCountedFiles(held)) return false;
+  if (release == SharedRelease::kStillUsed) {
+    Log(L"File %s is still used by another plug-in and stays when uninstalling %s", path, m_plugin.GetId());
   } else if (!DeleteOwnedFile(path)) {
     return false; // the mark stays: the next removal deletes the file
   }
@@ -94,16 +93,16 @@ bool zelPlugin::GiveBackSharedUse(const std::wstring& path, KeptList& held) cons
   return true;
 }
 
-bool zelPlugin::DeleteOwnedFile(const std::wstring& path) const {
+bool SharedUses::DeleteOwnedFile(const std::wstring& path) const {
   const pf::ErrorCode rc = pf::Sys().deleteFile(path);
   if (rc == pf::err::kSuccess || IsMissing(rc)) return true;
-  Fail(L"Unable to delete file %s when uninstalling %s, rc=%d", path, m_strId, rc);
+  m_plugin.Fail(L"Unable to delete file %s when uninstalling %s, rc=%d", path, m_plugin.GetId(), rc);
   return false;
 }
 
-bool zelPlugin::ChangeUse(const std::wstring& path, wchar_t change, const std::function<bool()>& apply) const {
+bool SharedUses::ChangeUse(const std::wstring& path, wchar_t change, const std::function<bool()>& apply) const {
   const auto mark = [&] {
-    CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId + L"\\" + kPendingUses);
+    CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId() + L"\\" + kPendingUses);
     return pending.GetStatus() == pf::err::kSuccess &&
            pending.WriteString(path, std::wstring(1, change)) == pf::err::kSuccess;
   };
@@ -113,23 +112,24 @@ bool zelPlugin::ChangeUse(const std::wstring& path, wchar_t change, const std::f
     // side of a use too many (a counted use marked after it is counted, a use given back marked
     // before it goes), which keeps a file rather than deleting another's.
     const bool done = change == kCounted ? apply() && mark() : mark() && apply();
-    if (!done) Fail(L"The use count of %s could not be changed for plug-in %s", path, m_strId);
+    if (!done) m_plugin.Fail(L"The use count of %s could not be changed for plug-in %s", path, m_plugin.GetId());
     return done;
   }
   if (begun != pf::err::kSuccess) {
-    Fail(L"The use count of %s cannot be changed for plug-in %s, rc=%d", path, m_strId, begun);
+    m_plugin.Fail(L"The use count of %s cannot be changed for plug-in %s, rc=%d", path, m_plugin.GetId(), begun);
     return false;
   }
   const bool ok = apply() && mark();
   const pf::ErrorCode rc = pf::Sys().regEndTransaction(ok);
   if (ok && rc == pf::err::kSuccess) return true;
-  Log(L"The use count of %s could not be changed for plug-in %s, rc=%d; it is left as it was", path, m_strId, rc);
+  Log(L"The use count of %s could not be changed for plug-in %s, rc=%d; it is left as it was", path, m_plugin.GetId(),
+      rc);
   return false;
 }
 
-void zelPlugin::ForgetUseChange(const std::wstring& path) const {
+void SharedUses::ForgetUseChange(const std::wstring& path) const {
   // A mark that stays is finished once more by the next run, which then changes nothing.
-  CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId + L"\\" + kPendingUses);
+  CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId() + L"\\" + kPendingUses);
   pf::ErrorCode rc = pending.DeleteValue(path);
   if (rc == pf::err::kSuccess) {
     std::wstring name;
@@ -137,38 +137,40 @@ void zelPlugin::ForgetUseChange(const std::wstring& path) const {
     std::vector<std::uint8_t> data;
     rc = pf::Sys().regEnumValue(pending.GetHandle(), 0, name, type, data);
     if (rc == pf::err::kNoMoreItems) {
-      CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId);
+      CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId());
       rc = record.DeleteSubkey(kPendingUses);
     } else if (rc == pf::err::kSuccess) {
       return; // other marks are still to be finished
     }
   }
   if (rc != pf::err::kSuccess)
-    Log(L"The mark of the use of %s below the record of plug-in %s could not be deleted, rc=%d", path, m_strId, rc);
+    Log(L"The mark of the use of %s below the record of plug-in %s could not be deleted, rc=%d", path, m_plugin.GetId(),
+        rc);
 }
 
-bool zelPlugin::FinishUseChanges(KeptList& list) const {
-  if (!HasRecordKeyName()) return true;
+bool SharedUses::FinishUseChanges(KeptList& list) const {
+  if (!m_plugin.HasRecordKeyName()) return true;
   std::vector<std::pair<std::wstring, std::wstring>> marks;
   {
-    CinReg pending(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId + L"\\" + kPendingUses);
+    CinReg pending(pf::kHkeyLocalMachine, pf::kKeyRead, m_plugin.GetId() + L"\\" + kPendingUses);
     if (pending.GetStatus() != pf::err::kSuccess) return true;
     std::wstring name;
     std::uint32_t type = 0;
     std::vector<std::uint8_t> data;
     pf::ErrorCode rc = pf::err::kSuccess;
-    for (std::uint32_t i = 0; (rc = pf::Sys().regEnumValue(pending.GetHandle(), i, name, type, data)) == pf::err::kSuccess;
-         ++i)
+    for (std::uint32_t i = 0;
+         (rc = pf::Sys().regEnumValue(pending.GetHandle(), i, name, type, data)) == pf::err::kSuccess; ++i)
       marks.emplace_back(name, pending.ReadString(name));
     // Marks that cannot be read are left for a later run; those read are finished now.
     if (rc != pf::err::kNoMoreItems)
-      Log(L"The marks of the uses plug-in %s was changing cannot all be read, rc=%d", m_strId, rc);
+      Log(L"The marks of the uses plug-in %s was changing cannot all be read, rc=%d", m_plugin.GetId(), rc);
   }
   if (marks.empty()) {
     // A run that stopped after the last mark went, before the key did.
-    CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId);
+    CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId());
     if (const pf::ErrorCode rc = record.DeleteSubkey(kPendingUses); rc != pf::err::kSuccess)
-      Log(L"The empty key %s below the record of plug-in %s could not be deleted, rc=%d", kPendingUses, m_strId, rc);
+      Log(L"The empty key %s below the record of plug-in %s could not be deleted, rc=%d", kPendingUses,
+          m_plugin.GetId(), rc);
     return true;
   }
   bool complete = true;
@@ -176,16 +178,17 @@ bool zelPlugin::FinishUseChanges(KeptList& list) const {
     // A file about to be laid down: its mark is the next install's, which lays it down again.
     if (change != std::wstring(1, kCounted) && change != std::wstring(1, kGivenBack)) continue;
     if (change == std::wstring(1, kCounted)) {
-      Log(L"Plug-in %s counted its use of %s in a run that did not finish; the use is listed now", m_strId, path);
-      (void)zel::plugin::AddOnce(list.counted, path);
-      if (!WriteCountedFiles(list)) return false;
-    } else {
-      Log(L"Plug-in %s gave back its use of %s in a run that did not finish; the removal is finished now", m_strId,
+      Log(L"Plug-in %s counted its use of %s in a run that did not finish; the use is listed now", m_plugin.GetId(),
           path);
+      (void)AddOnce(list.counted, path);
+      if (!m_kept.WriteCountedFiles(list)) return false;
+    } else {
+      Log(L"Plug-in %s gave back its use of %s in a run that did not finish; the removal is finished now",
+          m_plugin.GetId(), path);
       Forget(list.counted, path);
-      if (!WriteCountedFiles(list)) return false;
+      if (!m_kept.WriteCountedFiles(list)) return false;
       // Nobody counts it now: it was the last use, and its file goes as it would have then.
-      if (!zel::plugin::HasSharedUse(path) && !DeleteOwnedFile(path)) {
+      if (!HasSharedUse(path) && !DeleteOwnedFile(path)) {
         complete = false;
         continue;
       }
@@ -194,3 +197,5 @@ bool zelPlugin::FinishUseChanges(KeptList& list) const {
   }
   return complete;
 }
+
+} // namespace zel::plugin

@@ -5,8 +5,11 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "plugin/CatalogueKeys.h"
+#include "plugin/KeptListFile.h"
+#include "plugin/OwnedRetirement.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
+#include "plugin/SharedUses.h"
 #include "plugin/ShellProcess.h"
 #include "plugin/KeptList.h"
 #include "plugin/zelPlugin.h"
@@ -73,12 +76,13 @@ zel::plugin::Ending zelPlugin::UninstallSteps() {
   const bool eclipseListed = ReadEclipseFiles(pluginDir, eclipseFiles);
   // What its imports added is recorded in the registry: it goes even when the directory is gone.
   zel::plugin::KeptList none;
-  bool complete = TakeBackRegistryValues(kept, none, true);
-  if (!FinishUseChanges(kept)) complete = false;
+  zel::plugin::OwnedRetirement retirement(*this);
+  bool complete = retirement.TakeBackRegistryValues(kept, none, true);
+  if (!zel::plugin::SharedUses(*this).FinishUseChanges(kept)) complete = false;
   const bool found = Found(pluginDir);
   if (!found) {
     Log(L"Unable to find the %s directory to delete the plugin files", m_strId);
-  } else if (!RetireOwned(kept, none, Retirement::kUninstall)) {
+  } else if (!retirement.RetireOwned(kept, none, zel::plugin::OwnedRetirement::Why::kUninstall)) {
     complete = false;
   }
   RemoveEclipseHelp(eclipseListed ? &eclipseFiles : nullptr);
@@ -115,10 +119,11 @@ void zelPlugin::RemovePluginDirectory(const std::wstring& pluginDir) {
 bool zelPlugin::UninstallCatalogue(zel::plugin::KeptList& kept, std::wstring& catalogue) const {
   // What the plug-in owns is what its installs and updates kept in its directory; the run's
   // catalogue describes a source, which may be a newer version than the one on the PC.
-  const std::wstring list = KeptListPath();
+  const zel::plugin::KeptListFile file(*this);
+  const std::wstring list = file.KeptListPath();
   const std::uint32_t earlier = m_dwReadError;
   m_dwReadError = 0;
-  const bool read = ReadKeptList(list, kept, true);
+  const bool read = file.ReadKeptList(list, kept, true);
   const std::uint32_t listError = m_dwReadError;
   m_dwReadError = earlier != 0 ? earlier : listError;
   catalogue = list;
@@ -127,7 +132,7 @@ bool zelPlugin::UninstallCatalogue(zel::plugin::KeptList& kept, std::wstring& ca
   if (listError != 0) return false;
   // A plug-in installed before the list was kept: the scan's section is all there is.
   catalogue = zel::plugin::CataloguePath();
-  if (ReadKeptList(catalogue, kept, true)) {
+  if (file.ReadKeptList(catalogue, kept, true)) {
     Log(L"Plugin %s has no list of what it owns in %s; the section in %s is used", m_strId, list, catalogue);
     return true;
   }
@@ -165,28 +170,6 @@ bool zelPlugin::RunRecordedUninstallProgram(ShellProcess& unwaited) {
   Log(L"Program %s recorded in the registry is going to be executed, Wait= %d, CheckRC= %d", path,
       waitForEnd ? 1 : 0, check ? 1 : 0);
   return StartProgram(path, m_strUninstallCmdLine, waitForEnd, check, &unwaited);
-}
-
-std::vector<std::wstring> zelPlugin::RecordedLanguages(const std::wstring& catalogue) const {
-  std::vector<std::wstring> languages;
-  if (catalogue.empty()) return languages;
-  std::wstring list;
-  ReadIniValue(m_strId, L"MRIDirectory", list, catalogue);
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(L',', start);
-    if (end == std::wstring::npos) end = list.size();
-    const std::wstring name = list.substr(start, end - start);
-    start = end + 1;
-    if (name.empty()) continue; // a run of commas is one separator
-    // The list is a file anyone may edit: a name must stay one directory below the install path.
-    if (!zel::plugin::IsSafeLanguageName(name)) {
-      Log(L"Plugin %s: language directory %s is not a plain directory name and is ignored", m_strId, name);
-      continue;
-    }
-    languages.push_back(name);
-  }
-  return languages;
 }
 
 void zelPlugin::RemoveInstalledDirectory(const std::wstring& path) const {

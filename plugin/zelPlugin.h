@@ -9,8 +9,10 @@
 // DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
 // GetRequiredSpace), WholeSource.cpp (IsSourceWhole, the check before an install or update), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait),
 // Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in),
-// Uninstall.cpp (Uninstall, DeleteTreeFiles), InstallHelp.cpp / EclipseFiles.cpp (the Eclipse help
-// and the list of what it unpacked).
+// Uninstall.cpp (Uninstall, DeleteTreeFiles), EclipseFiles.cpp (the list of what the Eclipse help
+// unpacked). Types of their own, each in its file pair, do the rest: HelpInstall (the help
+// files and the Eclipse help), KeptListFile (the list of what the plug-in owns), SharedUses (the
+// uses of shared files it counts), OwnedRetirement (taking away what it no longer owns).
 //
 // Typical use (source scan and operation driver):
 //   auto* plugin = new zelPlugin(L"VENDOR.TOOL", L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.TOOL");
@@ -20,20 +22,24 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plugin/Outcome.h"
+#include "plugin/PluginId.h"
 #include "support/Clogger.h"
 
 class CinReg;
 
 namespace zel::plugin {
 struct DependencyRow;
+class HelpInstall;
 struct KeptList;
-struct OwnedFile;
-struct OwnedPlaces;
+class KeptListFile;
+class OwnedRetirement;
 struct OwnedRegistry;
+class SharedUses;
 }
 class ShellProcess;
 namespace zel::platform {
@@ -41,6 +47,13 @@ struct LocalTime;
 }
 
 class zelPlugin : public Clogger {
+  // The worker types of the install, the kept list and the uses of shared files read and write
+  // the plug-in's fields; they call the façade's helpers, never the other way round.
+  friend class zel::plugin::HelpInstall;
+  friend class zel::plugin::KeptListFile;
+  friend class zel::plugin::OwnedRetirement;
+  friend class zel::plugin::SharedUses;
+
 public:
   // One language of a plug-in: a language directory of its source ("MRI..." with an MRISETUP.INI)
   // that this client can use.
@@ -400,6 +413,12 @@ private:
   // The identifier names the record's key: one that could reach another key is logged and used
   // for nothing.
   bool HasRecordKeyName() const;
+  // One value of the record: its name, the field it is read into and written from, and what the
+  // write does besides (Record.cpp).
+  struct RecordValue;
+  // The record's values in the order they are written and read, bound to this object's fields: the
+  // one table the read and the write share, so that neither can leave out a value of the other.
+  std::vector<RecordValue> RecordValues();
   // False when a value could not be written.
   bool WriteUninstallProgram(CinReg& record, const std::wstring& directory);
   // Before a first install lays anything down: a record at "Installed" 0 that names the plug-in
@@ -427,7 +446,7 @@ private:
   void CheckRecordEclipseDir();
   // ==== end of the registry record ====
 
-  // ==== installing the plug-in (Install.cpp, InstallHelp.cpp) ====
+  // ==== installing the plug-in (Install.cpp; the help: plugin/HelpInstall.h) ====
   // Lays the plug-in down below g_strInstallPath from m_strSourceDir, with the file lists the
   // catalogue Plugin.ini holds for it (ReadSetupIni has run):
   //   if (!plugin->IsBlocked() && plugin->Install()) done.push_back(plugin);
@@ -435,8 +454,6 @@ public:
   // Name of the copy of the plug-in's catalogue section kept in its install directory: an
   // uninstall run without a scan finds the plug-in's file lists there (section [<m_strId>]).
   static constexpr const wchar_t* kKeptCatalogueName = L"PLUGIN.INI";
-  // The largest unpacked size of one Eclipse help archive when the administrator set none.
-  static constexpr std::uint32_t kDefaultMaxHelpArchiveMB = 512;
   // True when the plug-in was installed; false when a step failed (each is logged). Sets
   // m_strInstallPath before it copies anything, m_bInstalledNow on success. Its outcome is done,
   // failed, or partly done when only the program after it failed (the plug-in stays installed).
@@ -460,9 +477,6 @@ private:
   // CopyFileW with overwriting, logged as "File %s copied to %s" or "Cannot copy %s, to %s, rc= %d".
   // True when it copied.
   bool CopyLogged(const std::wstring& source, const std::wstring& destination) const;
-  // Whether the shared file `path` is on the PC without a use count (zel::plugin::IsUncountedFile),
-  // asked before it is laid down; one that cannot be looked at is logged and counts as such.
-  bool IsForeignFile(const std::wstring& path) const;
 
   // The copies of one set of the five; false when one failed.
   // `owned`: what the plug-in owns while the install runs, whose counted files grow by each use
@@ -472,22 +486,13 @@ private:
   // The copies of "MRI Files" or "Help Files" for every language; false when a copy that counts
   // (MRI files, a language directory) failed.
   bool InstallLanguageSet(const std::wstring& catalogue, const wchar_t* section);
-  // Points HKLM\Software\Microsoft\Windows\Help\<helpFile> at the language directory that holds it.
-  void RegisterHelpFile(const std::wstring& helpFile) const;
-  // Unpacks the Eclipse help archive of every language, each over the one before, with the client's
-  // Java runtime, when the plug-in's EclipseDirName is a usable name (else it is logged and the
-  // plug-in goes on without its Eclipse help, as with a help file that cannot be copied). What each
-  // archive unpacks is listed first (WriteEclipseFiles); an archive refused by IsArchiveContained is
-  // logged and passed over. Once all are unpacked the list holds this install's files only, and
-  // what an earlier install's list had besides is deleted. An archive the Java runtime did not
-  // unpack completely is logged, what it unpacked is deleted and later languages are not tried: the
-  // plug-in goes on without that help. False only when the list could not be written: the plug-in
-  // could not be removed whole.
+  // The help files and the Eclipse help of the plug-in (plugin/HelpInstall.h), its files copied
+  // as the install copies the others.
+  zel::plugin::HelpInstall Help() const;
+  // Unpacks the Eclipse help (HelpInstall::InstallEclipseHelp); a plug-in without a usable
+  // EclipseDirName goes on without it. False only when what it unpacked could not be listed: the
+  // plug-in could not be removed whole.
   bool InstallEclipseHelp();
-  // Runs the jar tool of the client's Java runtime on `archive` in the Eclipse plug-ins directory;
-  // false (logged) when it could not be started, or ended with another exit code than 0 or one that
-  // cannot be read.
-  bool UnpackHelpArchive(const std::wstring& archive) const;
   void InstallJavaFiles(const std::wstring& catalogue) const;
   // Copies the plug-in's catalogue section into <m_strInstallPath>\PLUGIN.INI, over what it holds
   // (kAdd) or in its place (kReplace). False, logged, when the section could not be read or a line
@@ -498,78 +503,11 @@ private:
   // has none. False when it cannot be read (`error`).
   bool ReadSectionLines(const std::wstring& file, std::vector<std::wstring>& lines,
                         zel::platform::ErrorCode& error) const;
-  // Whether the archive at `path` may be unpacked: a zip archive that reads as the same entries
-  // every way (platform ListArchiveEntries), no entry that leads out of the directory it is
-  // unpacked in, is a link or has a name the list cannot keep as itself, and a declared unpacked
-  // size within HelpArchiveLimit and the free space of the Eclipse plug-ins directory. `files`:
-  // its entries as the list keeps them, each once. A refusal is logged.
-  bool IsArchiveContained(const std::wstring& path, std::vector<std::wstring>& files) const;
-  bool FitsHelpArchive(const std::wstring& path, std::uint64_t size) const;
-  // The largest unpacked size of one help archive: the DWORD "MaxHelpArchiveMB" (megabytes) of
-  // HKLM\<CinReg::kInstallerKey>, else kDefaultMaxHelpArchiveMB.
-  std::uint64_t HelpArchiveLimit() const;
   // ==== end of installing ====
 
-  // ==== the list of what the plug-in owns (KeptListFile.cpp, plugin/KeptList.h) ====
-  // <plug-in directory>\PLUGIN.INI.
-  std::wstring KeptListPath() const;
-  // "<m_strId> Counted Files": Count, then File01 ..., full paths.
-  std::wstring CountedFilesSection() const;
-  zel::plugin::OwnedPlaces Places() const;
-  // Reads the twelve sets and the languages of section m_strId of `file` (and, `withCounts`, the
-  // files it counted; a list kept before counts were recorded counted every shared file it lists).
-  // An entry that is not a safe relative path is logged and left out. False when `file` has no
-  // such section (the counted files are still read when `withCounts`).
-  bool ReadKeptList(const std::wstring& file, zel::plugin::KeptList& list, bool withCounts) const;
-  void ReadCountedFiles(const std::wstring& file, zel::plugin::KeptList& list) const;
-  // Writes the sets, the languages and the counted files of `list` into the kept list, each set
-  // renumbered 1, 2, ... with what an earlier list numbered past its end deleted. False (logged)
-  // when a write failed.
-  bool WriteKeptSets(const zel::plugin::KeptList& list) const;
-  bool WriteCountedFiles(const zel::plugin::KeptList& list) const;
-  // Takes back what the imports of `old`'s registry files added: of every one (`all`), or of those
-  // `next` no longer lists in the same set. Done before the registry files of `next` are imported,
-  // which may set values in the same keys.
-  // False when some of it is left (logged).
-  bool TakeBackRegistryValues(const zel::plugin::KeptList& old, const zel::plugin::KeptList& next, bool all);
-  // Takes away what `old` owns and `next` does not (its registry values went before): its help
-  // values, its files (a shared one only by giving back the use `old` counted, and deleted when it
-  // was the last), then the directories of the languages `next` no longer has. `next.counted`
-  // loses what was given back; each use given back leaves the kept list at once, so that no later
-  // removal gives it back twice. False when a file or help value the list names could not be
-  // removed (each is logged); a missing one counts as removed.
-  // `why` says whether the files go with the plug-in (kUninstall) or because the version now
-  // installed no longer has them (kDropped, each logged).
-  enum class Retirement { kUninstall, kDropped };
-  bool RetireOwned(const zel::plugin::KeptList& old, zel::plugin::KeptList& next, Retirement why);
-  // The list to keep once an install or update is whole: `next`, after what only `owned` names was
-  // taken away (kDropped); when some of it stayed, `next` with `owned`'s sets as well.
-  zel::plugin::KeptList Retired(const zel::plugin::KeptList& owned, zel::plugin::KeptList next);
-  // `held`: the files whose use the plug-in still counts, kept in the list as they change.
-  bool RemoveOwnedFile(const zel::plugin::OwnedFile& owned, zel::plugin::KeptList& held) const;
-  bool DeleteOwnedFile(const std::wstring& path) const;
-
-  // ---- uses of shared files (SharedUses.cpp) ----
-  // Whether the shared file `path`, which the plug-in does not count yet, had another user before
-  // this plug-in laid it down: as an earlier run that stopped recorded it, else IsForeignFile, then
-  // recorded below the record. False (logged) when that cannot be recorded.
-  bool PrepareSharedUse(const std::wstring& path, bool& foreign) const;
-  // Adds this plug-in's use of the shared file `path` and lists it in `owned`; a `foreign` file
-  // (IsForeignFile before the copy) first gets the use of whoever put it there. False (logged)
-  // when the count or the list could not be written.
-  bool CountSharedUse(const std::wstring& path, bool foreign, zel::plugin::KeptList& owned) const;
-  // Gives back the use `held` lists, takes it out of the list, and deletes the file when that was
-  // its last use. False (logged) when something of it is left for the next removal.
-  bool GiveBackSharedUse(const std::wstring& path, zel::plugin::KeptList& held) const;
-  // Runs `apply` (the count's change; false when it failed) and marks `path` as changed ("+"
-  // counted, "-" given back) below the record, in one registry transaction: both or neither.
-  bool ChangeUse(const std::wstring& path, wchar_t change, const std::function<bool()>& apply) const;
-  void ForgetUseChange(const std::wstring& path) const;
-  // Finishes the changes of use counts a run that stopped left marked: a use counted is listed in
-  // `list`, one given back leaves it (and its file goes when nobody counts it). Called as the kept
-  // list is read for an install, update or removal. False when a file could not be deleted.
-  bool FinishUseChanges(zel::plugin::KeptList& list) const;
-  // ==== end of the list of what the plug-in owns ====
+  // The list of what the plug-in owns (plugin/KeptListFile.h), the uses of shared files it counts
+  // (plugin/SharedUses.h) and the taking away of what it no longer owns (plugin/OwnedRetirement.h)
+  // are types of their own that read and write the plug-in's fields.
 
   // ==== the list of Eclipse help files (EclipseFiles.cpp) ====
   // Section "<m_strId> Eclipse Files" of <directory>\PLUGIN.INI: "Count", then EclipseFiles01 ...,
@@ -586,6 +524,9 @@ private:
 
 private:
   std::wstring m_strId;
+  // m_strId checked once, as the object is made (it never changes): nullopt when it is not a
+  // usable identifier, which then names no path, registry key or catalogue section.
+  std::optional<zel::plugin::PluginId> m_id = zel::plugin::PluginId::Make(m_strId);
   std::wstring m_strSourceDir;
   std::wstring m_strVendorID;
   std::wstring m_strLumenMinRelease;
@@ -771,8 +712,6 @@ private:
   // Gives an uninstall program started without waiting time to end before the files it may run
   // from are deleted (a running program's files cannot be deleted on Windows).
   void LetUninstallProgramEnd(ShellProcess& unwaited) const;
-  // The usable language directories of `catalogue`'s "MRIDirectory".
-  std::vector<std::wstring> RecordedLanguages(const std::wstring& catalogue) const;
   void RemoveInstalledDirectory(const std::wstring& path) const;
   // Deletes what `listed` names (the list the install kept); without a list, the tree of a usable
   // EclipseDirName, as installs before the list left the help.

@@ -4,6 +4,7 @@
 
 #include "platform/ProxyPlatform.h"
 #include "platform/Text.h"
+#include "plugin/PluginId.h"
 #include "plugin/SafeNames.h"
 
 namespace {
@@ -127,6 +128,12 @@ TEST(SafeNamesTest, IdentifiersAndLanguageNamesMustSurviveTheCodePage) {
     CodePagePlatform platform(c.codePage);
     pf::PlatformOverride use(platform);
     EXPECT_EQ(zel::plugin::IsSafeIdentifier(c.name), c.identifier) << c.codePage << " " << Utf8(c.name);
+    // A PluginId is made of exactly the identifiers the check accepts, and keeps the text as given.
+    const std::optional<zel::plugin::PluginId> id = zel::plugin::PluginId::Make(c.name);
+    EXPECT_EQ(id.has_value(), c.identifier) << c.codePage << " " << Utf8(c.name);
+    if (id) {
+      EXPECT_EQ(id->Text(), c.name);
+    }
     EXPECT_EQ(zel::plugin::IsSafeLanguageName(c.name), c.language) << c.codePage << " " << Utf8(c.name);
   }
 }

@@ -1,7 +1,7 @@
-// The help a plug-in brings besides its files: help files registered with Windows, and the Eclipse
-// help archive unpacked by the client's Java runtime into the directory every plug-in's Eclipse
-// help shares. The archive is checked as the Java runtime's jar tool will read it, its size against
-// the disk and the administrator's limit, and what it unpacks is listed before it is unpacked.
+// The archive is checked as the Java runtime's jar tool will read it, its size against the disk and
+// the administrator's limit, and what it unpacks is listed before it is unpacked.
+#include "plugin/HelpInstall.h"
+
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -15,6 +15,8 @@
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
+
+namespace zel::plugin {
 
 namespace pf = zel::platform;
 
@@ -55,24 +57,24 @@ std::wstring ListedName(const std::string& entryName) {
 
 } // namespace
 
-void zelPlugin::RegisterHelpFile(const std::wstring& helpFile) const {
-  const std::wstring language = ClientLanguage();
+void HelpInstall::RegisterHelpFile(const std::wstring& helpFile) const {
+  const std::wstring language = zelPlugin::ClientLanguage();
   // Without a language of the plug-in there is no directory that holds the file.
-  if (language.empty() || m_MRIList.empty()) return;
-  const zelPlugInMRI* chosen = &m_MRIList.front();
-  for (const zelPlugInMRI& mri : m_MRIList) {
+  if (language.empty() || m_plugin.GetMRIList().empty()) return;
+  const zelPlugin::zelPlugInMRI* chosen = &m_plugin.GetMRIList().front();
+  for (const zelPlugin::zelPlugInMRI& mri : m_plugin.GetMRIList()) {
     if (zel::text::EqualsNoCase(mri.GetDirName(), language)) {
       chosen = &mri;
       break;
     }
   }
-  const std::wstring directory = g_strInstallPath + L"\\" + chosen->GetDirName() + L"\\" + m_strId;
+  const std::wstring directory = g_strInstallPath + L"\\" + chosen->GetDirName() + L"\\" + m_plugin.GetId();
   CinReg help(kHelpKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
   (void)help.WriteString(helpFile, directory);
   Log(L"Registry entry created under %s for file %s in file path %s", kHelpKey, helpFile, directory);
 }
 
-bool zelPlugin::IsArchiveContained(const std::wstring& path, std::vector<std::wstring>& files) const {
+bool HelpInstall::IsArchiveContained(const std::wstring& path, std::vector<std::wstring>& files) const {
   files.clear();
   std::vector<std::uint8_t> bytes;
   pf::ErrorCode rc = pf::err::kSuccess;
@@ -86,27 +88,27 @@ bool zelPlugin::IsArchiveContained(const std::wstring& path, std::vector<std::ws
   if (rc != pf::err::kSuccess) {
     // What cannot be listed cannot be judged either: a zip archive that could be read as other
     // entries, or as another format, is no archive here.
-    Log(L"Plugin %s: the archive %s cannot be read, rc= %d; it is not unpacked", m_strId, path, static_cast<int>(rc));
+    Log(L"Plugin %s: the archive %s cannot be read, rc= %d; it is not unpacked", m_plugin.GetId(), path, static_cast<int>(rc));
     return false;
   }
   std::uint64_t size = 0;
   for (const pf::ArchiveEntry& entry : entries) {
     const std::wstring name = zel::text::FromUtf8(entry.name);
     if (entry.link) {
-      Log(L"Plugin %s: the archive %s holds the link %s; it is not unpacked", m_strId, path, name);
+      Log(L"Plugin %s: the archive %s holds the link %s; it is not unpacked", m_plugin.GetId(), path, name);
       return false;
     }
     if (LeadsOut(entry.name)) {
-      Log(L"Plugin %s: the archive %s holds %s, which leads out of its directory; it is not unpacked", m_strId,
+      Log(L"Plugin %s: the archive %s holds %s, which leads out of its directory; it is not unpacked", m_plugin.GetId(),
           path, name);
       return false;
     }
     // The uninstall removes what the list names: a name it cannot read back as itself would
     // remove something else, or nothing.
     const std::wstring listed = ListedName(entry.name);
-    if (listed.size() > kMaxListedName || zel::plugin::CheckFileEntry(listed) != zel::plugin::EntryCheck::kSafe) {
+    if (listed.size() > kMaxListedName || CheckFileEntry(listed) != EntryCheck::kSafe) {
       Log(L"Plugin %s: the archive %s holds %s, a name that cannot be listed for its removal; it is not unpacked",
-          m_strId, path, name);
+          m_plugin.GetId(), path, name);
       return false;
     }
     files.push_back(listed);
@@ -115,12 +117,12 @@ bool zelPlugin::IsArchiveContained(const std::wstring& path, std::vector<std::ws
   if (!FitsHelpArchive(path, size)) return false;
   // Names that differ only in case are one file on Windows.
   std::vector<std::wstring> once;
-  zel::plugin::AddListed(once, files);
+  AddListed(once, files);
   files.swap(once);
   return true;
 }
 
-std::uint64_t zelPlugin::HelpArchiveLimit() const {
+std::uint64_t HelpInstall::HelpArchiveLimit() const {
   std::uint32_t megabytes = kDefaultMaxHelpArchiveMB;
   CinReg settings(CinReg::kInstallerKey, pf::kKeyRead, pf::kHkeyLocalMachine);
   if (settings.GetStatus() == pf::err::kSuccess) {
@@ -130,81 +132,81 @@ std::uint64_t zelPlugin::HelpArchiveLimit() const {
   return std::uint64_t{megabytes} * kMegabyte;
 }
 
-bool zelPlugin::FitsHelpArchive(const std::wstring& path, std::uint64_t size) const {
+bool HelpInstall::FitsHelpArchive(const std::wstring& path, std::uint64_t size) const {
   const std::uint64_t limit = HelpArchiveLimit();
   if (size > limit) {
     Log(L"Plugin %s: the archive %s unpacks to %u bytes, more than the %u bytes allowed (%s); it is not unpacked",
-        m_strId, path, size, limit, kMaxArchiveValue);
+        m_plugin.GetId(), path, size, limit, kMaxArchiveValue);
     return false;
   }
   const std::wstring plugins = g_strInstallPath + L"\\eclipse\\plugins";
   std::uint64_t freeBytes = 0;
   if (const pf::ErrorCode rc = pf::Sys().getDiskFreeSpace(plugins, freeBytes); rc != pf::err::kSuccess) {
-    Log(L"Plugin %s: the free space for the archive %s cannot be read, rc= %d; it is not unpacked", m_strId, path,
+    Log(L"Plugin %s: the free space for the archive %s cannot be read, rc= %d; it is not unpacked", m_plugin.GetId(), path,
         static_cast<int>(rc));
     return false;
   }
   if (size > freeBytes) {
     Log(L"Plugin %s: the archive %s unpacks to %u bytes, more than the %u bytes free in %s; it is not unpacked",
-        m_strId, path, size, freeBytes, plugins);
+        m_plugin.GetId(), path, size, freeBytes, plugins);
     return false;
   }
   return true;
 }
 
-bool zelPlugin::UnpackHelpArchive(const std::wstring& archive) const {
+bool HelpInstall::UnpackHelpArchive(const std::wstring& archive) const {
   const std::wstring plugins = g_strInstallPath + L"\\eclipse\\plugins";
   std::uint32_t exitCode = 0;
-  const int result = ExecuteAndWait(L"\"" + g_strInstallPath + L"\\JRE\\bin\\javaw.exe\" sun.tools.jar.Main xfv \"" +
+  const int result = m_plugin.ExecuteAndWait(L"\"" + g_strInstallPath + L"\\JRE\\bin\\javaw.exe\" sun.tools.jar.Main xfv \"" +
                                         archive + L"\"",
                                     plugins + L"\\", exitCode);
   if (result == 0 && exitCode == 0) return true;
   if (result == 0) {
     Log(L"Plugin %s: the Eclipse help archive %s was not unpacked completely: the Java runtime ended with exit code %u",
-        m_strId, archive, exitCode);
+        m_plugin.GetId(), archive, exitCode);
   } else {
-    Log(L"Plugin %s: the Eclipse help archive %s was not unpacked completely: the Java runtime %s", m_strId, archive,
+    Log(L"Plugin %s: the Eclipse help archive %s was not unpacked completely: the Java runtime %s", m_plugin.GetId(), archive,
         result == 3 ? L"could not be started" : L"did not end with an exit code that can be read");
   }
   return false;
 }
 
-bool zelPlugin::InstallEclipseHelp() {
+HelpInstall::Result HelpInstall::InstallEclipseHelp() const {
   // The name is what the record keeps and what an older uninstall removes whole. The read clears
   // a name it refuses (and logs it); the check here also covers a name set any other way.
-  if (!zel::plugin::IsSafeEclipseDirName(m_strEclipseDirName)) {
-    Log(L"Plugin %s has no usable EclipseDirName (\"%s\"); its Eclipse help is not installed", m_strId,
-        m_strEclipseDirName);
-    m_strEclipseDirName.clear();
-    m_bEclipseHelp = false;
-    return true;
+  if (!IsSafeEclipseDirName(m_plugin.GetEclipseDirName())) {
+    Log(L"Plugin %s has no usable EclipseDirName (\"%s\"); its Eclipse help is not installed", m_plugin.GetId(),
+        m_plugin.GetEclipseDirName());
+    return Result::kUnusableName;
   }
-  const std::wstring archive = g_strInstallPath + L"\\eclipse\\plugins\\" + m_strEclipseZipFile;
+  const std::wstring archive = g_strInstallPath + L"\\eclipse\\plugins\\" + m_plugin.GetEclipseZipFile();
   // What an earlier install of the plug-in unpacked (a repair, an upgrade).
   std::vector<std::wstring> previous;
-  (void)ReadEclipseFiles(m_strInstallPath, previous);
+  (void)m_plugin.ReadEclipseFiles(m_plugin.GetInstallPath(), previous);
   std::vector<std::wstring> unpacked;
-  for (const zelPlugInMRI& language : m_MRIList) {
-    if (!CopyLogged(m_strSourceDir + L"\\" + language.GetDirName() + L"\\" + m_strEclipseZipFile, archive)) continue;
+  for (const zelPlugin::zelPlugInMRI& language : m_plugin.GetMRIList()) {
+    const std::wstring source =
+        m_plugin.GetSourceDir() + L"\\" + language.GetDirName() + L"\\" + m_plugin.GetEclipseZipFile();
+    if (!m_copy(source, archive)) continue;
     // Each language's archive is unpacked over the one before it.
     std::vector<std::wstring> files;
     bool unpackFailed = false;
     if (IsArchiveContained(archive, files)) {
       std::vector<std::wstring> pending = previous;
-      zel::plugin::AddListed(pending, unpacked);
-      zel::plugin::AddListed(pending, files);
+      AddListed(pending, unpacked);
+      AddListed(pending, files);
       // Listed before it is unpacked: what cannot be listed could never be removed.
-      if (!WriteEclipseFiles(m_strInstallPath, pending)) {
+      if (!m_plugin.WriteEclipseFiles(m_plugin.GetInstallPath(), pending)) {
         (void)pf::Sys().deleteFile(archive);
-        return false;
+        return Result::kNotListed;
       }
       if (UnpackHelpArchive(archive)) {
-        zel::plugin::AddListed(unpacked, files);
+        AddListed(unpacked, files);
       } else {
         // What it did unpack is no help anyone can use, and a disk it filled fails the plug-ins
         // after it. Like a help file that cannot be copied, the plug-in goes on without it.
-        DeleteEclipseFiles(files);
-        (void)WriteEclipseFiles(m_strInstallPath, zel::plugin::WithoutListed(pending, files));
+        m_plugin.DeleteEclipseFiles(files);
+        (void)m_plugin.WriteEclipseFiles(m_plugin.GetInstallPath(), WithoutListed(pending, files));
         unpackFailed = true;
       }
     }
@@ -213,7 +215,9 @@ bool zelPlugin::InstallEclipseHelp() {
     if (unpackFailed) break;
   }
   // This install's list replaces the earlier one, and what only the earlier one had goes.
-  if (!WriteEclipseFiles(m_strInstallPath, unpacked)) return false;
-  DeleteEclipseFiles(zel::plugin::WithoutListed(previous, unpacked));
-  return true;
+  if (!m_plugin.WriteEclipseFiles(m_plugin.GetInstallPath(), unpacked)) return Result::kNotListed;
+  m_plugin.DeleteEclipseFiles(WithoutListed(previous, unpacked));
+  return Result::kDone;
 }
+
+} // namespace zel::plugin
