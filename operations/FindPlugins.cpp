@@ -7,7 +7,7 @@
 #include "platform/FileFinder.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "plugin/PluginFiles.h"
+#include "plugin/Catalogue.h"
 #include "plugin/SafeNames.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
@@ -69,7 +69,7 @@ bool CzelPluginInstallWizard::FindPlugins() {
     g_bLaunchUnnav = true;
     if (!mapped) return false;
   }
-  (void)zel::platform::Sys().deleteFile(zel::plugin::CataloguePath()); // may well be missing
+  (void)zel::plugin::Catalogue::OfRun().Delete(); // may well be missing
 
   FileFinder locations;
   FileFinder probe;

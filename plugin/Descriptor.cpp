@@ -3,6 +3,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/Catalogue.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/SafeNames.h"
 #include "plugin/zelPlugin.h"
@@ -28,7 +29,7 @@ int zelPlugin::ReadIniValue(const std::wstring& section, const std::wstring& key
   wchar_t buffer[kValueBuffer] = {};
   pf::ErrorCode error = pf::err::kSuccess;
   std::uint32_t count =
-      pf::Sys().getProfileString(section.c_str(), key.c_str(), L"", buffer, kValueBuffer, file, &error);
+      zel::plugin::ReadProfileString(section.c_str(), key.c_str(), L"", buffer, kValueBuffer, file, &error);
   // Missing files, sections and keys read as empty by design; any other error means the value
   // there was not read, and a list read on past it would come back cut short.
   if (error != pf::err::kSuccess && error != pf::err::kFileNotFound && error != pf::err::kPathNotFound &&
@@ -58,7 +59,7 @@ const zelPlugin::zelPlugInMRI* zelPlugin::GetMRIEntry(int index) const {
 bool zelPlugin::Mirror(const std::wstring& catalogue, const std::wstring& key,
                        const std::wstring& value) const {
   pf::ErrorCode error = pf::err::kSuccess;
-  if (pf::Sys().writeProfileString(m_strId.c_str(), key.c_str(), value.c_str(), catalogue, &error)) return true;
+  if (zel::plugin::WriteProfileString(m_strId.c_str(), key.c_str(), value.c_str(), catalogue, &error)) return true;
   // The install reads its lists back from the catalogue: one with a line missing is cut short.
   Log(L"Cannot write %s=%s to %s, rc= %d", key, value, catalogue, static_cast<int>(error));
   if (m_dwReadError == 0) m_dwReadError = error;
@@ -78,6 +79,12 @@ int zelPlugin::ReadContainedName(const std::wstring& section, const std::wstring
 }
 
 void zelPlugin::ReadSetupIni() {
+  ReadSetupFile();
+  // What was read is in the catalogue file once the read is over, for whoever looks at it next.
+  ShowCatalogue(zel::plugin::Catalogue::Then::kKeep);
+}
+
+void zelPlugin::ReadSetupFile() {
   if (!zel::plugin::IsSafeIdentifier(m_strId)) {
     // The identifier names the plug-in's directories, registry key and catalogue section.
     m_bUnsafeIdentifier = true;
@@ -102,14 +109,30 @@ void zelPlugin::ReadSetupIni() {
   (void)pf::Sys().deleteFile(temporary); // missing after a failed copy
 }
 
+bool zelPlugin::ShowCatalogue(zel::plugin::Catalogue::Then then) const {
+  pf::ErrorCode error = pf::err::kSuccess;
+  if (zel::plugin::Catalogue::OfRun().Flush(error, then)) return true;
+  // The install reads its lists back from the catalogue: one the file lacks is cut short there.
+  Log(L"Cannot write the catalogue %s, rc= %d", zel::plugin::CataloguePath(), static_cast<int>(error));
+  if (m_dwReadError == 0) m_dwReadError = error;
+  return false;
+}
+
 // A run that does not start from a new catalogue (silent install, upgrade, repair) would otherwise
 // keep keys of an earlier read of this plug-in, and copy or run what today's SETUP.INI no longer
 // names. A catalogue without the section is left as it is, not created.
 void zelPlugin::ClearCatalogueSection(const std::wstring& catalogue) const {
   // A key list that does not fit still answers the buffer's size less two, so any room will do.
   wchar_t keys[kValueBuffer] = {};
-  if (pf::Sys().getProfileString(m_strId.c_str(), nullptr, L"", keys, kValueBuffer, catalogue) == 0) return;
-  if (!pf::Sys().writeProfileString(m_strId.c_str(), nullptr, nullptr, catalogue)) {
+  pf::ErrorCode error = pf::err::kSuccess;
+  if (zel::plugin::ReadProfileString(m_strId.c_str(), nullptr, L"", keys, kValueBuffer, catalogue, &error) == 0) {
+    // Read as empty: the keys an earlier read left stay, and today's read writes over them.
+    if (error != pf::err::kSuccess && error != pf::err::kFileNotFound && error != pf::err::kPathNotFound)
+      Log(L"Cannot read the catalogue %s to empty the section of plugin %s, rc= %d", catalogue, m_strId,
+          static_cast<int>(error));
+    return;
+  }
+  if (!zel::plugin::WriteProfileString(m_strId.c_str(), nullptr, nullptr, catalogue)) {
     Log(L"Cannot clear the section of plugin %s in %s", m_strId, catalogue);
   }
 }

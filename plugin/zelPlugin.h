@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/Catalogue.h"
 #include "plugin/Outcome.h"
 #include "support/Clogger.h"
 
@@ -248,7 +249,12 @@ private:
 
   // --- ReadSetupIni's steps (Descriptor.cpp) ---
   // Everything after the copy of SETUP.INI: `r` is the file read, `cat` the catalogue.
+  void ReadSetupFile();
   void ClearCatalogueSection(const std::wstring& catalogue) const;
+  // Writes the run's catalogue to its file (a point where another program may look at it); a file
+  // that cannot be written is logged and keeps the plug-in from being recorded, as a catalogue
+  // line that cannot be written does.
+  bool ShowCatalogue(zel::plugin::Catalogue::Then then) const;
   void ReadDescriptor(const std::wstring& r, const std::wstring& cat);
   void ReadIdentity(const std::wstring& r, const std::wstring& cat);
   // False when the plug-in says it does not support this client: the read stops.
