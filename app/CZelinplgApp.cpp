@@ -5,6 +5,7 @@
 #include "operations/RunOutcomes.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/Catalogue.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/PluginId.h"
 #include "plugin/ShellProcess.h"
@@ -112,6 +113,9 @@ bool CZelinplgApp::InitInstance() {
 }
 
 int CZelinplgApp::ExitInstance() {
+  // The run's catalogue reaches its file at the latest here, before ZELUNNAV.EXE may look at it.
+  if (std::uint32_t error = 0; !zel::plugin::Catalogue::OfRun().Flush(error))
+    Log(L"Cannot write the catalogue %s, rc= %d", zel::plugin::CataloguePath(), static_cast<int>(error));
   if (m_hResources != 0) {
     zel::fw::resources::FreeLibrary(m_hResources);
     zel::fw::resources::SetCurrent(0);
@@ -198,7 +202,7 @@ void CZelinplgApp::RemoveProduct() {
     root.DeleteTree(L"Plugins");
   }
   // Usually missing already; a catalogue left behind is rebuilt before the next scan reads it.
-  (void)zel::platform::Sys().deleteFile(zel::plugin::CataloguePath());
+  (void)zel::plugin::Catalogue::OfRun().Delete();
 }
 
 bool CZelinplgApp::Repair(const CCmdLine& cmdLine) {

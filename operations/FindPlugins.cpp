@@ -7,6 +7,7 @@
 #include "platform/FileFinder.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/Catalogue.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/PluginId.h"
 #include "plugin/zelPlugin.h"
@@ -69,7 +70,7 @@ bool CzelPluginInstallWizard::FindPlugins() {
     g_bLaunchUnnav = true;
     if (!mapped) return false;
   }
-  (void)zel::platform::Sys().deleteFile(zel::plugin::CataloguePath()); // may well be missing
+  (void)zel::plugin::Catalogue::OfRun().Delete(); // may well be missing
 
   FileFinder locations;
   FileFinder probe;

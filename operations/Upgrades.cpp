@@ -8,8 +8,8 @@
 #include "framework/Framework.h"
 #include "operations/RunContext.h"
 #include "operations/RecordedPlugins.h"
-#include "operations/SavedCatalogue.h"
 #include "platform/Platform.h"
+#include "plugin/Catalogue.h"
 #include "plugin/PluginFiles.h"
 #include "plugin/zelPlugin.h"
 #include "support/CinReg.h"
@@ -126,12 +126,12 @@ void Upgrades::MinorUpgrade() {
   // Held open for the length of the updates, as the major upgrade holds it.
   CinReg root(zel::platform::kHkeyLocalMachine, zel::platform::kKeyAllAccess, nullptr);
   const std::unique_ptr<InstallProgress> progress = m_run.OpenInstallProgress(zel::fw::kDesktop, 1);
-  // Each service update adds keys to its plug-in's section: with the catalogue put back section by
-  // section, that section is the last one in the file when its keys are added.
+  // Each service update adds keys to its plug-in's section: the catalogue is put back section by
+  // section, so that the file another program sees meanwhile is the one it has always seen.
   const std::wstring catalogue = zel::plugin::CataloguePath();
-  SavedCatalogue saved;
+  zel::plugin::Catalogue& saved = zel::plugin::Catalogue::OfRun();
   std::uint32_t error = 0;
-  if (!saved.TakeOut(catalogue, error))
+  if (!saved.TakeOut(error))
     Log(L"The catalogue %s is updated where it lies, rc= %d", catalogue, static_cast<int>(error));
   for (int i = 0; i < m_run.GetPluginCount(); ++i) {
     zelPlugin* plugin = m_run.GetPlugin(i);
@@ -146,13 +146,11 @@ void Upgrades::MinorUpgrade() {
       continue;
     }
     ShowWorkingOn(*progress, plugin->GetId(), plugin->OffersServiceUpdate());
-    if (!saved.PutBackThrough(plugin->GetId(), error))
-      Log(L"Cannot write the catalogue %s back whole, rc= %d", catalogue, static_cast<int>(error));
+    saved.PutBackThrough(plugin->GetId());
     (void)plugin->ServiceUpdate(); // its outcome says how it went
     m_run.Note(*plugin, Action::kUpdate);
   }
-  if (!saved.PutBackAll(error))
-    Log(L"Cannot write the catalogue %s back whole, rc= %d", catalogue, static_cast<int>(error));
+  saved.PutBackAll();
 }
 
 } // namespace zel::operations

@@ -64,23 +64,6 @@ void zelPlugin::ReadLanguageFiles(const std::wstring& descriptor, const std::wst
   Mirror(catalogue, L"MRIDirectory", directories);
 }
 
-// An entry that would lead out of its directory, or that a copy or delete would take as a pattern,
-// is never listed in the catalogue: the install copies and the uninstall deletes what the
-// catalogue lists, as it reads it back.
-bool zelPlugin::AcceptEntry(const std::wstring& entry) const {
-  switch (zel::plugin::CheckFileEntry(entry)) {
-  case zel::plugin::EntryCheck::kSafe:
-    return true;
-  case zel::plugin::EntryCheck::kLeadsOut:
-    LogUnsafeEntry(entry);
-    return false;
-  case zel::plugin::EntryCheck::kUnusable:
-    break;
-  }
-  Log(L"Plugin %s: %s is not a usable file name and is ignored", m_strId, entry);
-  return false;
-}
-
 // A refused entry is not listed, but the plug-in is not whole without its file: the entry is kept
 // so that the install (or the service update of its set) refuses the plug-in before it lays down
 // anything, rather than leaving out one file.

@@ -304,8 +304,8 @@ bool zelPlugin::ReadSectionLines(const std::wstring& file, std::vector<std::wstr
   // A section that fills the buffer comes back cut (size - 2): read it again with more room.
   for (;;) {
     error = pf::err::kSuccess;
-    length = pf::Sys().getProfileSection(m_strId.c_str(), buffer.data(), static_cast<std::uint32_t>(buffer.size()),
-                                         file, &error);
+    length = zel::plugin::ReadProfileSection(m_strId.c_str(), buffer.data(),
+                                             static_cast<std::uint32_t>(buffer.size()), file, &error);
     if (length + 2 < buffer.size()) break;
     buffer.resize(buffer.size() * 2);
   }

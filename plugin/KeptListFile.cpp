@@ -40,7 +40,7 @@ bool KeptListFile::ReadKeptList(const std::wstring& file, KeptList& list, bool w
   list = {};
   wchar_t probe[4] = {};
   pf::ErrorCode error = pf::err::kSuccess;
-  if (pf::Sys().getProfileSection(m_plugin.GetId().c_str(), probe, 4, file, &error) == 0) {
+  if (zel::plugin::ReadProfileSection(m_plugin.GetId().c_str(), probe, 4, file, &error) == 0) {
     // A list that is there but cannot be read is not an empty one: what it names would be lost.
     if (error != pf::err::kSuccess && error != pf::err::kFileNotFound && error != pf::err::kPathNotFound &&
         error != pf::err::kMoreData) {

@@ -75,6 +75,8 @@ bool zelPlugin::StartProgram(const std::wstring& path, const std::wstring& cmdLi
                              bool check, ShellProcess* unwaited) const {
   ShellProcess local;
   ShellProcess& process = unwaited != nullptr && !waitForEnd ? *unwaited : local;
+  // The program may read the catalogue, and change it.
+  ShowCatalogue(zel::plugin::Catalogue::Then::kReread);
   if (waitForEnd) process.StartAndWait(path, cmdLine, g_dwProgramTimeLimit);
   else process.Start(path, cmdLine);
 
@@ -137,6 +139,7 @@ int zelPlugin::ExecuteAndWait(const std::wstring& commandLine, const std::wstrin
     return kNotStarted;
   }
   Log(L"Executing %s", commandLine);
+  ShowCatalogue(zel::plugin::Catalogue::Then::kReread);
   pf::ProcessHandle process = pf::kInvalidProcess;
   if (const pf::ErrorCode rc = pf::Sys().createProcess(commandLine, workingDirectory, process);
       rc != pf::err::kSuccess) {

@@ -93,6 +93,7 @@ bool zelPlugin::ApplyRegistryFile(const std::wstring& path, RegistryFileUse use)
     Log(L"What the registry file %s adds cannot be recorded, rc= %d; nothing of it is imported", path, rc);
     return false;
   }
+  ShowCatalogue(zel::plugin::Catalogue::Then::kReread); // REGEDIT is a program like any other
   const RegeditRun run = RunRegedit(path);
   if (run.launchError != pf::err::kSuccess) {
     if (use == RegistryFileUse::kInstall)
@@ -231,6 +232,7 @@ bool zelPlugin::RemovePreviousValues(const std::wstring& fileName) {
       zel::plugin::MakeRemovalForm(text, bytes, m_strId);
     });
   }
+  ShowCatalogue(zel::plugin::Catalogue::Then::kReread); // REGEDIT is a program like any other
   const RegeditRun run = RunRegedit(path);
   if (run.launchError != pf::err::kSuccess) {
     Log(L"Unable to remove previous values from %s", path);

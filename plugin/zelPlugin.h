@@ -4,8 +4,10 @@
 // the descriptor fields, decides whether the plug-in suits this client and mirrors what it read into
 // the run's catalogue Plugin.ini; IsBlocked tells the operations whether it may be offered.
 //
-// The operations live in one file per concern: Descriptor.cpp (ReadSetupIni, ReadIniValue,
-// IsBlocked), DescriptorChecks.cpp (the SETUP.INI files that are not read), Dependencies.cpp /
+// The operations live in one file per concern: Descriptor.cpp (ReadSetupIni, IsBlocked),
+// DescriptorReader.cpp (the read ReadSetupIni does, a type of its own that calls the files below
+// and is called by none of them), ProfileValues.cpp (ReadIniValue, the catalogue writes,
+// AcceptEntry), DescriptorChecks.cpp (the SETUP.INI files that are not read), Dependencies.cpp /
 // DependencyReport.cpp (CheckDependencies, WriteDependencyLine), Languages.cpp (DetectLanguages), FileSets.cpp (ReadLanguageFiles, ReadFileSets,
 // GetRequiredSpace), WholeSource.cpp (IsSourceWhole, the check before an install or update), Programs.cpp (ReadProgramSection), ProgramRun.cpp (RunProgram, ExecuteAndWait),
 // Record.cpp / RecordTexts.cpp / RecordChecks.cpp (the registry record of the installed plug-in),
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/Catalogue.h"
 #include "plugin/Outcome.h"
 #include "plugin/PluginId.h"
 #include "support/Clogger.h"
@@ -33,6 +36,7 @@
 class CinReg;
 
 namespace zel::plugin {
+class DescriptorReader;
 struct DependencyRow;
 class HelpInstall;
 struct KeptList;
@@ -100,7 +104,7 @@ public:
   zelPlugin(const zelPlugin&) = delete;
   zelPlugin& operator=(const zelPlugin&) = delete;
 
-  // --- descriptor (Descriptor.cpp) ---
+  // --- descriptor (Descriptor.cpp, DescriptorReader.cpp; ReadIniValue in ProfileValues.cpp) ---
   // Reads one private-profile value (empty default, 260-character buffer: a longer value is cut
   // to 259 characters, and a NUL inside it ends it). Returns the number of characters read; 0
   // when the key or section is missing or the value is empty. A file that exists but cannot be
@@ -259,20 +263,15 @@ private:
       m_outcome.reasons.push_back(L"see the lines above in the log");
   }
 
-  // --- ReadSetupIni's steps (Descriptor.cpp) ---
-  // Everything after the copy of SETUP.INI: `r` is the file read, `cat` the catalogue.
+  // --- reading SETUP.INI: DescriptorReader fills the fields; what it and the parts it calls share
+  // is in ProfileValues.cpp ---
+  friend class zel::plugin::DescriptorReader;
+  // Empties section m_strId of `catalogue` (when it has one) before the plug-in is read again.
   void ClearCatalogueSection(const std::wstring& catalogue) const;
-  void ReadDescriptor(const std::wstring& r, const std::wstring& cat);
-  void ReadIdentity(const std::wstring& r, const std::wstring& cat);
-  // False when the plug-in says it does not support this client: the read stops.
-  bool ReadSupport(const std::wstring& r, const std::wstring& cat);
-  void ReadFeatures(const std::wstring& r);
-  // False when the release range excludes this client: the read stops, the plug-in is blocked.
-  bool ReadReleaseRange(const std::wstring& r, const std::wstring& cat);
-  void ReadTexts(const std::wstring& r, const std::wstring& cat);
-  void ReadResourceLibraries(const std::wstring& r);
-  void ReadDependencyKeys(const std::wstring& r, const std::wstring& cat);
-  void ReadServiceKeys(const std::wstring& r, const std::wstring& cat);
+  // Writes the run's catalogue to its file (a point where another program may look at it); a file
+  // that cannot be written is logged and keeps the plug-in from being recorded, as a catalogue
+  // line that cannot be written does.
+  bool ShowCatalogue(zel::plugin::Catalogue::Then then) const;
   // Writes `key` = `value` into section m_strId of `catalogue`.
   bool Mirror(const std::wstring& catalogue, const std::wstring& key,
               const std::wstring& value) const;

@@ -23,6 +23,7 @@
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "platform/posix/PosixPlatform.h"
+#include "plugin/Catalogue.h"
 #include "support/CinReg.h"
 #include "support/Globals.h"
 #include "tests/common/MachineRootFixture.h"
@@ -68,6 +69,7 @@ public:
     std::ofstream(root_ / "responses.txt") << "";
     zel::fw::detail::ResetBackendForTesting();
     zel::test::ResetGlobals();
+    zel::plugin::Catalogue::OfRun().Forget(); // a run of its own
     g_strInstallPath = kInstallPath;
     g_strLogFile = kInstallPath + L"\\instlog.txt";
     resources_ = zel::fw::resources::LoadLibrary(kInstallPath + L"\\MRI2924\\ZELINRES.DLL");
@@ -78,6 +80,7 @@ public:
     zel::fw::resources::SetCurrent(0);
     zel::fw::detail::ResetBackendForTesting();
     zel::test::ResetGlobals();
+    zel::plugin::Catalogue::OfRun().Forget();
     for (const auto& [name, old] : saved_) {
       if (old.set) ::setenv(name.c_str(), old.value.c_str(), 1);
       else ::unsetenv(name.c_str());

@@ -17,6 +17,7 @@
 #include "framework/Framework.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/Catalogue.h"
 #include "support/Globals.h"
 #include "tests/common/MachineRootFixture.h"
 #include "tests/common/ResourceLibrary.h"
@@ -55,9 +56,12 @@ protected:
     SetString(kVantixKey, L"SourceInstallMRI", L"MRI2924");
     CreateKey(kComponentsKey + L"\\Halden Stratos");
     LoadResources();
+    // Each test is a run of its own on a machine of its own.
+    zel::plugin::Catalogue::OfRun().Forget();
   }
 
   void TearDown() override {
+    zel::plugin::Catalogue::OfRun().Forget();
     if (library_) zel::fw::resources::FreeLibrary(library_);
     zel::fw::resources::SetCurrent(0);
     zel::fw::detail::ResetBackendForTesting();

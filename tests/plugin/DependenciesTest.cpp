@@ -16,8 +16,8 @@ protected:
   std::unique_ptr<zelPlugin> Check(const std::wstring& id, const wchar_t* stratos,
                                    const wchar_t* lumen) {
     const std::wstring catalogue = kInstallPath + L"\\Plugin.ini";
-    if (stratos) pf::Sys().writeProfileString(id.c_str(), L"Halden_Stratos", stratos, catalogue);
-    if (lumen) pf::Sys().writeProfileString(id.c_str(), L"Halden_Vantix_Lumen", lumen, catalogue);
+    if (stratos) zel::plugin::WriteProfileString(id.c_str(), L"Halden_Stratos", stratos, catalogue);
+    if (lumen) zel::plugin::WriteProfileString(id.c_str(), L"Halden_Vantix_Lumen", lumen, catalogue);
     auto plugin = std::make_unique<zelPlugin>(id, SourceDir(id));
     plugin->CheckDependencies(catalogue);
     return plugin;

@@ -316,7 +316,7 @@ TEST_F(InstallTest, EntriesAreNumberedWithTwoDigitsAndEndAtAGap) {
   const std::wstring catalogue = kInstallPath + L"\\Plugin.ini";
   ASSERT_EQ(plugin->ReadIniValue(kId, L"BaseFiles12", value, catalogue), 0);
   // Nor does the install read the catalogue past a gap there.
-  ASSERT_TRUE(pf::Sys().writeProfileString(kId.c_str(), L"BaseFiles12", L"b13.dll", catalogue));
+  ASSERT_TRUE(zel::plugin::WriteProfileString(kId.c_str(), L"BaseFiles12", L"b13.dll", catalogue));
   ASSERT_TRUE(plugin->Install());
   EXPECT_TRUE(Exists(kPluginDir + L"\\b9.dll"));
   EXPECT_TRUE(Exists(kPluginDir + L"\\b10.dll"));
@@ -420,7 +420,7 @@ TEST_F(InstallTest, CatalogueEntriesThatLeadOutAreNotCopied) {
   const std::wstring catalogue = kInstallPath + L"\\Plugin.ini";
   WriteBytes(SourceDir(kId) + L"\\..\\evil.dll", "x");
   for (const wchar_t* key : {L"BaseFiles01", L"MRIFiles01", L"JavaMRI292401"}) {
-    ASSERT_TRUE(pf::Sys().writeProfileString(kId.c_str(), key, L"..\\evil.dll", catalogue));
+    ASSERT_TRUE(zel::plugin::WriteProfileString(kId.c_str(), key, L"..\\evil.dll", catalogue));
   }
   // The plug-in would not be whole without them: nothing of it is laid down.
   EXPECT_FALSE(plugin->Install());
@@ -495,7 +495,7 @@ TEST_F(InstallTest, APluginWithoutALanguageInstallsItsOtherFilesAndRegistersNoHe
   plugin->ReadSetupIni();
   ASSERT_EQ(plugin->GetMRICount(), 0u);
   // A help list no language could have written: there is no language directory to point it at.
-  ASSERT_TRUE(pf::Sys().writeProfileString(L"P.NOLANG", L"HelpFiles01", L"x.hlp", kInstallPath + L"\\Plugin.ini"));
+  ASSERT_TRUE(zel::plugin::WriteProfileString(L"P.NOLANG", L"HelpFiles01", L"x.hlp", kInstallPath + L"\\Plugin.ini"));
   EXPECT_TRUE(plugin->Install());
   EXPECT_TRUE(Exists(kInstallPath + L"\\Plugins\\P.NOLANG\\a.dll"));
   EXPECT_EQ(RegString(kHelpKey, L"x.hlp"), L"");

@@ -14,6 +14,7 @@
 #include "framework/Framework.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "plugin/Catalogue.h"
 #include "plugin/zelPlugin.h"
 #include "support/Globals.h"
 #include "tests/common/MachineRootFixture.h"
@@ -52,14 +53,23 @@ protected:
     g_strInstallPath = kInstallPath;
     g_strLogFile = kInstallPath + L"\\instlog.txt";
     SetString(kVantixKey, L"SourceInstallMRI", L"MRI2924");
+    // Each test is a run of its own on a machine of its own.
+    zel::plugin::Catalogue::OfRun().Forget();
   }
   void TearDown() override {
+    zel::plugin::Catalogue::OfRun().Forget();
     if (library_) zel::fw::resources::FreeLibrary(library_);
     zel::fw::resources::SetCurrent(0);
   }
 
   // --- results ---
-  std::string Catalogue() const { return ReadBytes(kInstallPath + L"\\Plugin.ini"); }
+  // The catalogue file as the end of the run would leave it now; a test may then change the file,
+  // as a program would, and the model reads it again.
+  std::string Catalogue() const {
+    pf::ErrorCode error = 0;
+    EXPECT_TRUE(zel::plugin::Catalogue::OfRun().Flush(error, zel::plugin::Catalogue::Then::kReread)) << error;
+    return ReadBytes(kInstallPath + L"\\Plugin.ini");
+  }
   std::string Report() const { return ReadBytes(kInstallPath + L"\\dependency.txt"); }
   std::string LogText() const { return ReadBytes(kInstallPath + L"\\instlog.txt"); }
   bool Logged(const std::string& text) const { return LogText().find(text) != std::string::npos; }

@@ -64,7 +64,11 @@ protected:
     plugin->SetInstallPath(kPluginDir);
     return plugin;
   }
-  void Record(const std::string& catalogue) { WriteBytes(kCatalogue, catalogue); }
+  // The catalogue a run starts from.
+  void Record(const std::string& catalogue) {
+    WriteBytes(kCatalogue, catalogue);
+    zel::plugin::Catalogue::OfRun().Forget();
+  }
 };
 
 // --- RunProgram with recorded process calls ---
@@ -177,7 +181,8 @@ TEST_F(ProgramRunTest, StartsWaitsAndJudgesAsTheSectionSays) {
     auto plugin = Plugin("[PreInstallProgram]\r\n" + c.section);
     fs::remove(Host(kCatalogue));
     fs::remove(Host(kInstallPath + L"\\instlog.txt"));
-    if (!c.catalogue.empty()) Record(c.catalogue);
+    Record(c.catalogue);
+    if (c.catalogue.empty()) fs::remove(Host(kCatalogue));
     ProcessCalls platform(pf::Sys());
     platform.startResult = c.startResult;
     platform.exitCode = c.exitCode;

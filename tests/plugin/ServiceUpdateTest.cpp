@@ -93,6 +93,7 @@ protected:
     for (const std::wstring& file : {kSystemDir + L"\\vtsys.dll", kSystemDir + L"\\vtcore.dll",
                                      kInstallPath + L"\\Plugin.ini", g_strLogFile})
       fs::remove(Host(file));
+    zel::plugin::Catalogue::OfRun().Forget();
     CinReg(L"Software", pf::kKeyAllAccess, pf::kHkeyLocalMachine).DeleteTree(L"Vendor");
     CinReg(L"Software\\Microsoft\\Windows\\CurrentVersion", pf::kKeyAllAccess, pf::kHkeyLocalMachine)
         .DeleteTree(L"SharedDLLs");
