@@ -114,7 +114,7 @@ bool CZelinplgApp::InitInstance() {
 
 int CZelinplgApp::ExitInstance() {
   // The run's catalogue reaches its file at the latest here, before ZELUNNAV.EXE may look at it.
-  if (std::uint32_t error = 0; !zel::plugin::Catalogue::OfRun().Flush(error))
+  if (zel::platform::ErrorCode error = 0; !zel::plugin::Catalogue::OfRun().Flush(error))
     Log(L"Cannot write the catalogue %s, rc= %d", zel::plugin::CataloguePath(), static_cast<int>(error));
   if (m_hResources != 0) {
     zel::fw::resources::FreeLibrary(m_hResources);

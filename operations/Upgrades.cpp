@@ -41,7 +41,7 @@ void Upgrades::MajorUpgrade() {
   // descriptor read again, and one it does not read (not installed, source gone) is later removed
   // from the list its install kept. Left in place, the sections of an earlier run would be
   // deleted one by one from the front of the file, each delete rewriting the rest of it.
-  (void)zel::platform::Sys().deleteFile(zel::plugin::CataloguePath()); // may well be missing
+  (void)zel::plugin::Catalogue::OfRun().Delete(); // may well be missing
   // Taken whole before the first plug-in is worked on: an uninstall that deletes a record then
   // neither skips nor repeats the plug-ins recorded after it.
   const std::vector<std::wstring> names = ListRecordedPlugins(root, *this);
@@ -130,7 +130,7 @@ void Upgrades::MinorUpgrade() {
   // section, so that the file another program sees meanwhile is the one it has always seen.
   const std::wstring catalogue = zel::plugin::CataloguePath();
   zel::plugin::Catalogue& saved = zel::plugin::Catalogue::OfRun();
-  std::uint32_t error = 0;
+  zel::platform::ErrorCode error = 0;
   if (!saved.TakeOut(error))
     Log(L"The catalogue %s is updated where it lies, rc= %d", catalogue, static_cast<int>(error));
   for (int i = 0; i < m_run.GetPluginCount(); ++i) {

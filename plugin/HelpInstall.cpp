@@ -70,7 +70,11 @@ void HelpInstall::RegisterHelpFile(const std::wstring& helpFile) const {
   }
   const std::wstring directory = g_strInstallPath + L"\\" + chosen->GetDirName() + L"\\" + m_plugin.GetId();
   CinReg help(kHelpKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
-  (void)help.WriteString(helpFile, directory);
+  if (const pf::ErrorCode rc = help.WriteString(helpFile, directory); rc != pf::err::kSuccess) {
+    Log(L"Registry entry could not be created under %s for file %s in file path %s, rc=%d", kHelpKey, helpFile,
+        directory, rc);
+    return;
+  }
   Log(L"Registry entry created under %s for file %s in file path %s", kHelpKey, helpFile, directory);
 }
 

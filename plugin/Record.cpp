@@ -276,15 +276,24 @@ bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {
     CinReg existing(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
     if (existing.GetStatus() == pf::err::kSuccess) return true;
   }
-  CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId);
-  RecordWriter writer(record);
-  writer.Dword(kUnfinishedValue, 1);
-  writer.Dword(L"Installed", 0);
-  writer.String(L"InstallPath", directory);
-  writer.String(L"InstallSource", m_strSourceDir);
-  if (writer.Complete()) return true;
+  // In one transaction: a run stopped half way leaves no record rather than one without its path.
+  pf::ErrorCode commitError = pf::err::kSuccess;
+  if (InOneRegistryTransaction(
+          *this, L"The unfinished record of plug-in " + m_strId,
+          [&] {
+            CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_strId);
+            RecordWriter writer(record);
+            writer.Dword(kUnfinishedValue, 1);
+            writer.Dword(L"Installed", 0);
+            writer.String(L"InstallPath", directory);
+            writer.String(L"InstallSource", m_strSourceDir);
+            return writer.Complete();
+          },
+          commitError))
+    return true;
   Fail(L"Plug-in %s is not installed: the record that would let a removal find what it lays down cannot be written",
       m_strId);
+  if (commitError != pf::err::kSuccess) Log(L"The registry refused the record's commit, rc=%d", commitError);
   return false;
 }
 

@@ -202,9 +202,10 @@ bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstri
     if (!holds) {
       // Laid over a file another plug-in (or something else) uses: this plug-in becomes a user too.
       if (!uses.CountSharedUse(destination, foreign, owned)) return false;
-    } else if (!zel::plugin::HasSharedUse(destination)) {
-      // Its own earlier copy, laid down before use counts were kept.
-      (void)zel::plugin::AddSharedUse(destination);
+    } else if (!zel::plugin::HasSharedUse(destination) && zel::plugin::AddSharedUse(destination) == 0) {
+      // Its own earlier copy, laid down before use counts were kept: the update goes on, as the
+      // file is in place, but the count it should have is said to be missing.
+      Log(L"The use count of %s could not be written for plug-in %s", destination, m_strId);
     }
   }
   return true;

@@ -13,8 +13,12 @@ constexpr std::uint32_t kAllAccess = platform::kKeyAllAccess;
 std::uint32_t AddSharedUse(const std::wstring& path) {
   CinReg counts(kSharedDllsKey, kAllAccess, platform::kHkeyLocalMachine);
   std::uint32_t count = 0;
-  // A missing value reads as 0: the first use.
-  (void)counts.ReadDword(path, count);
+  // A missing value reads as 0: the first use. A count that is there but cannot be read is not 0:
+  // written over with 1, it would forget the others who use the file, and their last uninstall
+  // would never come while this one's would delete it under them.
+  if (const platform::ErrorCode rc = counts.ReadDword(path, count);
+      rc != platform::err::kSuccess && rc != platform::err::kFileNotFound)
+    return 0;
   // A count at its maximum stays there rather than wrapping round to "unused".
   if (count != UINT32_MAX) ++count;
   return counts.WriteDword(path, count) == platform::err::kSuccess ? count : 0;

@@ -42,11 +42,21 @@ bool SharedUses::PrepareSharedUse(const std::wstring& path, bool& foreign) const
     return true;
   }
   foreign = IsForeignFile(path);
-  CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId() + L"\\" + kPendingUses);
-  const pf::ErrorCode rc = pending.GetStatus() == pf::err::kSuccess
-                               ? pending.WriteString(path, std::wstring(1, foreign ? kLayingForeign : kLayingOwn))
-                               : pending.GetStatus();
-  if (rc == pf::err::kSuccess) return true;
+  // The key and its value in one transaction, so that a stop between them leaves no empty key.
+  pf::ErrorCode rc = pf::err::kSuccess;
+  pf::ErrorCode commitError = pf::err::kSuccess;
+  if (InOneRegistryTransaction(
+          *this, L"The mark of the use of " + path + L" for plug-in " + m_plugin.GetId(),
+          [&] {
+            CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId() + L"\\" + kPendingUses);
+            rc = pending.GetStatus() == pf::err::kSuccess
+                     ? pending.WriteString(path, std::wstring(1, foreign ? kLayingForeign : kLayingOwn))
+                     : pending.GetStatus();
+            return rc == pf::err::kSuccess;
+          },
+          commitError))
+    return true;
+  if (rc == pf::err::kSuccess) rc = commitError;
   Log(L"File %s is not laid down for plug-in %s: what its use count was cannot be recorded, rc=%d", path,
       m_plugin.GetId(), rc);
   return false;
@@ -128,22 +138,31 @@ bool SharedUses::ChangeUse(const std::wstring& path, wchar_t change, const std::
 }
 
 void SharedUses::ForgetUseChange(const std::wstring& path) const {
-  // A mark that stays is finished once more by the next run, which then changes nothing.
-  CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId() + L"\\" + kPendingUses);
-  pf::ErrorCode rc = pending.DeleteValue(path);
-  if (rc == pf::err::kSuccess) {
-    std::wstring name;
-    std::uint32_t type = 0;
-    std::vector<std::uint8_t> data;
-    rc = pf::Sys().regEnumValue(pending.GetHandle(), 0, name, type, data);
-    if (rc == pf::err::kNoMoreItems) {
-      CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId());
-      rc = record.DeleteSubkey(kPendingUses);
-    } else if (rc == pf::err::kSuccess) {
-      return; // other marks are still to be finished
-    }
-  }
-  if (rc != pf::err::kSuccess)
+  // A mark that stays is finished once more by the next run, which then changes nothing. The mark
+  // and, when it was the last, its key go in one transaction.
+  pf::ErrorCode rc = pf::err::kSuccess;
+  pf::ErrorCode commitError = pf::err::kSuccess;
+  const bool forgotten = InOneRegistryTransaction(
+      *this, L"The end of the mark of the use of " + path + L" for plug-in " + m_plugin.GetId(),
+      [&] {
+        {
+          CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId() + L"\\" + kPendingUses);
+          rc = pending.DeleteValue(path);
+          if (rc != pf::err::kSuccess) return false;
+          std::wstring name;
+          std::uint32_t type = 0;
+          std::vector<std::uint8_t> data;
+          rc = pf::Sys().regEnumValue(pending.GetHandle(), 0, name, type, data);
+          if (rc == pf::err::kSuccess) return true; // other marks are still to be finished
+          if (rc != pf::err::kNoMoreItems) return false;
+        }
+        CinReg record(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId());
+        rc = record.DeleteSubkey(kPendingUses);
+        return rc == pf::err::kSuccess;
+      },
+      commitError);
+  if (!forgotten && rc == pf::err::kSuccess) rc = commitError;
+  if (!forgotten)
     Log(L"The mark of the use of %s below the record of plug-in %s could not be deleted, rc=%d", path, m_plugin.GetId(),
         rc);
 }

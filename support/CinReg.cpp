@@ -1,5 +1,7 @@
 #include "support/CinReg.h"
 
+#include "platform/Platform.h"
+
 namespace pf = zel::platform;
 
 CinReg::CinReg(const std::wstring& subKeyPath, std::uint32_t access, RegKey hive) {
@@ -67,4 +69,16 @@ std::uint32_t CinReg::WriteString(const std::wstring& name, const std::wstring& 
 
 void CinReg::Trace(const wchar_t* format, std::span<const zel::support::FormatArg> args) {
   LogPacked(format, args);
+}
+
+bool InOneRegistryTransaction(const Clogger& log, const std::wstring& what, const std::function<bool()>& writes,
+                              pf::ErrorCode& commitError) {
+  commitError = pf::err::kSuccess;
+  if (const pf::ErrorCode begun = pf::Sys().regBeginTransaction(); begun != pf::err::kSuccess) {
+    if (begun != pf::err::kCallNotImplemented) log.Log(L"%s is written value by value, rc=%d", what, begun);
+    return writes();
+  }
+  const bool written = writes();
+  commitError = pf::Sys().regEndTransaction(written);
+  return written && commitError == pf::err::kSuccess;
 }

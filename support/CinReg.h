@@ -8,6 +8,7 @@
 //   CinReg plugin(kHkeyLocalMachine, 0xF003F, strId);   // below the plug-in root, created
 //   while (!(name = root.EnumNextSubkey()).empty()) { ... root.DeleteTree(name); root.RestartEnum(); }
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "support/CcfReg.h"
@@ -63,3 +64,12 @@ private:
   // hive\path of the relative constructor.
   static std::wstring RelativePath(RegKey hive, const wchar_t* relativeSubkey);
 };
+
+// Runs `writes` (true when every one of its writes succeeded; the keys it opens are closed when it
+// returns) in one registry transaction, so that a run stopped half way leaves them all undone
+// rather than some. Where the registry gives no transaction the writes go one by one, as they would
+// without this; a refusal other than "not offered" is logged through `log`, naming `what` ("the
+// record of plug-in X"). False when `writes` failed or its commit did (`commitError` the commit's
+// code; success otherwise).
+bool InOneRegistryTransaction(const Clogger& log, const std::wstring& what, const std::function<bool()>& writes,
+                              zel::platform::ErrorCode& commitError);

@@ -52,5 +52,25 @@ TEST_F(SharedFilesTest, ACountThatCannotBeWrittenNeverLetsAnotherPluginsFileGo) 
   EXPECT_EQ(Count(dll), 2);
 }
 
+TEST_F(SharedFilesTest, ACountThatCannotBeReadIsNeverWrittenOver) {
+  const std::wstring dll = L"C:\\Windows\\System32\\norvik.dll";
+  ASSERT_EQ(AddSharedUse(dll), 1u);
+  ASSERT_EQ(AddSharedUse(dll), 2u);
+  {
+    pf::FaultPlatform faults(Base());
+    faults.AddRule({L"regQueryValue", L"*norvik.dll", 0, pf::err::kAccessDenied});
+    pf::PlatformOverride use(faults);
+    EXPECT_EQ(AddSharedUse(dll), 0u);
+  }
+  EXPECT_EQ(Count(dll), 2);
+  // Not a DWORD: not a count this tool may take as none.
+  {
+    CinReg key(zel::plugin::kSharedDllsKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
+    ASSERT_EQ(key.WriteString(dll, L"7"), 0u);
+  }
+  EXPECT_EQ(AddSharedUse(dll), 0u);
+  EXPECT_EQ(AddSharedUse(L"C:\\Windows\\System32\\fresh.dll"), 1u); // missing is the first use
+}
+
 } // namespace
 } // namespace plugin_test
