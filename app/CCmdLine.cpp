@@ -8,9 +8,8 @@
 namespace {
 
 constexpr std::array<const wchar_t*, 14> kSwitches = {
-    L"/INSTALL",    L"/UPGRADE",  L"/CALLER",   L"/REPAIR",   L"/SILENT",
-    L"/MAINT",      L"/REMOVEPROD", L"/REMOVE", L"/MINORUPG", L"/MAJORUPG",
-    L"/SRCDIR",     L"/SHAREHOST", L"/DEPENDENCIES", L"/ZELSILENTPLG"};
+    L"/INSTALL", L"/UPGRADE",  L"/CALLER",   L"/REPAIR", L"/SILENT",    L"/MAINT",        L"/REMOVEPROD",
+    L"/REMOVE",  L"/MINORUPG", L"/MAJORUPG", L"/SRCDIR", L"/SHAREHOST", L"/DEPENDENCIES", L"/ZELSILENTPLG"};
 
 } // namespace
 

@@ -81,8 +81,7 @@ bool CZelinplgApp::InitInstance() {
   }
 
   // The dependency page combines with everything that follows.
-  if (cmdLine.IsSwitchPresent(L"/DEPENDENCIES"))
-    m_operations.RunWizard(MODE_DEPENDENCIES, true);
+  if (cmdLine.IsSwitchPresent(L"/DEPENDENCIES")) m_operations.RunWizard(MODE_DEPENDENCIES, true);
 
   g_bMajorUpgrade = cmdLine.IsSwitchPresent(L"/MAJORUPG");
 

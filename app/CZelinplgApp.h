@@ -17,7 +17,7 @@ public:
   // The process's exit code: 0 when the run happened (what it did is in the log); otherwise it
   // ended before it changed anything.
   static constexpr int kExitDone = 0;
-  static constexpr int kExitNotStarted = 1;  // the machine cannot be used (no lock, a relative root)
+  static constexpr int kExitNotStarted = 1;   // the machine cannot be used (no lock, a relative root)
   static constexpr int kExitOtherRunBusy = 2; // another installation ran for all of the wait
   // With the setting ExitCodeReportsFailures at 1, a run that happened ends with the code its
   // record of outcomes asks for (operations/RunOutcomes.h): 4 a plug-in failed or was done in part,

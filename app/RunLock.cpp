@@ -19,7 +19,8 @@ RunLock::Outcome RunLock::Take() {
     }
   }
   if (rc != pf::err::kSuccess) {
-    Log(L"The lock that keeps installations apart cannot be taken, rc= %d; this run ends without changing anything",
+    Log(L"The lock that keeps installations apart cannot be taken, rc= %d; this run ends without changing "
+        L"anything",
         rc);
     return Outcome::kFailed;
   }

@@ -61,14 +61,22 @@ Options Parse(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&] { return i + 1 < argc ? Number(argv[++i]) : (Usage(), 0); };
-    if (arg == "--files") o.files = next();
-    else if (arg == "--programs") o.programs = true;
-    else if (arg == "--registry") o.registry = true;
-    else if (arg == "--version") o.version = next();
-    else if (arg == "--fix") o.fix = next();
-    else if (arg == "--blocked-every") o.blockedEvery = next();
-    else if (arg == "--size") o.size = static_cast<std::size_t>(next());
-    else Usage();
+    if (arg == "--files")
+      o.files = next();
+    else if (arg == "--programs")
+      o.programs = true;
+    else if (arg == "--registry")
+      o.registry = true;
+    else if (arg == "--version")
+      o.version = next();
+    else if (arg == "--fix")
+      o.fix = next();
+    else if (arg == "--blocked-every")
+      o.blockedEvery = next();
+    else if (arg == "--size")
+      o.size = static_cast<std::size_t>(next());
+    else
+      Usage();
   }
   if (o.files < 8) {
     std::cerr << "bench-publish: --files must be at least 8 (one per file set)\n";
@@ -86,8 +94,9 @@ void Write(const fs::path& file, const std::string& bytes, bool executable = fal
     std::exit(1);
   }
   out.close();
-  if (executable) fs::permissions(file, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                                  fs::perm_options::add);
+  if (executable)
+    fs::permissions(file, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add);
 }
 
 // INI text is written with CR LF line ends, as vendors ship it.
@@ -103,7 +112,8 @@ std::string Crlf(const std::string& text) {
 
 // File content that names the file and the version, padded to the wanted size.
 std::string Blob(const std::string& name, const Options& o) {
-  std::string line = name + ": version " + std::to_string(o.version) + " fix " + std::to_string(o.fix) + "\r\n";
+  std::string line =
+      name + ": version " + std::to_string(o.version) + " fix " + std::to_string(o.fix) + "\r\n";
   std::string out;
   out.reserve(o.size + line.size());
   while (out.size() < o.size) out += line;
@@ -119,10 +129,11 @@ struct FileSet {
 
 // How F files are spread over the sets: the fixed ones take one or two each, the base files the rest.
 std::vector<std::pair<FileSet, int>> Spread(int files) {
-  const std::vector<std::pair<FileSet, int>> fixed = {
-      {{"Shared Files", "shr", false}, 2}, {{"System Files", "sys", false}, 1},
-      {{"Core Files", "core", false}, 1},  {{"MRI Files", "mri", true}, 3},
-      {{"Help Files", "hlp", true}, 1}};
+  const std::vector<std::pair<FileSet, int>> fixed = {{{"Shared Files", "shr", false}, 2},
+                                                      {{"System Files", "sys", false}, 1},
+                                                      {{"Core Files", "core", false}, 1},
+                                                      {{"MRI Files", "mri", true}, 3},
+                                                      {{"Help Files", "hlp", true}, 1}};
   int rest = files;
   for (const auto& f : fixed) rest -= f.second;
   std::vector<std::pair<FileSet, int>> sets = {{{"Base Files", "base", false}, rest}};
@@ -159,8 +170,8 @@ void Publish(const Options& o, const fs::path& tree, int index) {
     const std::string reg = std::string(tag) + ".reg";
     ini << "[Registry Files]\n1=" << reg << "\n\n";
     Write(dir / reg, Crlf("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Bench\\" + std::string(id) +
-                          "]\n\"InstallDir\"=\"%VANTIX%\\\\Plugins\\\\" + id + "\"\n\"Version\"=dword:0000000" +
-                          std::to_string(o.version % 10) + "\n"));
+                          "]\n\"InstallDir\"=\"%VANTIX%\\\\Plugins\\\\" + id +
+                          "\"\n\"Version\"=dword:0000000" + std::to_string(o.version % 10) + "\n"));
   }
   if (o.fix > 0) {
     ini << "[Service]\nFixLevel=" << o.fix << "\n\n[Service Base Files]\n";
@@ -178,7 +189,8 @@ void Publish(const Options& o, const fs::path& tree, int index) {
   Write(dir / "MRI2924" / "MRISETUP.INI",
         Crlf("[MRI Info]\nVersion=" + std::to_string(o.version) + "\nMRISize=10\n"));
   // A language the client does not have: screened and left out.
-  Write(dir / "MRI2950" / "MRISETUP.INI", Crlf("[MRI Info]\nVersion=" + std::to_string(o.version) + "\nMRISize=10\n"));
+  Write(dir / "MRI2950" / "MRISETUP.INI",
+        Crlf("[MRI Info]\nVersion=" + std::to_string(o.version) + "\nMRISize=10\n"));
 }
 
 } // namespace

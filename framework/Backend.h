@@ -32,8 +32,7 @@ public:
   virtual Answer ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& title,
                                 Buttons buttons) = 0;
   // The modal sign-on dialog (fw::PromptForCredentials).
-  virtual bool PromptForCredentials(Window* owner, const CredentialPrompt& prompt,
-                                    Credentials& answer) = 0;
+  virtual bool PromptForCredentials(Window* owner, const CredentialPrompt& prompt, Credentials& answer) = 0;
   // Never null: a window that cannot be made is an Impl whose IsCreated is false.
   virtual std::unique_ptr<ProgressWindow::Impl> CreateProgress(const ProgressRequest& request) = 0;
   // Run brackets the application with these.

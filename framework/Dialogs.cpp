@@ -7,8 +7,7 @@
 
 namespace zel::fw {
 
-Answer MessageBox(Window* owner, const std::wstring& text, const std::wstring& title,
-                  Buttons buttons) {
+Answer MessageBox(Window* owner, const std::wstring& text, const std::wstring& title, Buttons buttons) {
   return detail::ActiveBackend().ShowMessageBox(owner, text, title, buttons);
 }
 

@@ -16,7 +16,7 @@ namespace zel::fw {
 
 // ---------------------------------------------------------------------------------------------
 // Windows that own a message box or a dialog.
-class Window;                           // opaque; a dialog or sheet of a back end
+class Window;                            // opaque; a dialog or sheet of a back end
 inline Window* const kDesktop = nullptr; // the desktop window / no owner
 
 enum class Buttons { kOk, kYesNo, kRetryCancel };
@@ -27,8 +27,7 @@ enum class Answer : int { kOk = 1, kCancel = 2, kRetry = 4, kYes = 6, kNo = 7 };
 // shown or answered (no display and no response file, or a response file without an answer for
 // it) reports that on standard error and returns the answer closing the box gives: Cancel where
 // the box has a Cancel button, else its first button (OK, Yes).
-Answer MessageBox(Window* owner, const std::wstring& text, const std::wstring& title,
-                  Buttons buttons);
+Answer MessageBox(Window* owner, const std::wstring& text, const std::wstring& title, Buttons buttons);
 
 // ---------------------------------------------------------------------------------------------
 // The credential prompt: a modal dialog that asks for a user ID and a password to sign on to a

@@ -9,7 +9,8 @@ namespace {
 
 // How a user gets the window shown: what this build's window back end needs, or a response file.
 std::wstring HowTo() {
-  return std::wstring(L"a window needs ") + WindowSystemNeeded() + L" or a response file (ZELINPLG_RESPONSES)";
+  return std::wstring(L"a window needs ") + WindowSystemNeeded() +
+         L" or a response file (ZELINPLG_RESPONSES)";
 }
 
 class RefusedProgress : public ProgressWindow::Impl {
@@ -50,14 +51,13 @@ public:
 
   // No page's code runs: the sheet is closed as cancelled before its window would be made.
   int RunSheet(PropertySheet& sheet) override {
-    ReportError(L"cannot show the wizard \"" + sheet.GetTitle() + L"\": " + HowTo() +
-                L"; it is cancelled");
+    ReportError(L"cannot show the wizard \"" + sheet.GetTitle() + L"\": " + HowTo() + L"; it is cancelled");
     return IDCANCEL;
   }
 
   bool ShowHelp(Window*, const HelpRequest& request) override {
-    ReportError(L"cannot show help topic " + std::to_wstring(request.data) + L" of " + request.file +
-                L": " + HowTo());
+    ReportError(L"cannot show help topic " + std::to_wstring(request.data) + L" of " + request.file + L": " +
+                HowTo());
     return false;
   }
 };

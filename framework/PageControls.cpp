@@ -69,10 +69,9 @@ int PageControls::AddEntry(std::uint32_t id, const std::wstring& text) {
   auto at = c->entries.end();
   if (c->spec.sorted) {
     // After the entries that sort equal, as the platform's list box inserts.
-    at = std::upper_bound(c->entries.begin(), c->entries.end(), text,
-                          [](const std::wstring& t, const ListEntry& e) {
-                            return text::CompareNoCase(t, e.text) < 0;
-                          });
+    at = std::upper_bound(
+        c->entries.begin(), c->entries.end(), text,
+        [](const std::wstring& t, const ListEntry& e) { return text::CompareNoCase(t, e.text) < 0; });
   }
   const int index = static_cast<int>(at - c->entries.begin());
   c->entries.insert(at, ListEntry{text});

@@ -24,8 +24,8 @@ struct ControlState {
   ControlTemplate spec; // kind, flags and place, as the template gives them
   std::wstring text;    // label, edit, button or group text
   std::vector<ListEntry> entries;
-  int selection = -1;     // current entry of a list, -1 for none
-  int textLimit = 0;      // 0: the platform's default
+  int selection = -1; // current entry of a list, -1 for none
+  int textLimit = 0;  // 0: the platform's default
   bool bothScrollBars = false;
   ProgressBar bar;
 };

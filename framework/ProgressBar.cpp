@@ -7,8 +7,10 @@ namespace zel::fw {
 void ProgressBar::SetRange(int low, int high) {
   low_ = low;
   high_ = high;
-  if (high_ >= low_) position_ = std::clamp(position_, low_, high_);
-  else position_ = low_;
+  if (high_ >= low_)
+    position_ = std::clamp(position_, low_, high_);
+  else
+    position_ = low_;
 }
 
 void ProgressBar::StepIt() {
@@ -19,8 +21,10 @@ void ProgressBar::StepIt() {
     return;
   }
   // Past either end the bar wraps round to the other end, keeping the overshoot.
-  if (next > high_) next = low_ + (next - low_) % span;
-  else if (next < low_) next = high_ - (high_ - next) % span;
+  if (next > high_)
+    next = low_ + (next - low_) % span;
+  else if (next < low_)
+    next = high_ - (high_ - next) % span;
   position_ = static_cast<int>(next);
 }
 

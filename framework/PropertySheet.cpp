@@ -12,9 +12,8 @@ struct NamedButton {
   const wchar_t* name;
 };
 constexpr NamedButton kButtonNames[] = {
-    {WizardButton::kBack, L"back"},     {WizardButton::kNext, L"next"},
-    {WizardButton::kFinish, L"finish"}, {WizardButton::kCancel, L"cancel"},
-    {WizardButton::kHelp, L"help"},
+    {WizardButton::kBack, L"back"},     {WizardButton::kNext, L"next"}, {WizardButton::kFinish, L"finish"},
+    {WizardButton::kCancel, L"cancel"}, {WizardButton::kHelp, L"help"},
 };
 
 } // namespace
@@ -45,9 +44,7 @@ void PropertyPage::SetWindowText(const std::wstring& text) {
   if (controls_) controls_->SetTitle(text);
 }
 
-std::wstring PropertyPage::GetWindowText() const {
-  return controls_ ? controls_->Title() : std::wstring();
-}
+std::wstring PropertyPage::GetWindowText() const { return controls_ ? controls_->Title() : std::wstring(); }
 
 void PropertyPage::SetDlgItemText(std::uint32_t id, const std::wstring& text) {
   if (controls_) controls_->SetText(id, text);

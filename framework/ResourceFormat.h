@@ -33,7 +33,7 @@ enum ZelControlFlag : std::uint32_t {
   kZelMultiLine = 0x2,
   kZelVScroll = 0x4,
   kZelHScroll = 0x8,
-  kZelSorted = 0x10, // list entries are kept sorted instead of in the order added
+  kZelSorted = 0x10,   // list entries are kept sorted instead of in the order added
   kZelPassword = 0x20, // an edit control whose text is shown masked
 };
 // The id of a control that the code never addresses (a fixed label).

@@ -15,8 +15,8 @@ template <typename Entry>
 const Entry* FindById(const Entry* entries, std::uint32_t count, std::uint32_t id) {
   if (!entries) return nullptr;
   const Entry* end = entries + count;
-  const Entry* it = std::lower_bound(entries, end, id,
-                                     [](const Entry& e, std::uint32_t key) { return e.id < key; });
+  const Entry* it =
+      std::lower_bound(entries, end, id, [](const Entry& e, std::uint32_t key) { return e.id < key; });
   return it != end && it->id == id ? it : nullptr;
 }
 

@@ -72,7 +72,8 @@ bool LoadDialog(std::uint32_t id, DialogTemplate& dialog) {
   constexpr std::uint32_t kDialogResource = 5; // RT_DIALOG
   std::vector<std::uint8_t> bytes;
   return CurrentModule() != 0 &&
-         platform::Sys().findResource(CurrentModule(), kDialogResource, id, bytes) == platform::err::kSuccess &&
+         platform::Sys().findResource(CurrentModule(), kDialogResource, id, bytes) ==
+             platform::err::kSuccess &&
          detail::ParseDialogResource(bytes, id, dialog);
 }
 

@@ -109,8 +109,7 @@ void CzelPluginInstallWizard::ScanProductData(FileFinder& locations, FileFinder&
 
   Log(L"Plugins found in source directory: ");
   const std::wstring rebuilt =
-      RebuildRoot(g_strSrcDir) +
-      (HoldsAfterStart(pattern, kProductFirst) ? kProductFirst : kProductSecond);
+      RebuildRoot(g_strSrcDir) + (HoldsAfterStart(pattern, kProductFirst) ? kProductFirst : kProductSecond);
   do {
     const std::wstring name = locations.FileName();
     if (IsDotEntry(name) || IsNeverFromProductData(name)) continue;
@@ -170,7 +169,8 @@ std::optional<zel::plugin::PluginId> CzelPluginInstallWizard::UsableName(const s
   return id;
 }
 
-void CzelPluginInstallWizard::AddScannedPlugin(const zel::plugin::PluginId& id, const std::wstring& directory) {
+void CzelPluginInstallWizard::AddScannedPlugin(const zel::plugin::PluginId& id,
+                                               const std::wstring& directory) {
   m_plugins.Add(std::make_unique<zelPlugin>(id.Text(), directory));
   Log(L"%s", directory);
 }

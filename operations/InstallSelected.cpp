@@ -94,7 +94,8 @@ void SelectionInstall::NoteCancelled(const Selection& selection, const std::vect
     if (!acting[i]) continue;
     zelPlugin& plugin = *m_run.GetPlugin(selection[i].item);
     const bool installed = plugin.IsInstalled();
-    if (selection[i].checked && (!installed || g_bMajorUpgrade)) m_run.Note(plugin.GetId(), Action::kInstall, Ending::kCancelled);
+    if (selection[i].checked && (!installed || g_bMajorUpgrade))
+      m_run.Note(plugin.GetId(), Action::kInstall, Ending::kCancelled);
     if (!selection[i].checked && (installed || plugin.IsUnfinished()))
       m_run.Note(plugin.GetId(), Action::kUninstall, Ending::kCancelled);
   }
@@ -111,7 +112,8 @@ bool SelectionInstall::ConfirmSpace(std::uint64_t required, zel::fw::Window* own
     std::uint64_t free = 0;
     if (const pf::ErrorCode rc = pf::Sys().getDiskFreeSpace(g_strInstallPath, free); rc != 0) {
       // Without a figure the user is not held back: each install reports its own failure.
-      Log(L"The free space on %s cannot be determined, rc= %d; the selected plug-ins are installed without a space check",
+      Log(L"The free space on %s cannot be determined, rc= %d; the selected plug-ins are installed without a "
+          L"space check",
           g_strInstallPath, rc);
       return true;
     }
@@ -119,7 +121,8 @@ bool SelectionInstall::ConfirmSpace(std::uint64_t required, zel::fw::Window* own
     const zel::fw::Answer answer = zel::fw::MessageBox(owner, zel::fw::resources::LoadString(IDS_NO_SPACE),
                                                        m_run.GetTitle(), zel::fw::Buttons::kRetryCancel);
     if (answer != zel::fw::Answer::kRetry) {
-      Log(L"The selected plug-ins need %llu bytes on %s and %llu are free: the user cancelled the installation, "
+      Log(L"The selected plug-ins need %llu bytes on %s and %llu are free: the user cancelled the "
+          L"installation, "
           L"nothing was installed or removed",
           required, g_strInstallPath, free);
       return false;
@@ -128,7 +131,7 @@ bool SelectionInstall::ConfirmSpace(std::uint64_t required, zel::fw::Window* own
 }
 
 void SelectionInstall::RemoveUnchecked(zelPlugin& plugin, InstallProgress& progress,
-                                              zel::fw::Window* owner) const {
+                                       zel::fw::Window* owner) const {
   // An install that stopped half way shows unchecked: left so, what it laid down goes.
   if (!plugin.IsInstalled() && !plugin.IsUnfinished()) return;
   progress.SetText(zel::fw::resources::LoadStringWithName(IDS_UNINSTALLING, plugin.GetId()));
@@ -140,14 +143,14 @@ void SelectionInstall::RemoveUnchecked(zelPlugin& plugin, InstallProgress& progr
 }
 
 void SelectionInstall::ReportRemoval(const zelPlugin& plugin, InstallProgress& progress,
-                                            zel::fw::Window* owner) const {
+                                     zel::fw::Window* owner) const {
   zel::fw::Window* boxOwner = progress.AsOwner() ? progress.AsOwner() : owner;
   zel::fw::MessageBox(boxOwner, zel::fw::resources::LoadStringWithName(IDS_NOT_REMOVED, plugin.GetId()),
                       m_run.GetTitle(), zel::fw::Buttons::kOk);
 }
 
 void SelectionInstall::UpgradeChecked(zelPlugin& plugin, InstallProgress& progress,
-                                             zel::fw::Window* owner) const {
+                                      zel::fw::Window* owner) const {
   // A listed plug-in is reinstalled from the source recorded for it before the upgrade.
   const bool listed = plugin.ReadPreviousSource();
   if (!listed && plugin.IsInstalled()) return;
@@ -166,7 +169,7 @@ void SelectionInstall::UpgradeChecked(zelPlugin& plugin, InstallProgress& progre
 }
 
 void SelectionInstall::InstallChecked(zelPlugin& plugin, InstallProgress& progress,
-                                             zel::fw::Window* owner) const {
+                                      zel::fw::Window* owner) const {
   if (plugin.IsInstalled()) {
     Log(L"Plugin %s already installed on PC", plugin.GetId());
     m_run.Note(plugin.GetId(), Action::kInstall, Ending::kAlreadySo);
@@ -192,15 +195,15 @@ void SelectionInstall::ReclaimCatalogue(zelPlugin& plugin) const {
   for (int i = 0; i < m_run.GetPluginCount(); ++i) {
     const zelPlugin* other = m_run.GetPlugin(i);
     if (other == &plugin || !zel::text::EqualsNoCase(other->GetId(), plugin.GetId())) continue;
-    Log(L"Plugin %s is offered from two directories; its descriptor is read again from %s",
-        plugin.GetId(), plugin.GetSourceDir());
+    Log(L"Plugin %s is offered from two directories; its descriptor is read again from %s", plugin.GetId(),
+        plugin.GetSourceDir());
     plugin.ReadSetupIni();
     return;
   }
 }
 
 bool SelectionInstall::InstallOrReport(zelPlugin& plugin, InstallProgress& progress,
-                                              zel::fw::Window* owner) const {
+                                       zel::fw::Window* owner) const {
   const bool installed = plugin.Install();
   m_run.Note(plugin, Action::kInstall);
   if (installed) return true;
@@ -208,8 +211,8 @@ bool SelectionInstall::InstallOrReport(zelPlugin& plugin, InstallProgress& progr
   const bool programFailed = plugin.GetOutcome().ending == Ending::kPartly;
   zel::fw::Window* boxOwner = progress.AsOwner() ? progress.AsOwner() : owner;
   zel::fw::MessageBox(boxOwner,
-                      zel::fw::resources::LoadStringWithName(programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_INSTALLED,
-                                                             plugin.GetId()),
+                      zel::fw::resources::LoadStringWithName(
+                          programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_INSTALLED, plugin.GetId()),
                       m_run.GetTitle(), zel::fw::Buttons::kOk);
   return false;
 }

@@ -34,6 +34,7 @@ public:
   // outcome is logged; the selection page moves on in every case. An item outside the collection
   // is a programming error: std::invalid_argument, thrown before anything is written.
   void Install(const Selection& selection, zel::fw::Window* owner);
+
 private:
   void WriteProcessJreg() const;
   // False when the user cancelled the question about the space (logged with the figures).

@@ -28,8 +28,8 @@ constexpr std::size_t kBufferSize = 10;
 
 // The client's sign-on procedure. Its callers were written for five 32-bit arguments; on a 64-bit
 // host the window handle and the four pointers are 64 bits wide, the result stays 32 bits.
-using SignonProcedure = std::int32_t (*)(void* window, char* systemName, char* userId,
-                                         char* password, std::int32_t* useDefaultPassword);
+using SignonProcedure = std::int32_t (*)(void* window, char* systemName, char* userId, char* password,
+                                         std::int32_t* useDefaultPassword);
 
 // The sign-on library, freed when the operation leaves by whatever path.
 class LoadedLibrary {
@@ -59,8 +59,8 @@ struct SignonBuffers {
 // A buffer's text up to its terminator; all 10 bytes when the procedure left none.
 std::string_view TextOf(const std::array<char, kBufferSize>& buffer) {
   const void* end = std::memchr(buffer.data(), '\0', buffer.size());
-  return {buffer.data(), end ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data())
-                             : buffer.size()};
+  return {buffer.data(),
+          end ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data()) : buffer.size()};
 }
 
 // One sign-on of the user to the host, and the connection of its share under those credentials.
@@ -110,13 +110,11 @@ public:
                  L"not be mapped.",
                  g_strSrcDir, static_cast<int>(rc));
         return false;
-      case pf::err::kSuccess:
-        connected_ = true;
-        return true;
+      case pf::err::kSuccess: connected_ = true; return true;
       default:
         // The scan goes on with whatever access the user has; the reason must not be lost.
-        log_.Log(L"The Sharehost share of %s was not mapped.  Error %d.  The scan goes on.",
-                 g_strSrcDir, static_cast<int>(rc));
+        log_.Log(L"The Sharehost share of %s was not mapped.  Error %d.  The scan goes on.", g_strSrcDir,
+                 static_cast<int>(rc));
         return true;
       }
     }
@@ -134,7 +132,8 @@ private:
       return Unconverted(rc);
     if (buffers_.useDefaultPassword == 0) {
       password.emplace();
-      if (const pf::ErrorCode rc = pf::Sys().multiByteToWideChar(codePage_, TextOf(buffers_.password), *password)) {
+      if (const pf::ErrorCode rc =
+              pf::Sys().multiByteToWideChar(codePage_, TextOf(buffers_.password), *password)) {
         pf::Wipe(*password);
         return Unconverted(rc);
       }
@@ -145,8 +144,8 @@ private:
   }
 
   bool Unconverted(pf::ErrorCode rc) {
-    log_.Log(L"The Sharehost sign-on of %s cannot be converted with code page %u, rc= %u",
-             g_strSrcDir, codePage_, rc);
+    log_.Log(L"The Sharehost sign-on of %s cannot be converted with code page %u, rc= %u", g_strSrcDir,
+             codePage_, rc);
     return false;
   }
 
@@ -180,8 +179,8 @@ bool CzelPluginInstallWizard::MapHostShare() {
     Log(L"Unable to load the Server Sign On library %s, rc= %u", libraryPath, loadError);
     return false;
   }
-  const auto signon = reinterpret_cast<SignonProcedure>(
-      pf::Sys().getProcAddress(library.Handle(), kProcedureName));
+  const auto signon =
+      reinterpret_cast<SignonProcedure>(pf::Sys().getProcAddress(library.Handle(), kProcedureName));
   if (signon == nullptr) {
     Log(L"Unable to get address to call Server Sign On procedure");
     return true;

@@ -16,7 +16,7 @@ int PluginCollection::Add(std::unique_ptr<zelPlugin> plugin) {
 zelPlugin* PluginCollection::GetAt(int index) const {
   if (index < 0 || index >= GetSize()) {
     throw std::invalid_argument("plug-in index " + std::to_string(index) + " outside 0.." +
-                            std::to_string(GetSize() - 1));
+                                std::to_string(GetSize() - 1));
   }
   return m_plugins[static_cast<std::size_t>(index)].get();
 }

@@ -44,8 +44,8 @@ std::wstring ReadInstallSource(const std::wstring& name) {
 bool IsSourceReadable(const std::wstring& sourceDir) {
   if (sourceDir.empty()) return false;
   std::unique_ptr<zel::platform::OpenFile> file;
-  return zel::platform::Sys().openFile(sourceDir + L"\\SETUP.INI", zel::platform::FileMode::kRead,
-                                       file) == zel::platform::err::kSuccess;
+  return zel::platform::Sys().openFile(sourceDir + L"\\SETUP.INI", zel::platform::FileMode::kRead, file) ==
+         zel::platform::err::kSuccess;
 }
 
 std::wstring FindOnSourceDrive(const std::wstring& name) {

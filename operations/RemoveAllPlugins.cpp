@@ -42,12 +42,15 @@ Outcome UninstallRecorded(const std::wstring& name, const Clogger& log, RunOutco
   const bool uninstalled = plugin.Uninstall();
   zel::plugin::Outcome outcome = plugin.GetOutcome();
   if (uninstalled && IsRecorded(name)) {
-    log.Log(L"The registry record of plug-in %s is still there after its uninstall; it is not uninstalled again", name);
+    log.Log(
+        L"The registry record of plug-in %s is still there after its uninstall; it is not uninstalled again",
+        name);
     outcome.ending = zel::plugin::Ending::kPartly;
     outcome.reasons.push_back(L"its registry record is still there");
   }
   outcomes.Add(name, std::move(outcome));
-  if (uninstalled && outcomes.Entries().back().outcome.ending == zel::plugin::Ending::kDone) return Outcome::kRemoved;
+  if (uninstalled && outcomes.Entries().back().outcome.ending == zel::plugin::Ending::kDone)
+    return Outcome::kRemoved;
   log.Log(L"Unable to uninstall plugin %s", name);
   return Outcome::kFailed;
 }
@@ -65,14 +68,9 @@ void UninstallRecordedPlugins(const Clogger& log, RunOutcomes& outcomes) {
       continue;
     }
     switch (UninstallRecorded(name, log, outcomes)) {
-    case Outcome::kRemoved:
-      root.RestartEnum();
-      break;
-    case Outcome::kFailed:
-      visitedOnce.insert(name);
-      break;
-    case Outcome::kNotInstalled:
-      break;
+    case Outcome::kRemoved: root.RestartEnum(); break;
+    case Outcome::kFailed: visitedOnce.insert(name); break;
+    case Outcome::kNotInstalled: break;
     }
   }
 }

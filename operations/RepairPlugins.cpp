@@ -53,8 +53,9 @@ zel::plugin::Outcome Reinstall(zelPlugin& plugin, const std::wstring& name, cons
   plugin.ReadSetupIni();
   // A registry that could not be read says nothing about the plug-in's dependencies.
   if (plugin.GetDependencyCheckError() != 0) {
-    log.Log(L"The dependencies of plug-in %s cannot be checked, rc= %d; the installed plug-in is left as it is", name,
-            static_cast<int>(plugin.GetDependencyCheckError()));
+    log.Log(
+        L"The dependencies of plug-in %s cannot be checked, rc= %d; the installed plug-in is left as it is",
+        name, static_cast<int>(plugin.GetDependencyCheckError()));
     return Failed(BlockedReason(plugin));
   }
   if (plugin.IsBlocked()) {
@@ -98,7 +99,8 @@ void RepairRecorded(const std::wstring& name, const Clogger& log, RunOutcomes& o
     log.Log(L"Plug-in %s was not repaired: the SETUP.INI of its source %s cannot be read and it was not "
             L"found in the Source Directory; the installed plug-in is left as it is",
             name, recorded);
-    outcomes.Add(name, Failed(zel::support::Format(L"the SETUP.INI of its source %s cannot be read", recorded)));
+    outcomes.Add(name,
+                 Failed(zel::support::Format(L"the SETUP.INI of its source %s cannot be read", recorded)));
     return;
   }
   if (source != recorded)

@@ -34,7 +34,8 @@ std::unique_ptr<InstallProgress> RunContext::OpenInstallProgress(zel::fw::Window
 
 std::vector<PluginOutcome> RunContext::Outcomes() const {
   const auto& entries = m_outcomes.Entries();
-  return {entries.begin() + static_cast<std::ptrdiff_t>(std::min(m_firstOutcome, entries.size())), entries.end()};
+  return {entries.begin() + static_cast<std::ptrdiff_t>(std::min(m_firstOutcome, entries.size())),
+          entries.end()};
 }
 
 void RunContext::WriteClosingLines() const { m_outcomes.WriteClosingLines(*this, m_firstOutcome); }

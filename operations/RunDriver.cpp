@@ -27,15 +27,9 @@ public:
 RunPlan RunDriver::Run(WizardMode mode, const ScanProgressFactory& progress) {
   RunPlan plan;
   switch (mode) {
-  case MODE_DEPENDENCIES:
-    plan.pages.push_back(WizardPage::kDependencies);
-    break;
-  case MODE_SILENT:
-    RunSilent();
-    break;
-  case MODE_UPGRADE_SETUP:
-    RunUpgrades();
-    break;
+  case MODE_DEPENDENCIES: plan.pages.push_back(WizardPage::kDependencies); break;
+  case MODE_SILENT: RunSilent(); break;
+  case MODE_UPGRADE_SETUP: RunUpgrades(); break;
   case MODE_UPGRADE_CONSOLE:
     RunUpgrades();
     plan.pages.push_back(WizardPage::kCompletion);

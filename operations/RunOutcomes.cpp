@@ -20,8 +20,8 @@ constexpr std::size_t kEndings = 5;
 // are followed by their reasons.
 constexpr std::array<std::array<const wchar_t*, kEndings>, kActions> kTexts = {{
     // done, already so, partly, failed, cancelled
-    {L"was installed", L"was already installed", L"was installed, but not completely",
-     L"was not installed", L"was not installed: the installation was cancelled"},
+    {L"was installed", L"was already installed", L"was installed, but not completely", L"was not installed",
+     L"was not installed: the installation was cancelled"},
     {L"was uninstalled", L"was not installed", L"was not uninstalled completely", L"was not uninstalled",
      L"was not uninstalled: the installation was cancelled"},
     {L"was updated", L"is up to date", L"was updated, but not completely", L"was not updated",
@@ -36,8 +36,8 @@ constexpr std::array<std::array<const wchar_t*, kEndings>, kActions> kTexts = {{
 }};
 
 // The summary's words for a good ending of each action.
-constexpr std::array<const wchar_t*, kActions> kDoneWords = {L"installed", L"uninstalled", L"updated",
-                                                             L"repaired", L"uninstalled for their dependencies"};
+constexpr std::array<const wchar_t*, kActions> kDoneWords = {
+    L"installed", L"uninstalled", L"updated", L"repaired", L"uninstalled for their dependencies"};
 
 std::size_t Index(Action action) { return static_cast<std::size_t>(action); }
 std::size_t Index(Ending ending) { return static_cast<std::size_t>(ending); }
@@ -48,7 +48,8 @@ void RunOutcomes::Add(const std::wstring& id, zel::plugin::Outcome outcome) {
   m_entries.push_back({id, std::move(outcome)});
 }
 
-void RunOutcomes::Add(const std::wstring& id, Action action, Ending ending, std::vector<std::wstring> reasons) {
+void RunOutcomes::Add(const std::wstring& id, Action action, Ending ending,
+                      std::vector<std::wstring> reasons) {
   Add(id, zel::plugin::Outcome{action, ending, std::move(reasons)});
 }
 
@@ -66,7 +67,8 @@ std::wstring DescribeOutcome(const PluginOutcome& entry) {
   std::wstring line = L"plug-in " + entry.id + L" " + kTexts[Index(outcome.action)][Index(outcome.ending)];
   // A removal for dependencies always says why; another good ending needs no reason.
   if (outcome.EndedWell() && outcome.action != Action::kDependencyRemoval) return line;
-  for (std::size_t i = 0; i < outcome.reasons.size(); ++i) line += (i == 0 ? L": " : L"; ") + outcome.reasons[i];
+  for (std::size_t i = 0; i < outcome.reasons.size(); ++i)
+    line += (i == 0 ? L": " : L"; ") + outcome.reasons[i];
   return line;
 }
 
@@ -98,7 +100,8 @@ std::wstring Summarize(const std::vector<PluginOutcome>& entries, std::size_t fi
 }
 
 void RunOutcomes::WriteClosingLines(const Clogger& log, std::size_t first) const {
-  for (std::size_t i = first; i < m_entries.size(); ++i) log.Log(L"Result: %s", DescribeOutcome(m_entries[i]));
+  for (std::size_t i = first; i < m_entries.size(); ++i)
+    log.Log(L"Result: %s", DescribeOutcome(m_entries[i]));
   log.Log(L"Summary: %s", Summarize(m_entries, first));
 }
 
@@ -116,9 +119,12 @@ std::wstring BlockedReason(const zelPlugin& plugin) {
     return zel::support::Format(L"the registry could not be read to check its dependencies, rc= %d",
                                 static_cast<int>(plugin.GetDependencyCheckError()));
   if (plugin.HasRefusedDescriptor()) return L"its SETUP.INI cannot be used (see dependency.txt)";
-  if (plugin.HasReleaseMismatch()) return L"it does not support this release of the client (see dependency.txt)";
-  if (plugin.HasDependencyUnmet()) return L"a part of the client it needs is not installed (see dependency.txt)";
-  if (plugin.HasLanguageProblem()) return L"it is not available in a language of the client (see dependency.txt)";
+  if (plugin.HasReleaseMismatch())
+    return L"it does not support this release of the client (see dependency.txt)";
+  if (plugin.HasDependencyUnmet())
+    return L"a part of the client it needs is not installed (see dependency.txt)";
+  if (plugin.HasLanguageProblem())
+    return L"it is not available in a language of the client (see dependency.txt)";
   return L"it cannot be installed on this PC (see dependency.txt)";
 }
 

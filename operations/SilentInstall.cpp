@@ -181,7 +181,8 @@ void SilentInstaller::SilentInstallOne(const zel::plugin::PluginId& checked, std
   if (budget < required) {
     Log(L"Not enough space to install plug-in %s", plugin.GetId());
     m_run.Note(id, Action::kInstall, Ending::kFailed,
-         zel::support::Format(L"it needs %llu bytes and %llu are left free on %s", required, budget, g_strInstallPath));
+               zel::support::Format(L"it needs %llu bytes and %llu are left free on %s", required, budget,
+                                    g_strInstallPath));
     return;
   }
   // Taken whatever the install does: a failed one may have laid down part of its files.

@@ -75,7 +75,8 @@ void Upgrades::MajorUpgradeOne(const std::wstring& name, InstallProgress& progre
     Log(L"The source %s of plug-in %s cannot be read; the installed plug-in is left as it is", source, name);
     m_sourceUnreadable.insert(plugin);
     m_run.Note(name, Action::kUpdate, Ending::kFailed,
-         zel::support::Format(L"its source %s cannot be read; the installed plug-in is left as it is", source));
+               zel::support::Format(L"its source %s cannot be read; the installed plug-in is left as it is",
+                                    source));
     return;
   }
   plugin->ReadSetupIni();
@@ -88,8 +89,8 @@ void Upgrades::MajorUpgradeOne(const std::wstring& name, InstallProgress& progre
   g_bMajorUpgrade = true;
   // A registry that could not be read says nothing about the plug-in's dependencies.
   if (plugin->GetDependencyCheckError() != 0) {
-    Log(L"The dependencies of plug-in %s cannot be checked, rc= %d; the installed plug-in is left as it is", name,
-        static_cast<int>(plugin->GetDependencyCheckError()));
+    Log(L"The dependencies of plug-in %s cannot be checked, rc= %d; the installed plug-in is left as it is",
+        name, static_cast<int>(plugin->GetDependencyCheckError()));
     m_reinstallFailed.insert(plugin);
     m_run.Note(name, Action::kUpdate, Ending::kFailed, BlockedReason(*plugin));
     return;
@@ -116,8 +117,8 @@ void Upgrades::Reinstall(zelPlugin& plugin) {
   const bool programFailed = plugin.GetOutcome().ending == Ending::kPartly;
   // The wizard has no window yet, so the box stands alone.
   zel::fw::MessageBox(zel::fw::kDesktop,
-                      zel::fw::resources::LoadStringWithName(programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_INSTALLED,
-                                                             plugin.GetId()),
+                      zel::fw::resources::LoadStringWithName(
+                          programFailed ? IDS_PROGRAM_FAILED : IDS_NOT_INSTALLED, plugin.GetId()),
                       m_run.GetTitle(), zel::fw::Buttons::kOk);
   if (!programFailed) Log(L"Plugin %s was not re-installed, see previous messages", plugin.GetId());
 }

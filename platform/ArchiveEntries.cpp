@@ -23,7 +23,9 @@ constexpr std::uint32_t kDescriptorFlag = 0x0008;
 class Bytes {
 public:
   explicit Bytes(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  bool Has(std::uint64_t at, std::uint64_t size) const { return at <= bytes_.size() && size <= bytes_.size() - at; }
+  bool Has(std::uint64_t at, std::uint64_t size) const {
+    return at <= bytes_.size() && size <= bytes_.size() - at;
+  }
   std::uint32_t U8(std::uint64_t at) const { return bytes_[static_cast<std::size_t>(at)]; }
   std::uint32_t U16(std::uint64_t at) const { return U8(at) | (U8(at + 1) << 8); }
   std::uint32_t U32(std::uint64_t at) const { return U16(at) | (U16(at + 2) << 16); }
@@ -88,7 +90,8 @@ bool ReadDirectory(const Bytes& b, const EndRecord& end, std::vector<Central>& c
     entry.compressedSize = b.U32(at + 20);
     entry.size = b.U32(at + 24);
     entry.localOffset = b.U32(at + 42);
-    if (entry.compressedSize == kZip64Marker || entry.size == kZip64Marker || entry.localOffset == kZip64Marker)
+    if (entry.compressedSize == kZip64Marker || entry.size == kZip64Marker ||
+        entry.localOffset == kZip64Marker)
       return false;
     central.push_back(std::move(entry));
     at += kCentralSize + nameSize + extraSize + commentSize;
@@ -109,12 +112,15 @@ bool ReadLocal(const Bytes& b, const Central& entry, std::uint64_t& end) {
   if (!b.Has(at, kLocalSize) || b.U32(at) != kLocalHeader) return false;
   const std::uint32_t flags = b.U16(at + 6);
   const bool described = (entry.flags & kDescriptorFlag) != 0;
-  if ((flags & kComparedFlags) != (entry.flags & kComparedFlags) || b.U16(at + 8) != entry.method) return false;
-  if (!Agrees(b.U32(at + 14), entry.crc, described) || !Agrees(b.U32(at + 18), entry.compressedSize, described) ||
+  if ((flags & kComparedFlags) != (entry.flags & kComparedFlags) || b.U16(at + 8) != entry.method)
+    return false;
+  if (!Agrees(b.U32(at + 14), entry.crc, described) ||
+      !Agrees(b.U32(at + 18), entry.compressedSize, described) ||
       !Agrees(b.U32(at + 22), entry.size, described))
     return false;
   const std::uint64_t nameSize = b.U16(at + 26), extraSize = b.U16(at + 28);
-  if (!b.Has(at + kLocalSize, nameSize + extraSize) || b.Text(at + kLocalSize, nameSize) != entry.name) return false;
+  if (!b.Has(at + kLocalSize, nameSize + extraSize) || b.Text(at + kLocalSize, nameSize) != entry.name)
+    return false;
   end = at + kLocalSize + nameSize + extraSize + entry.compressedSize;
   if (!b.Has(end, 0)) return false;
   if (!described) return true;

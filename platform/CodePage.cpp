@@ -7,7 +7,8 @@ namespace {
 
 // The code pages these helpers serve keep ASCII as it is; text of ASCII alone needs no converter,
 // and its answer is the same whether a conversion would have worked or not.
-template <typename Text> bool IsAscii(const Text& text) {
+template <typename Text>
+bool IsAscii(const Text& text) {
   for (auto c : text)
     if (static_cast<std::uint32_t>(c) >= 0x80) return false;
   return true;

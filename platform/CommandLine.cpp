@@ -62,8 +62,7 @@ bool NeedsQuotes(std::wstring_view argument) {
 
 } // namespace
 
-std::vector<std::wstring> CommandLineToArgv(std::wstring_view commandLine,
-                                            std::wstring_view programPath) {
+std::vector<std::wstring> CommandLineToArgv(std::wstring_view commandLine, std::wstring_view programPath) {
   std::vector<std::wstring> argv;
   if (commandLine.empty()) {
     argv.emplace_back(programPath);

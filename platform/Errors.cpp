@@ -6,7 +6,7 @@ namespace zel::platform {
 namespace {
 
 constexpr std::array kErrors = {
-#define ZEL_ERROR(constant, value, name, message, brief, registryBrief, registryMessage) \
+#define ZEL_ERROR(constant, value, name, message, brief, registryBrief, registryMessage)                     \
   ErrorInfo{value, name, message, brief, registryBrief, registryMessage},
 #include "platform/ErrorList.h"
 #undef ZEL_ERROR

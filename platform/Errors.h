@@ -24,7 +24,7 @@ private:
 };
 
 namespace err {
-#define ZEL_ERROR(constant, value, name, message, brief, registryBrief, registryMessage) \
+#define ZEL_ERROR(constant, value, name, message, brief, registryBrief, registryMessage)                     \
   inline constexpr ErrorCode constant = value;
 #include "platform/ErrorList.h"
 #undef ZEL_ERROR
@@ -33,11 +33,11 @@ namespace err {
 // What ErrorList.h says about one code; a view is empty where the list leaves the column empty.
 struct ErrorInfo {
   ErrorCode code = 0;
-  std::string_view name;              // "ERROR_FILE_NOT_FOUND"
-  std::wstring_view message;          // "The system cannot find the file specified."
-  std::wstring_view brief;            // "file not found"
-  std::wstring_view registryBrief;    // "not found", where a registry call needs other words
-  std::wstring_view registryMessage;  // the reg tool's sentence, where it differs from message
+  std::string_view name;             // "ERROR_FILE_NOT_FOUND"
+  std::wstring_view message;         // "The system cannot find the file specified."
+  std::wstring_view brief;           // "file not found"
+  std::wstring_view registryBrief;   // "not found", where a registry call needs other words
+  std::wstring_view registryMessage; // the reg tool's sentence, where it differs from message
 };
 
 // The row of `code`, or nullptr when the list does not hold it.

@@ -44,7 +44,8 @@ namespace {
 // A search whose continuation is one more call that can fail.
 class FaultSearch : public FileSearch {
 public:
-  FaultSearch(std::shared_ptr<FaultPlatform::State> state, std::wstring pattern, std::unique_ptr<FileSearch> inner)
+  FaultSearch(std::shared_ptr<FaultPlatform::State> state, std::wstring pattern,
+              std::unique_ptr<FileSearch> inner)
       : state_(std::move(state)), pattern_(std::move(pattern)), inner_(std::move(inner)) {}
   ErrorCode Next(FindData& data) override {
     if (ErrorCode e = state_->Check(L"findNext", pattern_)) return e;
@@ -128,7 +129,8 @@ void FaultPlatform::SetRecording(bool on) { state_->recording = on; }
 
 const std::vector<FaultPlatform::Call>& FaultPlatform::Recorded() const { return state_->recorded; }
 
-FaultPlatform::Rule FaultPlatform::FailCall(const std::vector<Call>& calls, std::size_t index, ErrorCode error) {
+FaultPlatform::Rule FaultPlatform::FailCall(const std::vector<Call>& calls, std::size_t index,
+                                            ErrorCode error) {
   const Call& call = calls.at(index);
   std::uint32_t nth = 0;
   for (std::size_t i = 0; i <= index; ++i) {
@@ -151,7 +153,8 @@ ErrorCode FaultPlatform::findFirst(const std::wstring& pattern, std::unique_ptr<
     return e;
   }
   const ErrorCode rc = ProxyPlatform::findFirst(pattern, search, first);
-  if (rc == err::kSuccess && search) search = std::make_unique<FaultSearch>(state_, pattern, std::move(search));
+  if (rc == err::kSuccess && search)
+    search = std::make_unique<FaultSearch>(state_, pattern, std::move(search));
   return rc;
 }
 
@@ -209,8 +212,9 @@ ErrorCode FaultPlatform::openFile(const std::wstring& path, FileMode mode, std::
 // --- profiles ---
 
 std::uint32_t FaultPlatform::getProfileString(const wchar_t* section, const wchar_t* key,
-                                              const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size,
-                                              const std::wstring& file, ErrorCode* lastError) {
+                                              const wchar_t* defaultValue, wchar_t* buffer,
+                                              std::uint32_t size, const std::wstring& file,
+                                              ErrorCode* lastError) {
   if (ErrorCode e = Check(L"getProfileString", file)) {
     if (lastError) *lastError = e;
     return UnreadProfile(section, key, defaultValue, buffer, size);
@@ -274,7 +278,8 @@ ErrorCode FaultPlatform::processExitCode(ProcessHandle process, std::uint32_t& e
 
 ErrorCode FaultPlatform::terminateProcess(ProcessHandle process, std::uint32_t exitCode) {
   auto it = processes_.find(process);
-  if (ErrorCode e = Check(L"terminateProcess", it == processes_.end() ? std::wstring() : it->second)) return e;
+  if (ErrorCode e = Check(L"terminateProcess", it == processes_.end() ? std::wstring() : it->second))
+    return e;
   return ProxyPlatform::terminateProcess(process, exitCode);
 }
 
@@ -283,7 +288,8 @@ void FaultPlatform::closeProcess(ProcessHandle process) {
   ProxyPlatform::closeProcess(process);
 }
 
-ErrorCode FaultPlatform::acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds, MachineLock& lock) {
+ErrorCode FaultPlatform::acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
+                                            MachineLock& lock) {
   if (ErrorCode e = Check(L"acquireMachineLock", name)) {
     lock = 0;
     return e;
@@ -345,12 +351,12 @@ namespace {
 
 const wchar_t* RootName(RegKey key) {
   switch (key) {
-    case kHkeyClassesRoot: return L"HKCR";
-    case kHkeyCurrentUser: return L"HKCU";
-    case kHkeyLocalMachine: return L"HKLM";
-    case kHkeyUsers: return L"HKU";
-    case kHkeyCurrentConfig: return L"HKCC";
-    default: return nullptr;
+  case kHkeyClassesRoot: return L"HKCR";
+  case kHkeyCurrentUser: return L"HKCU";
+  case kHkeyLocalMachine: return L"HKLM";
+  case kHkeyUsers: return L"HKU";
+  case kHkeyCurrentConfig: return L"HKCC";
+  default: return nullptr;
   }
 }
 
@@ -374,8 +380,8 @@ std::wstring FaultPlatform::SubKeyPath(RegKey parent, const std::wstring& subKey
   return path;
 }
 
-ErrorCode FaultPlatform::regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key,
-                                      bool* created) {
+ErrorCode FaultPlatform::regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                      RegKey& key, bool* created) {
   const std::wstring path = SubKeyPath(parent, subKey);
   if (ErrorCode e = Check(L"regCreateKey", path)) {
     key = 0;
@@ -386,7 +392,8 @@ ErrorCode FaultPlatform::regCreateKey(RegKey parent, const std::wstring& subKey,
   return rc;
 }
 
-ErrorCode FaultPlatform::regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key) {
+ErrorCode FaultPlatform::regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                    RegKey& key) {
   const std::wstring path = SubKeyPath(parent, subKey);
   if (ErrorCode e = Check(L"regOpenKey", path)) {
     key = 0;
@@ -425,8 +432,8 @@ ErrorCode FaultPlatform::regEnumKey(RegKey key, std::uint32_t index, std::wstrin
   return ProxyPlatform::regEnumKey(key, index, name);
 }
 
-ErrorCode FaultPlatform::regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
-                                      std::vector<std::uint8_t>& data) {
+ErrorCode FaultPlatform::regEnumValue(RegKey key, std::uint32_t index, std::wstring& name,
+                                      std::uint32_t& type, std::vector<std::uint8_t>& data) {
   if (ErrorCode e = Check(L"regEnumValue", KeyPath(key))) {
     name.clear();
     data.clear();

@@ -127,7 +127,8 @@ public:
   [[nodiscard]] ErrorCode removeDirectory(const std::wstring& path) override;
   [[nodiscard]] ErrorCode getFileAttributes(const std::wstring& path, std::uint32_t& attributes) override;
   [[nodiscard]] ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override;
-  [[nodiscard]] ErrorCode openFile(const std::wstring& path, FileMode mode, std::unique_ptr<OpenFile>& file) override;
+  [[nodiscard]] ErrorCode openFile(const std::wstring& path, FileMode mode,
+                                   std::unique_ptr<OpenFile>& file) override;
 
   // --- profiles ---
   std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
@@ -139,8 +140,8 @@ public:
                           const std::wstring& file, ErrorCode* lastError = nullptr) override;
 
   // --- registry ---
-  [[nodiscard]] ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key,
-                                       bool* created = nullptr) override;
+  [[nodiscard]] ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                       RegKey& key, bool* created = nullptr) override;
   [[nodiscard]] ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
                                      RegKey& key) override;
   [[nodiscard]] ErrorCode regCloseKey(RegKey key) override;
@@ -149,8 +150,8 @@ public:
   [[nodiscard]] ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
                                       const std::vector<std::uint8_t>& data) override;
   [[nodiscard]] ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) override;
-  [[nodiscard]] ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
-                                       std::vector<std::uint8_t>& data) override;
+  [[nodiscard]] ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name,
+                                       std::uint32_t& type, std::vector<std::uint8_t>& data) override;
   [[nodiscard]] ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override;
   [[nodiscard]] ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) override;
   [[nodiscard]] ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override;
@@ -179,13 +180,15 @@ public:
   [[nodiscard]] ErrorCode regEndTransaction(bool commit) override;
 
   // --- conversions and network ---
-  [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text, std::string& bytes,
-                                              bool* usedDefault = nullptr) override;
+  [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
+                                              std::string& bytes, bool* usedDefault = nullptr) override;
   [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
                                               std::wstring& text) override;
   [[nodiscard]] ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user,
-                                        const std::optional<std::wstring>& password, std::uint32_t flags) override;
-  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) override;
+                                        const std::optional<std::wstring>& password,
+                                        std::uint32_t flags) override;
+  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags,
+                                           bool force) override;
   [[nodiscard]] ErrorCode listConnections(std::vector<Connection>& connections) override;
 
   // The rules, counters and record, shared with the open files and searches this wrapper hands

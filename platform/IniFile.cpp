@@ -85,10 +85,8 @@ std::uint32_t FillList(const std::vector<std::wstring>& items, wchar_t* buffer, 
 }
 
 bool IsAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
 
 // FNV-1a over the upper-cased name, finished so that the low bits (the slot) and the high bits
 // (the tag) both depend on every character.
@@ -175,7 +173,6 @@ IniFile::Meaning IniFile::Classify(std::wstring_view text) {
   return {Kind::kText, {}, TrimBlanks(rest)};
 }
 
-
 IniFile::IniFile(std::uint32_t codePage, Platform& converter) : codePage_(codePage), converter_(&converter) {}
 
 IniFile IniFile::Parse(std::string_view bytes, std::uint32_t codePage, Platform& converter) {
@@ -198,9 +195,7 @@ std::size_t IniFile::MemoryFootprint() const {
 
 std::size_t IniFile::BodyStart() const { return encoding_ == IniEncoding::kUtf16Le ? 2 : 0; }
 
-std::size_t IniFile::TextEnd() const {
-  return bytes_.size() - (bytes_.size() - BodyStart()) % Unit();
-}
+std::size_t IniFile::TextEnd() const { return bytes_.size() - (bytes_.size() - BodyStart()) % Unit(); }
 
 std::uint32_t IniFile::UnitAt(std::size_t at) const {
   std::uint32_t c = static_cast<unsigned char>(bytes_[at]);
@@ -348,9 +343,8 @@ std::vector<IniFile::Line> IniFile::BodyLines(std::size_t ordinal) const {
   return lines;
 }
 
-std::uint32_t IniFile::GetString(const wchar_t* section, const wchar_t* key,
-                                 const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size,
-                                 ErrorCode& error) const {
+std::uint32_t IniFile::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
+                                 wchar_t* buffer, std::uint32_t size, ErrorCode& error) const {
   error = err::kSuccess;
   if (!buffer) {
     error = err::kInvalidParameter;
@@ -501,8 +495,7 @@ void IniFile::Splice(std::size_t from, std::size_t to, std::string_view bytes) {
       bytes_.swap(grown);
     }
     bytes_.append(bytes);
-  }
-  else
+  } else
     bytes_.replace(from, to - from, bytes);
   changedFrom_ = std::min(changedFrom_, from);
   if (delta == 0) return;
@@ -538,7 +531,8 @@ void IniFile::ShiftKeys(std::size_t to, std::int64_t delta) {
   }
   auto after = std::lower_bound(sections_.begin(), sections_.end(), start,
                                 [](const Section& s, std::size_t at) { return s.header < at; });
-  std::size_t ordinal = after == sections_.begin() ? npos : static_cast<std::size_t>(after - sections_.begin()) - 1;
+  std::size_t ordinal =
+      after == sections_.begin() ? npos : static_cast<std::size_t>(after - sections_.begin()) - 1;
   struct Moved {
     std::uint64_t hash;
     std::size_t at;
@@ -546,8 +540,10 @@ void IniFile::ShiftKeys(std::size_t to, std::int64_t delta) {
   std::vector<Moved> keys;
   for (std::size_t at = start; at < end;) {
     const Line line = ReadLine(at);
-    if (line.kind == Kind::kSection) ++ordinal; // npos + 1 is the first section
-    else if (line.kind == Kind::kKey && ordinal != npos) keys.push_back({KeyHash(ordinal, line.name), at});
+    if (line.kind == Kind::kSection)
+      ++ordinal; // npos + 1 is the first section
+    else if (line.kind == Kind::kKey && ordinal != npos)
+      keys.push_back({KeyHash(ordinal, line.name), at});
     at = line.span.next;
   }
   // An entry is looked for by its old offset, which must not be the new offset of one moved
@@ -555,8 +551,10 @@ void IniFile::ShiftKeys(std::size_t to, std::int64_t delta) {
   auto moveOne = [&](const Moved& k) {
     keyIndex_.Move(k.hash, static_cast<std::uint64_t>(static_cast<std::int64_t>(k.at) - delta), k.at);
   };
-  if (delta > 0) std::for_each(keys.rbegin(), keys.rend(), moveOne);
-  else std::for_each(keys.begin(), keys.end(), moveOne);
+  if (delta > 0)
+    std::for_each(keys.rbegin(), keys.rend(), moveOne);
+  else
+    std::for_each(keys.begin(), keys.end(), moveOne);
 }
 
 } // namespace zel::platform

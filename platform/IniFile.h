@@ -105,7 +105,8 @@ private:
   // grows.
   class NameIndex {
   public:
-    template <typename Match> std::uint64_t Find(std::uint64_t hash, const Match& match) const {
+    template <typename Match>
+    std::uint64_t Find(std::uint64_t hash, const Match& match) const {
       if (slots_.empty()) return 0;
       const std::size_t mask = slots_.size() - 1;
       for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -115,7 +116,8 @@ private:
           return slot & kPayloadMask;
       }
     }
-    template <typename HashOf> void Insert(std::uint64_t hash, std::uint64_t payload, const HashOf& hashOf) {
+    template <typename HashOf>
+    void Insert(std::uint64_t hash, std::uint64_t payload, const HashOf& hashOf) {
       if ((used_ + 1) * 4 > slots_.size() * 3) {
         std::vector<std::uint64_t> old(slots_.empty() ? 8 : slots_.size() * 2, 0);
         old.swap(slots_);

@@ -18,9 +18,7 @@ Platform& Sys() {
 
 // Saves the current instance without making one: a test that overrides the platform must not
 // create the default machine root in the user's home.
-PlatformOverride::PlatformOverride(Platform& replacement) : previous_(Current()) {
-  Current() = &replacement;
-}
+PlatformOverride::PlatformOverride(Platform& replacement) : previous_(Current()) { Current() = &replacement; }
 
 PlatformOverride::~PlatformOverride() { Current() = previous_; }
 

@@ -50,11 +50,11 @@ public:
 
 // How OpenFile opens a file, named after the C library modes the tool's Parts use.
 enum class FileMode {
-  kRead,         // "rb": must exist
-  kUpdate,       // "r+b": must exist, read and write, no truncation, position at the start
-  kCreate,       // "w+b": created or truncated, read and write
-  kAppend,       // "a+b": created when missing, read and write; every Write lands whole at the end
-                 // of the file as it is then, also when another process appends between two writes
+  kRead,   // "rb": must exist
+  kUpdate, // "r+b": must exist, read and write, no truncation, position at the start
+  kCreate, // "w+b": created or truncated, read and write
+  kAppend, // "a+b": created when missing, read and write; every Write lands whole at the end
+           // of the file as it is then, also when another process appends between two writes
 };
 
 // An open file. Destroying it closes it; every Write has reached the file when it returns.
@@ -124,11 +124,11 @@ public:
   // directory; 3 a directory on the way is missing; 267 the directory part is a file;
   // 5 access denied; 123 invalid name.
   [[nodiscard]] virtual ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
-                              FindData& first) = 0;
+                                            FindData& first) = 0;
   // CopyFileW. Errors: 2/3 source, 5 source is a directory or destination read-only/directory,
   // 3 destination directory missing, 80 exists and failIfExists, 32 same file, 112 disk full.
   [[nodiscard]] virtual ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
-                             bool failIfExists) = 0;
+                                           bool failIfExists) = 0;
   // DeleteFileW. Errors: 2 missing, 3 directory on the way missing, 5 a directory or read-only.
   [[nodiscard]] virtual ErrorCode deleteFile(const std::wstring& path) = 0;
   // CreateDirectoryW (one level). Errors: 183 exists, 3 parent missing, 123 wildcard in name.
@@ -151,41 +151,39 @@ public:
   // Opens a file byte for byte (the install log, dependency.txt, registry files).
   // Errors: 2/3 missing (kRead, kUpdate), 3 directory missing (kCreate), 5 a directory or no rights.
   [[nodiscard]] virtual ErrorCode openFile(const std::wstring& path, FileMode mode,
-                             std::unique_ptr<OpenFile>& file) = 0;
+                                           std::unique_ptr<OpenFile>& file) = 0;
 
   // --- private-profile (INI) files, with the argument and result conventions of the W API ---
   // A null pointer stands for a NULL argument. `lastError`, when given, receives what
   // GetLastError would return after the call (0 when the call sets none).
   virtual std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key,
-                                         const wchar_t* defaultValue, wchar_t* buffer,
-                                         std::uint32_t size, const std::wstring& file,
-                                         ErrorCode* lastError = nullptr) = 0;
-  virtual std::uint32_t getProfileSection(const wchar_t* section, wchar_t* buffer,
-                                          std::uint32_t size, const std::wstring& file,
-                                          ErrorCode* lastError = nullptr) = 0;
-  virtual bool writeProfileString(const wchar_t* section, const wchar_t* key,
-                                  const wchar_t* value, const std::wstring& file,
-                                  ErrorCode* lastError = nullptr) = 0;
+                                         const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size,
+                                         const std::wstring& file, ErrorCode* lastError = nullptr) = 0;
+  virtual std::uint32_t getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
+                                          const std::wstring& file, ErrorCode* lastError = nullptr) = 0;
+  virtual bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                                  const std::wstring& file, ErrorCode* lastError = nullptr) = 0;
 
   // --- registry (value name "" is the default value) ---
   // RegCreateKeyExW: creates every missing key on the way. `created` tells whether it was new.
-  [[nodiscard]] virtual ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
-                                 RegKey& key, bool* created = nullptr) = 0;
+  [[nodiscard]] virtual ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey,
+                                               std::uint32_t access, RegKey& key,
+                                               bool* created = nullptr) = 0;
   // RegOpenKeyExW. Errors: 2 missing (also for a missing key on the way), 6 bad parent.
   [[nodiscard]] virtual ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
-                               RegKey& key) = 0;
+                                             RegKey& key) = 0;
   [[nodiscard]] virtual ErrorCode regCloseKey(RegKey key) = 0;
   // RegQueryValueExW: the whole data. Errors: 2 missing value, 6 bad key, 1018 key deleted.
   [[nodiscard]] virtual ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
-                                  std::vector<std::uint8_t>& data) = 0;
+                                                std::vector<std::uint8_t>& data) = 0;
   // RegSetValueExW. Errors: 5 key opened without write access.
   [[nodiscard]] virtual ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
-                                const std::vector<std::uint8_t>& data) = 0;
+                                              const std::vector<std::uint8_t>& data) = 0;
   // RegEnumKeyExW: subkeys sorted by upper-cased name. 259 past the end.
   [[nodiscard]] virtual ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) = 0;
   // RegEnumValueW: values in creation order. 259 past the end.
   [[nodiscard]] virtual ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name,
-                                 std::uint32_t& type, std::vector<std::uint8_t>& data) = 0;
+                                               std::uint32_t& type, std::vector<std::uint8_t>& data) = 0;
   // RegDeleteKeyW: 5 while the key has subkeys, 2 missing.
   [[nodiscard]] virtual ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) = 0;
   // SHDeleteKeyW: the key and everything below it; 2 missing.
@@ -210,12 +208,12 @@ public:
   // Windows directories. An empty working directory inherits the current one.
   // Errors: 2 program missing, 3 its directory missing, 5 not executable, 193 not a program.
   [[nodiscard]] virtual ErrorCode createProcess(const std::wstring& commandLine,
-                                  const std::wstring& workingDirectory,
-                                  ProcessHandle& process) = 0;
+                                                const std::wstring& workingDirectory,
+                                                ProcessHandle& process) = 0;
   // ShellExecuteExW with the verb "open" and SEE_MASK_NOCLOSEPROCESS: starts `file` with the
   // parameter text (empty for none). Errors as createProcess.
   [[nodiscard]] virtual ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
-                                 const std::wstring& directory, ProcessHandle& process) = 0;
+                                               const std::wstring& directory, ProcessHandle& process) = 0;
   // WaitForSingleObject on a process: kWaitObject0, kWaitTimeout or kWaitFailed.
   virtual std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) = 0;
   // GetExitCodeProcess (259 while it still runs).
@@ -268,12 +266,12 @@ public:
   // U+008D, U+008F, U+0090 and U+009D through as the byte of the same value, as it reads them.
   // Errors: 87 a code page isValidCodePage refuses; 4 or 8 no converter could be made.
   [[nodiscard]] virtual ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
-                                        std::string& bytes, bool* usedDefault = nullptr) = 0;
+                                                      std::string& bytes, bool* usedDefault = nullptr) = 0;
   // MultiByteToWideChar without flags: bytes that form no character of the code page become
   // U+FFFD, one per byte; the five bytes 1252 leaves undefined become the C1 control of the same
   // value, as on Windows. Errors as wideCharToMultiByte.
   [[nodiscard]] virtual ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
-                                        std::wstring& text) = 0;
+                                                      std::wstring& text) = 0;
   virtual LocalTime localTime() = 0;
 
   // --- network connections (no local device is ever redirected) ---
@@ -290,11 +288,13 @@ public:
   // 1219 the server is connected under another user. `password` none where the logon session is not
   // trusted is a wrong password (86).
   [[nodiscard]] virtual ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user,
-                                  const std::optional<std::wstring>& password, std::uint32_t flags) = 0;
+                                                const std::optional<std::wstring>& password,
+                                                std::uint32_t flags) = 0;
   // WNetCancelConnection2W on a remote name. `flags` and `force` are accepted: no file is ever
   // held open through a connection, so there is nothing to force. Errors: 1222 the machine has no
   // network; 2250 not connected.
-  [[nodiscard]] virtual ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) = 0;
+  [[nodiscard]] virtual ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags,
+                                                   bool force) = 0;
   // The remote names connected, with their users (WNetOpenEnum / WNetEnumResourceW on connected
   // resources), in the order they were made. Errors: 1222 no network.
   struct Connection {

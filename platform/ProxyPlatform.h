@@ -14,15 +14,15 @@ public:
   ProxyPlatform& operator=(const ProxyPlatform&) = delete;
   Platform& inner() { return inner_; }
 
-  [[nodiscard]] ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search, FindData& first) override {
+  [[nodiscard]] ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
+                                    FindData& first) override {
     return inner_.findFirst(pattern, search, first);
   }
-  [[nodiscard]] ErrorCode copyFile(const std::wstring& source, const std::wstring& destination, bool failIfExists) override {
+  [[nodiscard]] ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
+                                   bool failIfExists) override {
     return inner_.copyFile(source, destination, failIfExists);
   }
-  [[nodiscard]] ErrorCode deleteFile(const std::wstring& path) override {
-    return inner_.deleteFile(path);
-  }
+  [[nodiscard]] ErrorCode deleteFile(const std::wstring& path) override { return inner_.deleteFile(path); }
   [[nodiscard]] ErrorCode createDirectory(const std::wstring& path) override {
     return inner_.createDirectory(path);
   }
@@ -35,49 +35,49 @@ public:
   [[nodiscard]] ErrorCode getDiskFreeSpace(const std::wstring& path, std::uint64_t& freeBytes) override {
     return inner_.getDiskFreeSpace(path, freeBytes);
   }
-  std::wstring systemDirectory() override {
-    return inner_.systemDirectory();
-  }
-  std::wstring windowsDirectory() override {
-    return inner_.windowsDirectory();
-  }
-  std::wstring tempPath() override {
-    return inner_.tempPath();
-  }
-  std::wstring currentDirectory() override {
-    return inner_.currentDirectory();
-  }
-  [[nodiscard]] ErrorCode openFile(const std::wstring& path, FileMode mode, std::unique_ptr<OpenFile>& file) override {
+  std::wstring systemDirectory() override { return inner_.systemDirectory(); }
+  std::wstring windowsDirectory() override { return inner_.windowsDirectory(); }
+  std::wstring tempPath() override { return inner_.tempPath(); }
+  std::wstring currentDirectory() override { return inner_.currentDirectory(); }
+  [[nodiscard]] ErrorCode openFile(const std::wstring& path, FileMode mode,
+                                   std::unique_ptr<OpenFile>& file) override {
     return inner_.openFile(path, mode, file);
   }
-  std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size, const std::wstring& file, ErrorCode* lastError) override {
+  std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
+                                 wchar_t* buffer, std::uint32_t size, const std::wstring& file,
+                                 ErrorCode* lastError) override {
     return inner_.getProfileString(section, key, defaultValue, buffer, size, file, lastError);
   }
-  std::uint32_t getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size, const std::wstring& file, ErrorCode* lastError) override {
+  std::uint32_t getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
+                                  const std::wstring& file, ErrorCode* lastError) override {
     return inner_.getProfileSection(section, buffer, size, file, lastError);
   }
-  bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value, const std::wstring& file, ErrorCode* lastError) override {
+  bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                          const std::wstring& file, ErrorCode* lastError) override {
     return inner_.writeProfileString(section, key, value, file, lastError);
   }
-  [[nodiscard]] ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key, bool* created) override {
+  [[nodiscard]] ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                       RegKey& key, bool* created) override {
     return inner_.regCreateKey(parent, subKey, access, key, created);
   }
-  [[nodiscard]] ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key) override {
+  [[nodiscard]] ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                     RegKey& key) override {
     return inner_.regOpenKey(parent, subKey, access, key);
   }
-  [[nodiscard]] ErrorCode regCloseKey(RegKey key) override {
-    return inner_.regCloseKey(key);
-  }
-  [[nodiscard]] ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type, std::vector<std::uint8_t>& data) override {
+  [[nodiscard]] ErrorCode regCloseKey(RegKey key) override { return inner_.regCloseKey(key); }
+  [[nodiscard]] ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
+                                        std::vector<std::uint8_t>& data) override {
     return inner_.regQueryValue(key, name, type, data);
   }
-  [[nodiscard]] ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type, const std::vector<std::uint8_t>& data) override {
+  [[nodiscard]] ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
+                                      const std::vector<std::uint8_t>& data) override {
     return inner_.regSetValue(key, name, type, data);
   }
   [[nodiscard]] ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) override {
     return inner_.regEnumKey(key, index, name);
   }
-  [[nodiscard]] ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type, std::vector<std::uint8_t>& data) override {
+  [[nodiscard]] ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name,
+                                       std::uint32_t& type, std::vector<std::uint8_t>& data) override {
     return inner_.regEnumValue(key, index, name, type, data);
   }
   [[nodiscard]] ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override {
@@ -89,19 +89,15 @@ public:
   [[nodiscard]] ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override {
     return inner_.regDeleteValue(key, name);
   }
-  [[nodiscard]] ErrorCode regBeginTransaction() override {
-    return inner_.regBeginTransaction();
-  }
-  [[nodiscard]] ErrorCode regEndTransaction(bool commit) override {
-    return inner_.regEndTransaction(commit);
-  }
-  std::wstring commandLine() override {
-    return inner_.commandLine();
-  }
-  [[nodiscard]] ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory, ProcessHandle& process) override {
+  [[nodiscard]] ErrorCode regBeginTransaction() override { return inner_.regBeginTransaction(); }
+  [[nodiscard]] ErrorCode regEndTransaction(bool commit) override { return inner_.regEndTransaction(commit); }
+  std::wstring commandLine() override { return inner_.commandLine(); }
+  [[nodiscard]] ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
+                                        ProcessHandle& process) override {
     return inner_.createProcess(commandLine, workingDirectory, process);
   }
-  [[nodiscard]] ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters, const std::wstring& directory, ProcessHandle& process) override {
+  [[nodiscard]] ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
+                                       const std::wstring& directory, ProcessHandle& process) override {
     return inner_.shellExecute(file, parameters, directory, process);
   }
   std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) override {
@@ -113,25 +109,19 @@ public:
   [[nodiscard]] ErrorCode terminateProcess(ProcessHandle process, std::uint32_t exitCode) override {
     return inner_.terminateProcess(process, exitCode);
   }
-  void closeProcess(ProcessHandle process) override {
-    inner_.closeProcess(process);
-  }
+  void closeProcess(ProcessHandle process) override { inner_.closeProcess(process); }
   [[nodiscard]] ErrorCode acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
                                              MachineLock& lock) override {
     return inner_.acquireMachineLock(name, milliseconds, lock);
   }
-  void releaseMachineLock(MachineLock lock) override {
-    inner_.releaseMachineLock(lock);
-  }
+  void releaseMachineLock(MachineLock lock) override { inner_.releaseMachineLock(lock); }
   [[nodiscard]] ErrorCode loadLibrary(const std::wstring& path, LibraryHandle& library) override {
     return inner_.loadLibrary(path, library);
   }
   void* getProcAddress(LibraryHandle library, const char* name) override {
     return inner_.getProcAddress(library, name);
   }
-  void freeLibrary(LibraryHandle library) override {
-    inner_.freeLibrary(library);
-  }
+  void freeLibrary(LibraryHandle library) override { inner_.freeLibrary(library); }
   [[nodiscard]] ErrorCode loadResourceLibrary(const std::wstring& path, LibraryHandle& library) override {
     return inner_.loadResourceLibrary(path, library);
   }
@@ -142,26 +132,25 @@ public:
                                        std::vector<std::uint8_t>& bytes) override {
     return inner_.findResource(library, type, id, bytes);
   }
-  std::uint32_t ansiCodePage() override {
-    return inner_.ansiCodePage();
-  }
-  bool isValidCodePage(std::uint32_t codePage) override {
-    return inner_.isValidCodePage(codePage);
-  }
-  [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text, std::string& bytes, bool* usedDefault) override {
+  std::uint32_t ansiCodePage() override { return inner_.ansiCodePage(); }
+  bool isValidCodePage(std::uint32_t codePage) override { return inner_.isValidCodePage(codePage); }
+  [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
+                                              std::string& bytes, bool* usedDefault) override {
     return inner_.wideCharToMultiByte(codePage, text, bytes, usedDefault);
   }
-  [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes, std::wstring& text) override {
+  [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
+                                              std::wstring& text) override {
     return inner_.multiByteToWideChar(codePage, bytes, text);
   }
-  LocalTime localTime() override {
-    return inner_.localTime();
-  }
+  LocalTime localTime() override { return inner_.localTime(); }
 
-  [[nodiscard]] ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user, const std::optional<std::wstring>& password, std::uint32_t flags) override {
+  [[nodiscard]] ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user,
+                                        const std::optional<std::wstring>& password,
+                                        std::uint32_t flags) override {
     return inner_.addConnection(remoteName, user, password, flags);
   }
-  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) override {
+  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags,
+                                           bool force) override {
     return inner_.cancelConnection(name, flags, force);
   }
   [[nodiscard]] ErrorCode listConnections(std::vector<Connection>& connections) override {

@@ -44,7 +44,8 @@ std::string ToUtf8(std::wstring_view s) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     char32_t c = static_cast<char32_t>(s[i]);
-    if (kWideIsUtf16 && IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(static_cast<char32_t>(s[i + 1]))) {
+    if (kWideIsUtf16 && IsHighSurrogate(c) && i + 1 < s.size() &&
+        IsLowSurrogate(static_cast<char32_t>(s[i + 1]))) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(s[i + 1]) - 0xDC00);
       ++i;
     }
@@ -157,8 +158,8 @@ std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std
 
 int ToInt(std::wstring_view s) {
   std::size_t i = 0;
-  while (i < s.size() && (s[i] == L' ' || s[i] == L'\t' || s[i] == L'\n' || s[i] == L'\r' ||
-                          s[i] == L'\v' || s[i] == L'\f'))
+  while (i < s.size() &&
+         (s[i] == L' ' || s[i] == L'\t' || s[i] == L'\n' || s[i] == L'\r' || s[i] == L'\v' || s[i] == L'\f'))
     ++i;
   bool negative = false;
   if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) negative = s[i++] == L'-';
@@ -188,9 +189,12 @@ std::wstring OneLine(std::wstring_view text) {
   std::wstring out;
   out.reserve(text.size());
   for (const wchar_t c : text) {
-    if (c == L'\n') out += L"\\n";
-    else if (c == L'\r') out += L"\\r";
-    else if (c == L'\t') out += L"\\t";
+    if (c == L'\n')
+      out += L"\\n";
+    else if (c == L'\r')
+      out += L"\\r";
+    else if (c == L'\t')
+      out += L"\\t";
     else if (IsLineBreakingControl(c)) {
       out += L"\\x";
       AppendHex(out, static_cast<unsigned>(c), 2);

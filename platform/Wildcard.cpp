@@ -81,9 +81,7 @@ Reach StepDosQmRun(const Reach& reach, const Subject& s, std::size_t runLength, 
 
 } // namespace
 
-bool HasWildcard(std::wstring_view name) {
-  return name.find_first_of(L"*?<>") != std::wstring_view::npos;
-}
+bool HasWildcard(std::wstring_view name) { return name.find_first_of(L"*?<>") != std::wstring_view::npos; }
 
 std::wstring RewriteMask(std::wstring_view mask) {
   const bool endedWithDot = !mask.empty() && mask.back() == L'.';
@@ -112,10 +110,14 @@ bool MatchInternal(std::wstring_view internalMask, std::wstring_view name) {
       reach = StepDosQmRun(reach, s, run, m == internalMask.size());
     } else {
       ++m;
-      if (c == L'*') reach = StepStar(reach);
-      else if (c == kDosStar) reach = StepDosStar(reach, s, m == internalMask.size());
-      else if (c == kDosDot) reach = StepDosDot(reach, s);
-      else reach = StepLiteral(reach, s, c);
+      if (c == L'*')
+        reach = StepStar(reach);
+      else if (c == kDosStar)
+        reach = StepDosStar(reach, s, m == internalMask.size());
+      else if (c == kDosDot)
+        reach = StepDosDot(reach, s);
+      else
+        reach = StepLiteral(reach, s, c);
     }
   }
   return reach[name.size()] != 0;

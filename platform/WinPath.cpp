@@ -50,8 +50,8 @@ WinPath ParseDriveOrRelative(std::wstring_view text) {
   if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == L':') {
     p.drive = text::UpperChar(text[0]);
     rest = text.substr(2);
-    p.kind = !rest.empty() && IsPathSeparator(rest[0]) ? WinPath::Kind::kAbsolute
-                                                       : WinPath::Kind::kDriveRelative;
+    p.kind =
+        !rest.empty() && IsPathSeparator(rest[0]) ? WinPath::Kind::kAbsolute : WinPath::Kind::kDriveRelative;
   } else {
     p.kind = IsPathSeparator(text[0]) ? WinPath::Kind::kRootRelative : WinPath::Kind::kRelative;
   }
@@ -94,7 +94,8 @@ WinPath WinPath::Parse(std::wstring_view text) {
     return p.kind == Kind::kAbsolute ? p : WinPath{};
   }
   if (StartsWithPrefix(text, L"\\\\.\\")) return {};
-  if (text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1])) return ParseUnc(text.substr(2));
+  if (text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1]))
+    return ParseUnc(text.substr(2));
   return ParseDriveOrRelative(text);
 }
 
@@ -102,25 +103,24 @@ WinPath WinPath::MakeAbsolute(const WinPath& base) const {
   WinPath out;
   std::vector<std::wstring> raw;
   switch (kind) {
-    case Kind::kInvalid:
-      return {};
-    case Kind::kAbsolute:
-    case Kind::kUnc:
-      out = *this;
-      out.components.clear();
-      break;
-    case Kind::kDriveRelative:
-      out.kind = Kind::kAbsolute;
-      out.drive = drive;
-      if (base.kind == Kind::kAbsolute && base.drive == drive) raw = base.components;
-      break;
-    case Kind::kRootRelative:
-    case Kind::kRelative:
-      if (!base.IsAbsolute()) return {};
-      out = base;
-      out.components.clear();
-      if (kind == Kind::kRelative) raw = base.components;
-      break;
+  case Kind::kInvalid: return {};
+  case Kind::kAbsolute:
+  case Kind::kUnc:
+    out = *this;
+    out.components.clear();
+    break;
+  case Kind::kDriveRelative:
+    out.kind = Kind::kAbsolute;
+    out.drive = drive;
+    if (base.kind == Kind::kAbsolute && base.drive == drive) raw = base.components;
+    break;
+  case Kind::kRootRelative:
+  case Kind::kRelative:
+    if (!base.IsAbsolute()) return {};
+    out = base;
+    out.components.clear();
+    if (kind == Kind::kRelative) raw = base.components;
+    break;
   }
   raw.insert(raw.end(), components.begin(), components.end());
 
@@ -141,7 +141,8 @@ WinPath WinPath::MakeAbsolute(const WinPath& base) const {
   }
   // "." or ".." at the end name a directory, which the result expresses without a separator.
   out.trailingSeparator = trailingSeparator;
-  if (lastIsFinal && !raw.empty() && (raw.back() == L"." || raw.back() == L"..")) out.trailingSeparator = false;
+  if (lastIsFinal && !raw.empty() && (raw.back() == L"." || raw.back() == L".."))
+    out.trailingSeparator = false;
   // What ends up last is the final name even when "." or ".." put it there ("C:\...\x\.."): one of
   // nothing but dots and blanks would name the directory that holds it.
   if (lastIsFinal && !out.components.empty()) {

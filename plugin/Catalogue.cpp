@@ -14,7 +14,8 @@ namespace {
 
 // A list call (section names, or a section's lines) whole: one that fills the buffer comes back
 // cut (size - 2), so it is read again with more room. Each item ends with a NUL.
-template <class Call> std::vector<std::wstring> ReadList(const Call& call) {
+template <class Call>
+std::vector<std::wstring> ReadList(const Call& call) {
   std::vector<wchar_t> buffer(32767);
   std::uint32_t length = 0;
   for (;;) {
@@ -61,8 +62,8 @@ bool Catalogue::Load(pf::ErrorCode& error) {
   } else {
     missing_ = pf::err::kSuccess;
     saved_ = bytes.size();
-    model_ = std::make_unique<pf::IniFile>(pf::IniFile::Adopt(std::string(bytes.begin(), bytes.end()),
-                                                              pf::Sys().ansiCodePage()));
+    model_ = std::make_unique<pf::IniFile>(
+        pf::IniFile::Adopt(std::string(bytes.begin(), bytes.end()), pf::Sys().ansiCodePage()));
   }
   path_ = path;
   exists_ = missing_ == pf::err::kSuccess;
@@ -110,7 +111,8 @@ std::uint32_t Catalogue::GetSection(const wchar_t* section, wchar_t* buffer, std
   return result;
 }
 
-bool Catalogue::Write(const wchar_t* section, const wchar_t* key, const wchar_t* value, pf::ErrorCode& error) {
+bool Catalogue::Write(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                      pf::ErrorCode& error) {
   if (!section) {
     error = pf::err::kFileNotFound;
     return false;
@@ -133,7 +135,8 @@ bool Catalogue::Flush(pf::ErrorCode& error, Then then) {
   error = pf::err::kSuccess;
   if (model_ && changed_) {
     error = exists_ ? WriteFile() : pf::Sys().deleteFile(path_);
-    if (!exists_ && (error == pf::err::kFileNotFound || error == pf::err::kPathNotFound)) error = pf::err::kSuccess;
+    if (!exists_ && (error == pf::err::kFileNotFound || error == pf::err::kPathNotFound))
+      error = pf::err::kSuccess;
     if (error != pf::err::kSuccess) return false;
     changed_ = false;
   }
@@ -146,10 +149,11 @@ pf::ErrorCode Catalogue::WriteFile() {
   const std::size_t from = model_->ChangedFrom();
   // Keys added to the last section only add to the end of the file, as a scan's do: the bytes the
   // file holds already are not written again.
-  const bool appended = saved_ != kUnknownSize && from != pf::IniFile::kUnchanged && from >= saved_ &&
-                        bytes.size() >= saved_;
+  const bool appended =
+      saved_ != kUnknownSize && from != pf::IniFile::kUnchanged && from >= saved_ && bytes.size() >= saved_;
   std::unique_ptr<pf::OpenFile> file;
-  pf::ErrorCode error = pf::Sys().openFile(path_, appended ? pf::FileMode::kAppend : pf::FileMode::kCreate, file);
+  pf::ErrorCode error =
+      pf::Sys().openFile(path_, appended ? pf::FileMode::kAppend : pf::FileMode::kCreate, file);
   const std::size_t start = appended ? saved_ : 0;
   if (error == pf::err::kSuccess) error = file->Write(bytes.data() + start, bytes.size() - start);
   if (error != pf::err::kSuccess) {
@@ -185,7 +189,8 @@ bool Catalogue::TakeOut(pf::ErrorCode& error) {
     Section section{name, {}};
     for (const std::wstring& line : lines) {
       const std::size_t equals = line.find(L'=');
-      if (equals != std::wstring::npos) section.keys.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+      if (equals != std::wstring::npos)
+        section.keys.emplace_back(line.substr(0, equals), line.substr(equals + 1));
     }
     takenOut_.push_back(std::move(section));
   }
@@ -219,7 +224,8 @@ void Catalogue::PutBack(std::size_t end) {
 std::uint32_t ReadProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
                                 wchar_t* buffer, std::uint32_t size, const std::wstring& file,
                                 pf::ErrorCode* lastError) {
-  if (!Catalogue::Names(file)) return pf::Sys().getProfileString(section, key, defaultValue, buffer, size, file, lastError);
+  if (!Catalogue::Names(file))
+    return pf::Sys().getProfileString(section, key, defaultValue, buffer, size, file, lastError);
   pf::ErrorCode error = pf::err::kSuccess;
   const std::uint32_t result = Catalogue::OfRun().GetString(section, key, defaultValue, buffer, size, error);
   if (lastError) *lastError = error;
@@ -235,8 +241,8 @@ std::uint32_t ReadProfileSection(const wchar_t* section, wchar_t* buffer, std::u
   return result;
 }
 
-bool WriteProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value, const std::wstring& file,
-                        pf::ErrorCode* lastError) {
+bool WriteProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                        const std::wstring& file, pf::ErrorCode* lastError) {
   if (!Catalogue::Names(file)) return pf::Sys().writeProfileString(section, key, value, file, lastError);
   pf::ErrorCode error = pf::err::kSuccess;
   const bool written = Catalogue::OfRun().Write(section, key, value, error);

@@ -81,13 +81,13 @@ private:
     std::vector<std::pair<std::wstring, std::wstring>> keys;
   };
 
-  std::wstring path_;                          // the file the model was read from
-  std::unique_ptr<platform::IniFile> model_;   // null: not read yet
-  platform::ErrorCode missing_ = 0;            // 2 or 3 when the file was not there when read
-  bool exists_ = false;                        // the file is there (or a write will create it)
-  bool changed_ = false;                       // the model holds what the file does not
+  std::wstring path_;                        // the file the model was read from
+  std::unique_ptr<platform::IniFile> model_; // null: not read yet
+  platform::ErrorCode missing_ = 0;          // 2 or 3 when the file was not there when read
+  bool exists_ = false;                      // the file is there (or a write will create it)
+  bool changed_ = false;                     // the model holds what the file does not
   static constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
-  std::size_t saved_ = kUnknownSize;           // bytes of the model the file holds, at its start
+  std::size_t saved_ = kUnknownSize; // bytes of the model the file holds, at its start
   std::vector<Section> takenOut_;
   std::size_t putBack_ = 0;
 };
@@ -99,7 +99,7 @@ std::uint32_t ReadProfileString(const wchar_t* section, const wchar_t* key, cons
                                 platform::ErrorCode* lastError = nullptr);
 std::uint32_t ReadProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
                                  const std::wstring& file, platform::ErrorCode* lastError = nullptr);
-bool WriteProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value, const std::wstring& file,
-                        platform::ErrorCode* lastError = nullptr);
+bool WriteProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                        const std::wstring& file, platform::ErrorCode* lastError = nullptr);
 
 } // namespace zel::plugin

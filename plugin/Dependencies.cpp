@@ -11,7 +11,6 @@ namespace zp = zel::plugin;
 
 namespace {
 
-
 // A part is installed when the components key has a subkey of its name. The key is opened afresh
 // for every check; with all access a missing key is created, and then has no subkeys. A key that
 // cannot be opened or whose subkeys cannot be read (a registry another program holds) says nothing
@@ -24,7 +23,8 @@ pf::ErrorCode FindPart(const std::wstring& registryName, bool& installed) {
       pf::Sys().regCreateKey(pf::kHkeyLocalMachine, CinReg::kComponentsKey, pf::kKeyAllAccess, components);
   if (rc != pf::err::kSuccess) return rc;
   std::wstring name;
-  for (std::uint32_t index = 0; !installed && (rc = pf::Sys().regEnumKey(components, index, name)) == 0; ++index)
+  for (std::uint32_t index = 0; !installed && (rc = pf::Sys().regEnumKey(components, index, name)) == 0;
+       ++index)
     installed = zel::text::EqualsNoCase(name, registryName);
   (void)pf::Sys().regCloseKey(components); // fails only for a key that is not open
   return installed || rc == pf::err::kNoMoreItems ? pf::err::kSuccess : rc;
@@ -52,8 +52,7 @@ void zelPlugin::CheckDependencies(const std::wstring& catalogue) {
 void zelPlugin::CheckStratosDeps(const std::wstring& list) {
   for (int value : zp::SplitDependencyList(list)) {
     if (value > zp::kMaxFeatureValue) {
-      Log(L"Halden_Stratos value in SETUP.INI for plugin %s is incorrect valid values 1 - 15",
-          m_strId);
+      Log(L"Halden_Stratos value in SETUP.INI for plugin %s is incorrect valid values 1 - 15", m_strId);
     }
     // Values without a row (below 0, above 15) name no part: nothing is checked for them.
     if (const zp::DependencyRow* row = zp::FeatureRow(value)) CheckRow(*row);
@@ -81,9 +80,8 @@ void zelPlugin::CheckComponent(int value, const zel::plugin::DependencyRow& row)
     return;
   }
   for (int member : row.members) {
-    const zp::DependencyRow* memberRow = value == zp::kFeatureGroupComponent
-                                             ? zp::FeatureNumberRow(member)
-                                             : zp::ComponentRow(member);
+    const zp::DependencyRow* memberRow =
+        value == zp::kFeatureGroupComponent ? zp::FeatureNumberRow(member) : zp::ComponentRow(member);
     if (memberRow) CheckRow(*memberRow);
   }
 }
@@ -108,7 +106,8 @@ void zelPlugin::CheckPart(const std::wstring& registryName, const std::wstring& 
   bool installed = false;
   if (const pf::ErrorCode rc = FindPart(registryName, installed); rc != pf::err::kSuccess) {
     m_dwDependencyCheckError = rc;
-    Log(L"Plugin %s: its dependencies cannot be checked, the registry key HKEY_LOCAL_MACHINE\\%s cannot be read, "
+    Log(L"Plugin %s: its dependencies cannot be checked, the registry key HKEY_LOCAL_MACHINE\\%s cannot be "
+        L"read, "
         L"rc= %d",
         m_strId, CinReg::kComponentsKey, rc);
     ReportDescriptorRefusal(kDependenciesUnchecked);

@@ -22,9 +22,9 @@
 namespace zel::plugin {
 
 struct DependencyRow {
-  std::uint32_t displayStringId;     // 0: the registry name is shown
-  const wchar_t* registryName;       // "" never matches a subkey
-  std::span<const int> members;      // empty unless the row is a group
+  std::uint32_t displayStringId; // 0: the registry name is shown
+  const wchar_t* registryName;   // "" never matches a subkey
+  std::span<const int> members;  // empty unless the row is a group
   bool IsGroup() const { return !members.empty(); }
 };
 

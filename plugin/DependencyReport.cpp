@@ -30,8 +30,7 @@ constexpr FallbackText kDescriptorRefusals[] = {
     {zelPlugin::kDescriptorUnreadable,
      L"the plug-in %s cannot be read: its SETUP.INI cannot be opened (it is not a regular file, "
      L"or access to it is denied)."},
-    {zelPlugin::kDescriptorTooLarge,
-     L"the plug-in %s cannot be read: its SETUP.INI is larger than 16 MB."},
+    {zelPlugin::kDescriptorTooLarge, L"the plug-in %s cannot be read: its SETUP.INI is larger than 16 MB."},
     {zelPlugin::kDescriptorBadLevel,
      L"the plug-in %s cannot be read: its SETUP.INI gives a Version or FixLevel that is not a whole number "
      L"from 0 to 2147483647."},
@@ -98,7 +97,8 @@ void zelPlugin::ReportReleaseRefusal() const {
 }
 
 void zelPlugin::ReportDescriptorRefusal(std::uint32_t textId) const {
-  std::wstring line = LoadString(kReportHeading) + zel::text::ReplaceAll(LoadRefusalText(textId), L"%s", ReportedId());
+  std::wstring line =
+      LoadString(kReportHeading) + zel::text::ReplaceAll(LoadRefusalText(textId), L"%s", ReportedId());
   WriteDependencyLine(line);
 }
 

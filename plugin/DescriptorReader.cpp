@@ -108,8 +108,8 @@ void DescriptorReader::ReadFeatures(const std::wstring& r) {
   } else if (!IsSafeEclipseDirName(p_.m_strEclipseDirName)) {
     // The name is recorded and, for a plug-in installed before its files were listed, is what the
     // uninstall removes: "." would be every plug-in's help.
-    p_.Log(L"Plugin %s: the EclipseDirName %s is not a single plain directory name and is ignored", p_.m_strId,
-        p_.m_strEclipseDirName);
+    p_.Log(L"Plugin %s: the EclipseDirName %s is not a single plain directory name and is ignored",
+           p_.m_strId, p_.m_strEclipseDirName);
     p_.m_strEclipseDirName.clear();
   }
   if (p_.ReadContainedName(L"Eclipse", L"EclipseZipFile", p_.m_strEclipseZipFile, r) == 0) {
@@ -148,7 +148,8 @@ void DescriptorReader::ReadTexts(const std::wstring& r, const std::wstring& cat)
   p_.Mirror(cat, L"InstallSource", p_.m_strSourceDir);
   std::wstring value;
   // The number ReadLevels checked is the one recorded.
-  if (p_.ReadIniValue(kPluginInfo, L"Version", value, r)) p_.Mirror(cat, L"Version", std::to_wstring(p_.m_nVersion));
+  if (p_.ReadIniValue(kPluginInfo, L"Version", value, r))
+    p_.Mirror(cat, L"Version", std::to_wstring(p_.m_nVersion));
 }
 
 void DescriptorReader::ReadResourceLibraries(const std::wstring& r) {
@@ -175,7 +176,8 @@ void DescriptorReader::ReadDependencyKeys(const std::wstring& r, const std::wstr
 
 void DescriptorReader::ReadServiceKeys(const std::wstring& r, const std::wstring& cat) {
   std::wstring value;
-  if (p_.ReadIniValue(L"Service", L"FixLevel", value, r)) p_.Mirror(cat, L"FixLevel", std::to_wstring(p_.m_nFixLevel));
+  if (p_.ReadIniValue(L"Service", L"FixLevel", value, r))
+    p_.Mirror(cat, L"FixLevel", std::to_wstring(p_.m_nFixLevel));
   if (p_.ReadIniValue(L"Service", L"AdditionalSize", value, r)) p_.Mirror(cat, L"AdditionalSize", value);
 }
 

@@ -28,7 +28,8 @@ void AddListed(std::vector<std::wstring>& list, const std::vector<std::wstring>&
   }
 }
 
-std::vector<std::wstring> WithoutListed(const std::vector<std::wstring>& list, const std::vector<std::wstring>& removed) {
+std::vector<std::wstring> WithoutListed(const std::vector<std::wstring>& list,
+                                        const std::vector<std::wstring>& removed) {
   std::set<std::wstring> gone;
   for (const std::wstring& name : removed) gone.insert(text::ToUpper(name));
   std::vector<std::wstring> kept;
@@ -74,7 +75,8 @@ bool zelPlugin::ReadEclipseFiles(const std::wstring& directory, std::vector<std:
     if (ReadIniValue(EclipseFilesSection(), zel::plugin::NumberedKey(kEntrySet, n), value, kept) == 0) break;
     // The list is a file anyone with rights in the plug-in directory may edit.
     if (zel::plugin::CheckFileEntry(value) != zel::plugin::EntryCheck::kSafe) {
-      Log(L"Plugin %s: the Eclipse help file %s of %s is not a path below the Eclipse plug-ins and is ignored",
+      Log(L"Plugin %s: the Eclipse help file %s of %s is not a path below the Eclipse plug-ins and is "
+          L"ignored",
           m_strId, value, kept);
       continue;
     }
@@ -83,18 +85,21 @@ bool zelPlugin::ReadEclipseFiles(const std::wstring& directory, std::vector<std:
   return true;
 }
 
-bool zelPlugin::WriteEclipseFiles(const std::wstring& directory, const std::vector<std::wstring>& files) const {
+bool zelPlugin::WriteEclipseFiles(const std::wstring& directory,
+                                  const std::vector<std::wstring>& files) const {
   const std::wstring kept = directory + L"\\" + kKeptCatalogueName;
   const std::wstring section = EclipseFilesSection();
   pf::ErrorCode error = pf::err::kSuccess;
   bool written = pf::Sys().writeProfileString(section.c_str(), nullptr, nullptr, kept, &error);
   for (std::size_t n = 0; written && n < files.size(); ++n) {
-    written = pf::Sys().writeProfileString(section.c_str(), zel::plugin::NumberedKey(kEntrySet, static_cast<int>(n + 1)).c_str(),
-                                           files[n].c_str(), kept, &error);
+    written = pf::Sys().writeProfileString(
+        section.c_str(), zel::plugin::NumberedKey(kEntrySet, static_cast<int>(n + 1)).c_str(),
+        files[n].c_str(), kept, &error);
   }
   // The count comes last: a list cut short by a failed write is not taken for a whole one.
   if (written)
-    written = pf::Sys().writeProfileString(section.c_str(), kCountKey, std::to_wstring(files.size()).c_str(), kept, &error);
+    written = pf::Sys().writeProfileString(section.c_str(), kCountKey, std::to_wstring(files.size()).c_str(),
+                                           kept, &error);
   if (!written)
     Log(L"Cannot write the list of the Eclipse help files of plugin %s to %s, rc= %d", m_strId, kept,
         static_cast<int>(error));
@@ -114,6 +119,7 @@ void zelPlugin::DeleteEclipseFiles(const std::vector<std::wstring>& files) const
     const pf::ErrorCode rc = pf::Sys().removeDirectory(plugins + directory);
     if (rc != pf::err::kSuccess && rc != pf::err::kDirNotEmpty && rc != pf::err::kFileNotFound &&
         rc != pf::err::kPathNotFound)
-      Log(L"Unable to remove the Eclipse help directory %s of plugin %s, rc=%d", plugins + directory, m_strId, rc);
+      Log(L"Unable to remove the Eclipse help directory %s of plugin %s, rc=%d", plugins + directory, m_strId,
+          rc);
   }
 }

@@ -14,13 +14,11 @@ using zel::plugin::NumberedKey;
 
 namespace {
 
-constexpr const wchar_t* kFileSets[] = {L"Base Files", L"System Files", L"Shared Files",
-                                        L"Core Files", L"Registry Files"};
+constexpr const wchar_t* kFileSets[] = {L"Base Files", L"System Files", L"Shared Files", L"Core Files",
+                                        L"Registry Files"};
 
 // A file's size as the tool counts it: the low 32 bits of what the file system reports.
-std::uint32_t LowSize(const pf::FileFinder& finder) {
-  return static_cast<std::uint32_t>(finder.FileSize());
-}
+std::uint32_t LowSize(const pf::FileFinder& finder) { return static_cast<std::uint32_t>(finder.FileSize()); }
 
 // Whether `key` is the name a list read of 1, 2, ... asked for before `stop`: "1" to "<stop - 1>",
 // written as std::to_wstring writes them ("01" is not "1").
@@ -101,7 +99,8 @@ std::vector<zelPlugin::SetEntry> zelPlugin::ReadSetEntries(const std::wstring& d
 
 // A list ends at its first missing number, as it always has; what the vendor numbered past that
 // is named, so that a gap does not drop files without a word.
-void zelPlugin::LogUnreadEntries(const std::wstring& descriptor, const std::wstring& section, int stop) const {
+void zelPlugin::LogUnreadEntries(const std::wstring& descriptor, const std::wstring& section,
+                                 int stop) const {
   std::vector<wchar_t> keys(1024);
   std::uint32_t length = 0;
   pf::ErrorCode error = pf::err::kSuccess;
@@ -142,7 +141,8 @@ std::uint32_t zelPlugin::ReadLanguageSet(const std::wstring& catalogue, const st
       // The catalogue lists the file's name as found on disk, which the entry matched only without
       // regard to case, below the directories the entry names: it is checked as it is written.
       const std::size_t slash = set.entry.find_last_of(L'\\');
-      const std::wstring found = (slash == std::wstring::npos ? L"" : set.entry.substr(0, slash + 1)) + finder.FileName();
+      const std::wstring found =
+          (slash == std::wstring::npos ? L"" : set.entry.substr(0, slash + 1)) + finder.FileName();
       if (AcceptSetEntry(section, set.number, found)) {
         name = found;
         total += LowSize(finder);
@@ -170,8 +170,10 @@ std::uint32_t zelPlugin::ReadJavaSet(const std::wstring& descriptor, const std::
     }
     Mirror(catalogue, NumberedKey(section, ++listed), set.entry);
   }
-  const bool refused = std::ranges::any_of(m_refusedEntries, [&](const RefusedEntry& r) { return r.section == section; });
-  if (entries.empty() && !refused) Log(L"No %s entry was found in the SETUP.INI  for plugin %s", section, m_strId);
+  const bool refused =
+      std::ranges::any_of(m_refusedEntries, [&](const RefusedEntry& r) { return r.section == section; });
+  if (entries.empty() && !refused)
+    Log(L"No %s entry was found in the SETUP.INI  for plugin %s", section, m_strId);
   return total;
 }
 

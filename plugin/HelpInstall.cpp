@@ -71,8 +71,8 @@ void HelpInstall::RegisterHelpFile(const std::wstring& helpFile) const {
   const std::wstring directory = g_strInstallPath + L"\\" + chosen->GetDirName() + L"\\" + m_plugin.GetId();
   CinReg help(kHelpKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
   if (const pf::ErrorCode rc = help.WriteString(helpFile, directory); rc != pf::err::kSuccess) {
-    Log(L"Registry entry could not be created under %s for file %s in file path %s, rc=%d", kHelpKey, helpFile,
-        directory, rc);
+    Log(L"Registry entry could not be created under %s for file %s in file path %s, rc=%d", kHelpKey,
+        helpFile, directory, rc);
     return;
   }
   Log(L"Registry entry created under %s for file %s in file path %s", kHelpKey, helpFile, directory);
@@ -92,7 +92,8 @@ bool HelpInstall::IsArchiveContained(const std::wstring& path, std::vector<std::
   if (rc != pf::err::kSuccess) {
     // What cannot be listed cannot be judged either: a zip archive that could be read as other
     // entries, or as another format, is no archive here.
-    Log(L"Plugin %s: the archive %s cannot be read, rc= %d; it is not unpacked", m_plugin.GetId(), path, static_cast<int>(rc));
+    Log(L"Plugin %s: the archive %s cannot be read, rc= %d; it is not unpacked", m_plugin.GetId(), path,
+        static_cast<int>(rc));
     return false;
   }
   std::uint64_t size = 0;
@@ -103,15 +104,16 @@ bool HelpInstall::IsArchiveContained(const std::wstring& path, std::vector<std::
       return false;
     }
     if (LeadsOut(entry.name)) {
-      Log(L"Plugin %s: the archive %s holds %s, which leads out of its directory; it is not unpacked", m_plugin.GetId(),
-          path, name);
+      Log(L"Plugin %s: the archive %s holds %s, which leads out of its directory; it is not unpacked",
+          m_plugin.GetId(), path, name);
       return false;
     }
     // The uninstall removes what the list names: a name it cannot read back as itself would
     // remove something else, or nothing.
     const std::wstring listed = ListedName(entry.name);
     if (listed.size() > kMaxListedName || CheckFileEntry(listed) != EntryCheck::kSafe) {
-      Log(L"Plugin %s: the archive %s holds %s, a name that cannot be listed for its removal; it is not unpacked",
+      Log(L"Plugin %s: the archive %s holds %s, a name that cannot be listed for its removal; it is not "
+          L"unpacked",
           m_plugin.GetId(), path, name);
       return false;
     }
@@ -139,19 +141,21 @@ std::uint64_t HelpInstall::HelpArchiveLimit() const {
 bool HelpInstall::FitsHelpArchive(const std::wstring& path, std::uint64_t size) const {
   const std::uint64_t limit = HelpArchiveLimit();
   if (size > limit) {
-    Log(L"Plugin %s: the archive %s unpacks to %u bytes, more than the %u bytes allowed (%s); it is not unpacked",
+    Log(L"Plugin %s: the archive %s unpacks to %u bytes, more than the %u bytes allowed (%s); it is not "
+        L"unpacked",
         m_plugin.GetId(), path, size, limit, kMaxArchiveValue);
     return false;
   }
   const std::wstring plugins = g_strInstallPath + L"\\eclipse\\plugins";
   std::uint64_t freeBytes = 0;
   if (const pf::ErrorCode rc = pf::Sys().getDiskFreeSpace(plugins, freeBytes); rc != pf::err::kSuccess) {
-    Log(L"Plugin %s: the free space for the archive %s cannot be read, rc= %d; it is not unpacked", m_plugin.GetId(), path,
-        static_cast<int>(rc));
+    Log(L"Plugin %s: the free space for the archive %s cannot be read, rc= %d; it is not unpacked",
+        m_plugin.GetId(), path, static_cast<int>(rc));
     return false;
   }
   if (size > freeBytes) {
-    Log(L"Plugin %s: the archive %s unpacks to %u bytes, more than the %u bytes free in %s; it is not unpacked",
+    Log(L"Plugin %s: the archive %s unpacks to %u bytes, more than the %u bytes free in %s; it is not "
+        L"unpacked",
         m_plugin.GetId(), path, size, freeBytes, plugins);
     return false;
   }
@@ -161,15 +165,17 @@ bool HelpInstall::FitsHelpArchive(const std::wstring& path, std::uint64_t size) 
 bool HelpInstall::UnpackHelpArchive(const std::wstring& archive) const {
   const std::wstring plugins = g_strInstallPath + L"\\eclipse\\plugins";
   std::uint32_t exitCode = 0;
-  const int result = m_plugin.ExecuteAndWait(L"\"" + g_strInstallPath + L"\\JRE\\bin\\javaw.exe\" sun.tools.jar.Main xfv \"" +
-                                        archive + L"\"",
-                                    plugins + L"\\", exitCode);
+  const int result = m_plugin.ExecuteAndWait(
+      L"\"" + g_strInstallPath + L"\\JRE\\bin\\javaw.exe\" sun.tools.jar.Main xfv \"" + archive + L"\"",
+      plugins + L"\\", exitCode);
   if (result == 0 && exitCode == 0) return true;
   if (result == 0) {
-    Log(L"Plugin %s: the Eclipse help archive %s was not unpacked completely: the Java runtime ended with exit code %u",
+    Log(L"Plugin %s: the Eclipse help archive %s was not unpacked completely: the Java runtime ended with "
+        L"exit code %u",
         m_plugin.GetId(), archive, exitCode);
   } else {
-    Log(L"Plugin %s: the Eclipse help archive %s was not unpacked completely: the Java runtime %s", m_plugin.GetId(), archive,
+    Log(L"Plugin %s: the Eclipse help archive %s was not unpacked completely: the Java runtime %s",
+        m_plugin.GetId(), archive,
         result == 3 ? L"could not be started" : L"did not end with an exit code that can be read");
   }
   return false;
@@ -179,8 +185,8 @@ HelpInstall::Result HelpInstall::InstallEclipseHelp() const {
   // The name is what the record keeps and what an older uninstall removes whole. The read clears
   // a name it refuses (and logs it); the check here also covers a name set any other way.
   if (!IsSafeEclipseDirName(m_plugin.GetEclipseDirName())) {
-    Log(L"Plugin %s has no usable EclipseDirName (\"%s\"); its Eclipse help is not installed", m_plugin.GetId(),
-        m_plugin.GetEclipseDirName());
+    Log(L"Plugin %s has no usable EclipseDirName (\"%s\"); its Eclipse help is not installed",
+        m_plugin.GetId(), m_plugin.GetEclipseDirName());
     return Result::kUnusableName;
   }
   const std::wstring archive = g_strInstallPath + L"\\eclipse\\plugins\\" + m_plugin.GetEclipseZipFile();

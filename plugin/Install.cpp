@@ -40,7 +40,8 @@ bool zelPlugin::EnsureDirectory(const std::wstring& path) const {
 }
 
 bool zelPlugin::EnsureEntryDirectories(const std::wstring& directory, const std::wstring& entry) const {
-  for (std::size_t slash = entry.find(L'\\'); slash != std::wstring::npos; slash = entry.find(L'\\', slash + 1)) {
+  for (std::size_t slash = entry.find(L'\\'); slash != std::wstring::npos;
+       slash = entry.find(L'\\', slash + 1)) {
     if (!EnsureDirectory(directory + L"\\" + entry.substr(0, slash))) return false;
   }
   return true;
@@ -100,7 +101,8 @@ bool zelPlugin::InstallLanguageSet(const std::wstring& catalogue, const wchar_t*
       const std::wstring& name = language.GetDirName();
       const std::wstring directory = g_strInstallPath + L"\\" + name + L"\\" + m_strId;
       if (!EnsureDirectory(directory) || !EnsureEntryDirectories(directory, entry)) ok = false;
-      const bool copied = CopyLogged(m_strSourceDir + L"\\" + name + L"\\" + entry, directory + L"\\" + entry);
+      const bool copied =
+          CopyLogged(m_strSourceDir + L"\\" + name + L"\\" + entry, directory + L"\\" + entry);
       // A help file the user cannot open is a smaller loss than a plug-in without its texts.
       if (!copied && !help) ok = false;
     }
@@ -139,8 +141,10 @@ zel::plugin::Ending zelPlugin::InstallSteps() {
 
   const std::wstring system = pf::Sys().systemDirectory();
   const std::wstring shared = g_strInstallPath + L"\\Shared";
-  const InstallSet sets[] = {{L"Base Files", directory, false, false},  {L"System Files", system, true, false},
-                             {L"Shared Files", shared, true, false},     {L"Core Files", system, true, false},
+  const InstallSet sets[] = {{L"Base Files", directory, false, false},
+                             {L"System Files", system, true, false},
+                             {L"Shared Files", shared, true, false},
+                             {L"Core Files", system, true, false},
                              {L"Registry Files", directory, false, true}};
 
   const std::wstring setupSource = m_strSourceDir + L"\\SETUP.INI";
@@ -161,7 +165,8 @@ zel::plugin::Ending zelPlugin::InstallSteps() {
       !file.WriteKeptSets(owned))
     return Ending::kFailed;
 
-  if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PreUpgradeProgram" : L"PreInstallProgram")) return Ending::kFailed;
+  if (!RunProgram(catalogue, setup, g_bMajorUpgrade ? L"PreUpgradeProgram" : L"PreInstallProgram"))
+    return Ending::kFailed;
 
   zel::plugin::OwnedRetirement retirement(*this);
   bool ok = true;
@@ -180,8 +185,8 @@ zel::plugin::Ending zelPlugin::InstallSteps() {
   if (m_bEclipseHelp && !m_strEclipseZipFile.empty() && !InstallEclipseHelp()) ok = false;
   if (m_bUsesJava) InstallJavaFiles(catalogue);
   if (ok && m_dwReadError != 0) {
-    Fail(L"Plug-in %s is not recorded as installed: a list it needs could not be read or written, rc= %d", m_strId,
-        static_cast<int>(m_dwReadError));
+    Fail(L"Plug-in %s is not recorded as installed: a list it needs could not be read or written, rc= %d",
+         m_strId, static_cast<int>(m_dwReadError));
     ok = false;
   }
   if (!ok) return Ending::kFailed;
@@ -199,7 +204,8 @@ zel::plugin::Ending zelPlugin::InstallSteps() {
   // repair, which installs it again, runs the program again.
   const wchar_t* const after = g_bMajorUpgrade ? L"PostUpgradeProgram" : L"PostInstallProgram";
   if (!RunProgram(catalogue, setup, after)) {
-    Fail(L"Plug-in %s stays installed, but its %s failed; a repair (/REPAIR) runs the program again", m_strId, after);
+    Fail(L"Plug-in %s stays installed, but its %s failed; a repair (/REPAIR) runs the program again", m_strId,
+         after);
     return Ending::kPartly;
   }
   m_bInstalledNow = true;
@@ -216,15 +222,17 @@ bool zelPlugin::IsUninstallProgramLaidDown(const KeptList& next) const {
   if (!entry.empty() && (zel::plugin::HoldsName(next.Entries(L"Base Files"), entry) ||
                          zel::plugin::HoldsName(next.Entries(L"Registry Files"), entry)))
     return true;
-  Fail(L"Plugin %s: its uninstall program %s is not among the files it lays down in its directory; the plug-in could "
-      L"never be removed and is not installed",
-      m_strId, program);
+  Fail(L"Plugin %s: its uninstall program %s is not among the files it lays down in its directory; the "
+       L"plug-in could "
+       L"never be removed and is not installed",
+       m_strId, program);
   return false;
 }
 
 zel::plugin::HelpInstall zelPlugin::Help() const {
-  return zel::plugin::HelpInstall(
-      *this, [this](const std::wstring& source, const std::wstring& destination) { return CopyLogged(source, destination); });
+  return zel::plugin::HelpInstall(*this, [this](const std::wstring& source, const std::wstring& destination) {
+    return CopyLogged(source, destination);
+  });
 }
 
 bool zelPlugin::InstallEclipseHelp() {
@@ -233,10 +241,8 @@ bool zelPlugin::InstallEclipseHelp() {
     m_strEclipseDirName.clear();
     m_bEclipseHelp = false;
     return true;
-  case zel::plugin::HelpInstall::Result::kNotListed:
-    return false;
-  case zel::plugin::HelpInstall::Result::kDone:
-    break;
+  case zel::plugin::HelpInstall::Result::kNotListed: return false;
+  case zel::plugin::HelpInstall::Result::kDone: break;
   }
   return true;
 }
@@ -263,7 +269,8 @@ bool zelPlugin::KeepCatalogueSection(const std::wstring& catalogue, KeptSection 
   std::vector<std::wstring> lines, earlier;
   pf::ErrorCode error = pf::err::kSuccess;
   if (!ReadSectionLines(catalogue, lines, error)) {
-    Log(L"Cannot read section %s of %s to keep it in %s, rc= %d", m_strId, catalogue, kept, static_cast<int>(error));
+    Log(L"Cannot read section %s of %s to keep it in %s, rc= %d", m_strId, catalogue, kept,
+        static_cast<int>(error));
     return false;
   }
   // Lists of an earlier install of the plug-in must not outlive it; they go after the new ones are

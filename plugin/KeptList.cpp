@@ -23,14 +23,10 @@ bool KeptList::Counts(const std::wstring& path) const { return HoldsName(counted
 
 std::wstring OwnedPlaces::Directory(SetPlace place) const {
   switch (place) {
-  case SetPlace::kPlugin:
-    return plugin;
-  case SetPlace::kSystem:
-    return system;
-  case SetPlace::kShared:
-    return shared;
-  case SetPlace::kLanguage:
-    break;
+  case SetPlace::kPlugin: return plugin;
+  case SetPlace::kSystem: return system;
+  case SetPlace::kShared: return shared;
+  case SetPlace::kLanguage: break;
   }
   return {};
 }
@@ -58,7 +54,8 @@ std::vector<OwnedFile> OwnedFiles(const KeptList& list, const OwnedPlaces& place
 }
 
 bool HoldsPath(const std::vector<OwnedFile>& files, const std::wstring& path) {
-  return std::any_of(files.begin(), files.end(), [&](const OwnedFile& file) { return text::EqualsNoCase(file.path, path); });
+  return std::any_of(files.begin(), files.end(),
+                     [&](const OwnedFile& file) { return text::EqualsNoCase(file.path, path); });
 }
 
 KeptList Union(const KeptList& a, const KeptList& b) {
@@ -82,7 +79,8 @@ KeptList WithServiceSets(const KeptList& list, const KeptList& service) {
 }
 
 bool HoldsName(const std::vector<std::wstring>& names, const std::wstring& name) {
-  return std::any_of(names.begin(), names.end(), [&](const std::wstring& held) { return text::EqualsNoCase(held, name); });
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::wstring& held) { return text::EqualsNoCase(held, name); });
 }
 
 bool AddOnce(std::vector<std::wstring>& names, const std::wstring& name) {

@@ -32,8 +32,8 @@ std::wstring KeptListFile::KeptListPath() const {
 std::wstring KeptListFile::CountedFilesSection() const { return m_plugin.GetId() + L" " + kCountedSet; }
 
 OwnedPlaces KeptListFile::Places() const {
-  return {m_plugin.ExpectedInstallPath(), pf::Sys().systemDirectory(), g_strInstallPath + L"\\Shared", g_strInstallPath,
-          m_plugin.GetId()};
+  return {m_plugin.ExpectedInstallPath(), pf::Sys().systemDirectory(), g_strInstallPath + L"\\Shared",
+          g_strInstallPath, m_plugin.GetId()};
 }
 
 bool KeptListFile::ReadKeptList(const std::wstring& file, KeptList& list, bool withCounts) const {
@@ -89,7 +89,8 @@ void KeptListFile::ReadCountedFiles(const std::wstring& file, KeptList& list) co
   for (int n = 1; n <= count; ++n) {
     if (m_plugin.ReadIniValue(section, NumberedKey(L"File", n), value, file) == 0) break;
     if (value.size() >= kLongestValue) {
-      Log(L"Plugin %s: the counted file %s of %s may be cut short and is ignored", m_plugin.GetId(), value, file);
+      Log(L"Plugin %s: the counted file %s of %s may be cut short and is ignored", m_plugin.GetId(), value,
+          file);
       continue;
     }
     (void)AddOnce(list.counted, value);
@@ -115,7 +116,8 @@ bool KeptListFile::WriteKeptSets(const KeptList& list) const {
       write(m_plugin.GetId(), NumberedKey(set.name, n), nullptr);
   }
   std::wstring languages;
-  for (const std::wstring& language : list.languages) languages += (languages.empty() ? L"" : L",") + language;
+  for (const std::wstring& language : list.languages)
+    languages += (languages.empty() ? L"" : L",") + language;
   write(m_plugin.GetId(), kLanguagesKey, languages.c_str());
   if (!written) {
     m_plugin.Fail(L"Cannot write the list of what plug-in %s owns to %s, rc= %d", m_plugin.GetId(), kept,
@@ -134,22 +136,24 @@ bool KeptListFile::WriteCountedFiles(const KeptList& list) const {
   // from before counts were kept.
   bool written = true;
   for (std::size_t n = 0; written && n < list.counted.size(); ++n)
-    written = pf::Sys().writeProfileString(section.c_str(), NumberedKey(L"File", static_cast<int>(n + 1)).c_str(),
-                                           list.counted[n].c_str(), kept, &error);
+    written =
+        pf::Sys().writeProfileString(section.c_str(), NumberedKey(L"File", static_cast<int>(n + 1)).c_str(),
+                                     list.counted[n].c_str(), kept, &error);
   std::wstring value;
   if (written && (list.legacyRegistry || m_plugin.ReadIniValue(section, kLegacyKey, value, kept) > 0))
-    written =
-        pf::Sys().writeProfileString(section.c_str(), kLegacyKey, list.legacyRegistry ? L"1" : nullptr, kept, &error);
-  if (written)
-    written = pf::Sys().writeProfileString(section.c_str(), kCountKey, std::to_wstring(list.counted.size()).c_str(),
+    written = pf::Sys().writeProfileString(section.c_str(), kLegacyKey, list.legacyRegistry ? L"1" : nullptr,
                                            kept, &error);
+  if (written)
+    written = pf::Sys().writeProfileString(section.c_str(), kCountKey,
+                                           std::to_wstring(list.counted.size()).c_str(), kept, &error);
   // Entries past the count are never read; they go so that the list says no more than it means.
   for (int n = static_cast<int>(list.counted.size()) + 1;
        written && m_plugin.ReadIniValue(section, NumberedKey(L"File", n), value, kept) > 0; ++n)
-    written = pf::Sys().writeProfileString(section.c_str(), NumberedKey(L"File", n).c_str(), nullptr, kept, &error);
+    written =
+        pf::Sys().writeProfileString(section.c_str(), NumberedKey(L"File", n).c_str(), nullptr, kept, &error);
   if (!written)
-    m_plugin.Fail(L"Cannot write the list of the files plug-in %s counted to %s, rc= %d", m_plugin.GetId(), kept,
-                  static_cast<int>(error));
+    m_plugin.Fail(L"Cannot write the list of the files plug-in %s counted to %s, rc= %d", m_plugin.GetId(),
+                  kept, static_cast<int>(error));
   return written;
 }
 
@@ -167,7 +171,8 @@ std::vector<std::wstring> KeptListFile::RecordedLanguages(const std::wstring& ca
     if (name.empty()) continue; // a run of commas is one separator
     // The list is a file anyone may edit: a name must stay one directory below the install path.
     if (!IsSafeLanguageName(name)) {
-      Log(L"Plugin %s: language directory %s is not a plain directory name and is ignored", m_plugin.GetId(), name);
+      Log(L"Plugin %s: language directory %s is not a plain directory name and is ignored", m_plugin.GetId(),
+          name);
       continue;
     }
     languages.push_back(name);

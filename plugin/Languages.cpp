@@ -10,7 +10,6 @@ namespace pf = zel::platform;
 
 namespace {
 
-
 // The language the client product was installed from; read again for every language examined.
 std::wstring SourceInstallLanguage() {
   CinReg version(CinReg::kClientKey, pf::kKeyQueryValue, pf::kHkeyLocalMachine);
@@ -18,7 +17,8 @@ std::wstring SourceInstallLanguage() {
 }
 
 bool HasLanguageComponent(const std::wstring& dirName) {
-  CinReg component(std::wstring(CinReg::kComponentsKey) + L"\\" + dirName, pf::kKeyRead, pf::kHkeyLocalMachine);
+  CinReg component(std::wstring(CinReg::kComponentsKey) + L"\\" + dirName, pf::kKeyRead,
+                   pf::kHkeyLocalMachine);
   return component.GetStatus() == pf::err::kSuccess;
 }
 
@@ -41,8 +41,7 @@ bool zelPlugin::DetectLanguages() {
 bool zelPlugin::ExamineLanguage(const std::wstring& dirName) {
   // The name becomes part of install paths and of the comma list "MRIDirectory".
   if (!zel::plugin::IsSafeLanguageName(dirName)) {
-    Log(L"Plugin %s: language directory %s is not a plain directory name and is ignored", m_strId,
-        dirName);
+    Log(L"Plugin %s: language directory %s is not a plain directory name and is ignored", m_strId, dirName);
     return false;
   }
   if (!zel::text::EqualsNoCase(dirName, SourceInstallLanguage()) && !HasLanguageComponent(dirName)) {
@@ -54,8 +53,7 @@ bool zelPlugin::ExamineLanguage(const std::wstring& dirName) {
   ReadIniValue(L"MRI Info", L"Version", value, mriSetup);
   const std::int32_t version = zel::text::ToInt(value);
   if (version != m_nVersion) {
-    Log(L"Plugin %s MRISETUP.INI version in %s does not match with the SETUP.INI value", m_strId,
-        dirName);
+    Log(L"Plugin %s MRISETUP.INI version in %s does not match with the SETUP.INI value", m_strId, dirName);
     return false;
   }
   // A language without "MRISize" declares no space of its own: 0 + 512.

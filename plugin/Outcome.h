@@ -11,7 +11,7 @@ namespace zel::plugin {
 enum class Action {
   kInstall,
   kUninstall,
-  kUpdate,            // a service update, or a major upgrade's reinstall
+  kUpdate, // a service update, or a major upgrade's reinstall
   kRepair,
   kDependencyRemoval, // uninstalled because its new source's dependencies are not met
 };

@@ -82,7 +82,8 @@ struct Numbered {
 pf::ErrorCode ReadNumbered(const std::wstring& pluginId, std::vector<Numbered>& all) {
   all.clear();
   Key root;
-  if (const pf::ErrorCode rc = root.Open(pf::kHkeyLocalMachine, OwnedRegistryKey(pluginId).SubKey(), pf::kKeyRead);
+  if (const pf::ErrorCode rc =
+          root.Open(pf::kHkeyLocalMachine, OwnedRegistryKey(pluginId).SubKey(), pf::kKeyRead);
       rc != err::kSuccess)
     return rc == err::kFileNotFound ? err::kSuccess : rc;
   std::wstring name;
@@ -146,7 +147,8 @@ pf::ErrorCode ReadOwnedRegistry(const std::wstring& pluginId, std::vector<OwnedR
   return rc;
 }
 
-std::optional<OwnedRegistry> FindOwnedRegistry(const std::vector<OwnedRegistry>& all, const std::wstring& file) {
+std::optional<OwnedRegistry> FindOwnedRegistry(const std::vector<OwnedRegistry>& all,
+                                               const std::wstring& file) {
   for (const OwnedRegistry& owned : all)
     if (text::EqualsNoCase(owned.file, file)) return owned;
   return std::nullopt;
@@ -188,21 +190,22 @@ pf::ErrorCode ForgetOwnedRegistry(const std::wstring& pluginId, const std::wstri
   std::size_t left = all.size();
   for (const Numbered& one : all) {
     if (!text::EqualsNoCase(one.owned.file, file)) continue;
-    const pf::ErrorCode rc =
-        pf::Sys().regDeleteTree(pf::kHkeyLocalMachine, OwnedRegistryKey(pluginId).SubKey() + L"\\" + one.subkey);
+    const pf::ErrorCode rc = pf::Sys().regDeleteTree(
+        pf::kHkeyLocalMachine, OwnedRegistryKey(pluginId).SubKey() + L"\\" + one.subkey);
     if (rc != err::kFileNotFound) error(rc);
     if (rc == err::kSuccess || rc == err::kFileNotFound) --left;
   }
   // The list's own key goes with its last entry.
   if (error.code == err::kSuccess && left == 0) {
-    const pf::ErrorCode rc = pf::Sys().regDeleteKey(pf::kHkeyLocalMachine, OwnedRegistryKey(pluginId).SubKey());
+    const pf::ErrorCode rc =
+        pf::Sys().regDeleteKey(pf::kHkeyLocalMachine, OwnedRegistryKey(pluginId).SubKey());
     if (rc != err::kFileNotFound) error(rc);
   }
   return error.code;
 }
 
-bool RemoveOwnedRegistry(const OwnedRegistry& owned, const std::wstring& pluginId, const RemovalProblem& problem,
-                         const RemovalRefusal& refusal) {
+bool RemoveOwnedRegistry(const OwnedRegistry& owned, const std::wstring& pluginId,
+                         const RemovalProblem& problem, const RemovalRefusal& refusal) {
   bool complete = true;
   auto fail = [&](const std::wstring& key, const std::wstring& value, pf::ErrorCode rc) {
     complete = false;
@@ -242,10 +245,12 @@ bool RemoveOwnedRegistry(const OwnedRegistry& owned, const std::wstring& pluginI
   std::vector<RegistryKeyPath> parents;
   for (const std::wstring& text : owned.parents) {
     RegistryKeyPath key;
-    if (ResolveKeyText(text, key) == KeyResolution::kResolved && MayDelete(key, pluginId)) parents.push_back(key);
+    if (ResolveKeyText(text, key) == KeyResolution::kResolved && MayDelete(key, pluginId))
+      parents.push_back(key);
   }
-  std::stable_sort(parents.begin(), parents.end(),
-                   [](const RegistryKeyPath& a, const RegistryKeyPath& b) { return a.parts.size() > b.parts.size(); });
+  std::stable_sort(parents.begin(), parents.end(), [](const RegistryKeyPath& a, const RegistryKeyPath& b) {
+    return a.parts.size() > b.parts.size();
+  });
   for (const RegistryKeyPath& key : parents) {
     // Someone else's keys or values below it keep it.
     if (!IsEmptyKey(key)) continue;

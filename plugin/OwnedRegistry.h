@@ -35,20 +35,24 @@ struct OwnedRegistry {
 // Every file's record of plug-in `pluginId` into `all`; none when it has no list (also when it was
 // installed before the tool kept one). Returns the first error of a registry call that failed
 // otherwise than for a missing key: a list that cannot be read whole.
-[[nodiscard]] platform::ErrorCode ReadOwnedRegistry(const std::wstring& pluginId, std::vector<OwnedRegistry>& all);
+[[nodiscard]] platform::ErrorCode ReadOwnedRegistry(const std::wstring& pluginId,
+                                                    std::vector<OwnedRegistry>& all);
 
 // The record of `file`, when the plug-in has one.
-std::optional<OwnedRegistry> FindOwnedRegistry(const std::vector<OwnedRegistry>& all, const std::wstring& file);
+std::optional<OwnedRegistry> FindOwnedRegistry(const std::vector<OwnedRegistry>& all,
+                                               const std::wstring& file);
 
 // Replaces the record of `owned.file` (or adds it) with `owned`, which starts with what the record
 // held (OwnedRegistry::Merge keeps the order). Returns the first error of a registry call.
-[[nodiscard]] platform::ErrorCode WriteOwnedRegistry(const std::wstring& pluginId, const OwnedRegistry& owned);
+[[nodiscard]] platform::ErrorCode WriteOwnedRegistry(const std::wstring& pluginId,
+                                                     const OwnedRegistry& owned);
 
 // Drops the record of `file`. Returns the first error of a registry call (a missing one is none).
 [[nodiscard]] platform::ErrorCode ForgetOwnedRegistry(const std::wstring& pluginId, const std::wstring& file);
 
 // Where a removal stopped: the key, the value name (empty for a key) and the registry's error.
-using RemovalProblem = std::function<void(const std::wstring& key, const std::wstring& value, platform::ErrorCode)>;
+using RemovalProblem =
+    std::function<void(const std::wstring& key, const std::wstring& value, platform::ErrorCode)>;
 // What the removal passed over because the protected list forbids it whoever added it.
 using RemovalRefusal = std::function<void(const std::wstring& key, const std::wstring& value)>;
 
@@ -57,7 +61,7 @@ using RemovalRefusal = std::function<void(const std::wstring& key, const std::ws
 // sealed one, whatever the list says (it lies in the registry, where an administrator can edit it).
 // What is already gone counts as removed. True unless a registry call failed (what the protected
 // list keeps is not the plug-in's to take back, and does not count).
-bool RemoveOwnedRegistry(const OwnedRegistry& owned, const std::wstring& pluginId, const RemovalProblem& problem,
-                         const RemovalRefusal& refusal);
+bool RemoveOwnedRegistry(const OwnedRegistry& owned, const std::wstring& pluginId,
+                         const RemovalProblem& problem, const RemovalRefusal& refusal);
 
 } // namespace zel::plugin

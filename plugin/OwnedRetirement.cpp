@@ -36,7 +36,8 @@ bool OwnedRetirement::RetireOwned(const KeptList& old, KeptList& next, Why why) 
     if (owned.set->help && !HoldsName(helpKept, owned.entry)) {
       CinReg help(kHelpKey, pf::kKeyAllAccess, pf::kHkeyLocalMachine);
       if (const pf::ErrorCode rc = help.DeleteValue(owned.entry); rc != pf::err::kSuccess && !IsMissing(rc)) {
-        m_plugin.Fail(L"Unable to delete the help value %s of plug-in %s, rc=%d", owned.entry, m_plugin.GetId(), rc);
+        m_plugin.Fail(L"Unable to delete the help value %s of plug-in %s, rc=%d", owned.entry,
+                      m_plugin.GetId(), rc);
         complete = false;
       }
     }
@@ -57,7 +58,8 @@ bool OwnedRetirement::RetireOwned(const KeptList& old, KeptList& next, Why why) 
     if (HoldsName(next.languages, language)) continue;
     const std::wstring directory = places.LanguageDirectory(language);
     // A language without files of the plug-in never had its directory made.
-    if (const pf::ErrorCode rc = pf::Sys().removeDirectory(directory); rc != pf::err::kSuccess && !IsMissing(rc))
+    if (const pf::ErrorCode rc = pf::Sys().removeDirectory(directory);
+        rc != pf::err::kSuccess && !IsMissing(rc))
       Log(L"Unable to remove the %s directory, ErrorCode: %d", directory, rc);
   }
   // A count of a file the plug-in no longer lists has no removal left to give it back.

@@ -14,8 +14,8 @@ constexpr std::uint32_t kValueBuffer = 260;
 
 } // namespace
 
-int zelPlugin::ReadIniValue(const std::wstring& section, const std::wstring& key,
-                            std::wstring& result, const std::wstring& file) const {
+int zelPlugin::ReadIniValue(const std::wstring& section, const std::wstring& key, std::wstring& result,
+                            const std::wstring& file) const {
   wchar_t buffer[kValueBuffer] = {};
   pf::ErrorCode error = pf::err::kSuccess;
   std::uint32_t count =
@@ -34,8 +34,8 @@ int zelPlugin::ReadIniValue(const std::wstring& section, const std::wstring& key
   return static_cast<int>(result.size());
 }
 
-int zelPlugin::ReadContainedName(const std::wstring& section, const std::wstring& key,
-                                 std::wstring& result, const std::wstring& file) const {
+int zelPlugin::ReadContainedName(const std::wstring& section, const std::wstring& key, std::wstring& result,
+                                 const std::wstring& file) const {
   const int count = ReadIniValue(section, key, result, file);
   if (count == 0 || AcceptEntry(result)) return count;
   result.clear();
@@ -51,13 +51,9 @@ void zelPlugin::LogUnsafeEntry(const std::wstring& entry) const {
 // catalogue lists, as it reads it back.
 bool zelPlugin::AcceptEntry(const std::wstring& entry) const {
   switch (zel::plugin::CheckFileEntry(entry)) {
-  case zel::plugin::EntryCheck::kSafe:
-    return true;
-  case zel::plugin::EntryCheck::kLeadsOut:
-    LogUnsafeEntry(entry);
-    return false;
-  case zel::plugin::EntryCheck::kUnusable:
-    break;
+  case zel::plugin::EntryCheck::kSafe: return true;
+  case zel::plugin::EntryCheck::kLeadsOut: LogUnsafeEntry(entry); return false;
+  case zel::plugin::EntryCheck::kUnusable: break;
   }
   Log(L"Plugin %s: %s is not a usable file name and is ignored", m_strId, entry);
   return false;
@@ -66,7 +62,8 @@ bool zelPlugin::AcceptEntry(const std::wstring& entry) const {
 bool zelPlugin::Mirror(const std::wstring& catalogue, const std::wstring& key,
                        const std::wstring& value) const {
   pf::ErrorCode error = pf::err::kSuccess;
-  if (zel::plugin::WriteProfileString(m_strId.c_str(), key.c_str(), value.c_str(), catalogue, &error)) return true;
+  if (zel::plugin::WriteProfileString(m_strId.c_str(), key.c_str(), value.c_str(), catalogue, &error))
+    return true;
   // The install reads its lists back from the catalogue: one with a line missing is cut short.
   Log(L"Cannot write %s=%s to %s, rc= %d", key, value, catalogue, static_cast<int>(error));
   if (m_dwReadError == 0) m_dwReadError = error;
@@ -80,7 +77,8 @@ void zelPlugin::ClearCatalogueSection(const std::wstring& catalogue) const {
   // A key list that does not fit still answers the buffer's size less two, so any room will do.
   wchar_t keys[kValueBuffer] = {};
   pf::ErrorCode error = pf::err::kSuccess;
-  if (zel::plugin::ReadProfileString(m_strId.c_str(), nullptr, L"", keys, kValueBuffer, catalogue, &error) == 0) {
+  if (zel::plugin::ReadProfileString(m_strId.c_str(), nullptr, L"", keys, kValueBuffer, catalogue, &error) ==
+      0) {
     // Read as empty: the keys an earlier read left stay, and today's read writes over them.
     if (error != pf::err::kSuccess && error != pf::err::kFileNotFound && error != pf::err::kPathNotFound)
       Log(L"Cannot read the catalogue %s to empty the section of plugin %s, rc= %d", catalogue, m_strId,

@@ -20,8 +20,8 @@ void LogTimedOut(const Clogger& log, const std::wstring& program, pf::ErrorCode 
   if (endResult == pf::err::kSuccess)
     log.Log(L"Program %s did not end within %u seconds and was ended; its step fails", program, seconds);
   else
-    log.Log(L"Program %s did not end within %u seconds and could not be ended, rc= %d; its step fails", program,
-            seconds, endResult);
+    log.Log(L"Program %s did not end within %u seconds and could not be ended, rc= %d; its step fails",
+            program, seconds, endResult);
 }
 
 // Returned by ExecuteAndWait.
@@ -60,8 +60,7 @@ bool zelPlugin::RunProgram(const std::wstring& catalogue, const std::wstring& de
   // The descriptor read here is another file than the one whose Program the catalogue records:
   // its value is checked again before it becomes part of a path that is run.
   if (program.empty()) {
-    Log(L"The program section %s in %s does not have a required Program value.", section,
-        descriptor);
+    Log(L"The program section %s in %s does not have a required Program value.", section, descriptor);
     return !check;
   }
   if (!AcceptEntry(program)) return !check;
@@ -77,8 +76,10 @@ bool zelPlugin::StartProgram(const std::wstring& path, const std::wstring& cmdLi
   ShellProcess& process = unwaited != nullptr && !waitForEnd ? *unwaited : local;
   // The program may read the catalogue, and change it.
   ShowCatalogue(zel::plugin::Catalogue::Then::kReread);
-  if (waitForEnd) process.StartAndWait(path, cmdLine, g_dwProgramTimeLimit);
-  else process.Start(path, cmdLine);
+  if (waitForEnd)
+    process.StartAndWait(path, cmdLine, g_dwProgramTimeLimit);
+  else
+    process.Start(path, cmdLine);
 
   const std::uint32_t rc = process.GetResult();
   if (rc != pf::err::kSuccess) {
@@ -89,8 +90,8 @@ bool zelPlugin::StartProgram(const std::wstring& path, const std::wstring& cmdLi
     Log(L"Execution failed for %s rc = %d", path, rc);
   } else if (process.TimedOut()) {
     LogTimedOut(*this, path, process.GetEndResult());
-    m_outcome.reasons.push_back(zel::support::Format(L"Program %s did not end within %u seconds", path,
-                                                     g_dwProgramTimeLimit / 1000));
+    m_outcome.reasons.push_back(
+        zel::support::Format(L"Program %s did not end within %u seconds", path, g_dwProgramTimeLimit / 1000));
     return false;
   } else if (waitForEnd && !AcceptExitCode(process, path, check)) {
     return false;
@@ -99,8 +100,7 @@ bool zelPlugin::StartProgram(const std::wstring& path, const std::wstring& cmdLi
   return true;
 }
 
-bool zelPlugin::AcceptExitCode(const ShellProcess& process, const std::wstring& path,
-                               bool check) const {
+bool zelPlugin::AcceptExitCode(const ShellProcess& process, const std::wstring& path, bool check) const {
   std::uint32_t exitCode = 0;
   // No exit code is known when the start gave no process to wait for or the wait failed: the start
   // itself succeeded, which is enough only where the section does not ask for the exit code.
@@ -121,8 +121,7 @@ bool zelPlugin::AcceptExitCode(const ShellProcess& process, const std::wstring& 
   return true;
 }
 
-int zelPlugin::ExecuteAndWait(const std::wstring& commandLine,
-                              const std::wstring& workingDirectory) const {
+int zelPlugin::ExecuteAndWait(const std::wstring& commandLine, const std::wstring& workingDirectory) const {
   std::uint32_t exitCode = 0;
   const int result = ExecuteAndWait(commandLine, workingDirectory, exitCode);
   return result == kNoExitCode ? kExecuted : result;

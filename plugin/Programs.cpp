@@ -25,8 +25,7 @@ void zelPlugin::ReadProgramSection(const std::wstring& descriptor, const std::ws
   }
   std::wstring program;
   if (ReadIniValue(section, L"Program", program, descriptor) == 0) {
-    Log(L"The program section %s in %s does not have a required Program value.", section,
-        descriptor);
+    Log(L"The program section %s in %s does not have a required Program value.", section, descriptor);
     return;
   }
   // The program is run from a directory of the plug-in; it may not lead out of it.

@@ -18,8 +18,9 @@ constexpr pf::RegKey kCu = pf::kHkeyCurrentUser;
 const Parts kClientPath = {L"Software", L"Norvik", L"Vantix", L"CurrentVersion"};
 const Parts kComponentsPath = {L"Software", L"Norvik", L"Vantix", L"CurrentVersion",
                                L"Selectively_Installable_Components"};
-const Parts kPluginRootPath = {L"Software", L"Norvik", L"Vantix", L"CurrentVersion",
-                               L"Selectively_Installable_Components", L"Halden Stratos", L"Plugins"};
+const Parts kPluginRootPath = {
+    L"Software",       L"Norvik", L"Vantix", L"CurrentVersion", L"Selectively_Installable_Components",
+    L"Halden Stratos", L"Plugins"};
 constexpr const wchar_t* kOwnedRegistryName = L"Owned Registry";
 
 // Each of these keys, and every key above it, is fixed; so is each root of a protected tree below.

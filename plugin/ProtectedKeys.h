@@ -44,8 +44,8 @@ struct RegistryKeyPath {
 
 enum class KeyResolution {
   kResolved,
-  kNoRoot,       // no root the machine keeps: the registry tools touch nothing there
-  kBadPathname,  // an empty component or a leading backslash: the registry refuses the path
+  kNoRoot,      // no root the machine keeps: the registry tools touch nothing there
+  kBadPathname, // an empty component or a leading backslash: the registry refuses the path
 };
 
 // Reads a key named as a registry file's header names it or as the tool's records store it. Short

@@ -121,11 +121,8 @@ bool zelPlugin::WriteRecordValues(const std::wstring& directory, bool inTransact
   writer.Dword(L"Installed", 0);
   for (const RecordValue& value : RecordValues()) {
     switch (value.before) {
-    case RecordStep::kNone:
-      break;
-    case RecordStep::kTranslatedTexts:
-      LoadTranslatedTexts();
-      break;
+    case RecordStep::kNone: break;
+    case RecordStep::kTranslatedTexts: LoadTranslatedTexts(); break;
     case RecordStep::kInstallTimes: {
       const pf::LocalTime now = pf::Sys().localTime();
       writer.String(L"InstallDate", FormatRecordTime(now, L"%x"));
@@ -158,8 +155,10 @@ bool zelPlugin::WriteRecordValues(const std::wstring& directory, bool inTransact
   }
   if (record.WriteDword(L"Installed", 1) != pf::err::kSuccess) return false;
   // Whole now; a mark that stays is harmless beside "Installed" 1.
-  if (const pf::ErrorCode rc = record.DeleteValue(kUnfinishedValue); rc != pf::err::kSuccess && rc != pf::err::kFileNotFound)
-    Log(L"The mark %s of the record of plug-in %s could not be deleted, rc=%d", kUnfinishedValue, m_strId, rc);
+  if (const pf::ErrorCode rc = record.DeleteValue(kUnfinishedValue);
+      rc != pf::err::kSuccess && rc != pf::err::kFileNotFound)
+    Log(L"The mark %s of the record of plug-in %s could not be deleted, rc=%d", kUnfinishedValue, m_strId,
+        rc);
   return true;
 }
 
@@ -169,11 +168,13 @@ bool zelPlugin::RemoveUninstallProgram(CinReg& record) {
   const pf::ErrorCode rc = record.DeleteTree(L"Programs\\UninstallProgram");
   if (rc == pf::err::kSuccess || rc == pf::err::kFileNotFound) {
     // It holds nothing else; missing when there was none. Left behind empty, it only looks untidy.
-    if (const pf::ErrorCode left = record.DeleteSubkey(L"Programs"); left != pf::err::kSuccess && left != pf::err::kFileNotFound)
+    if (const pf::ErrorCode left = record.DeleteSubkey(L"Programs");
+        left != pf::err::kSuccess && left != pf::err::kFileNotFound)
       Log(L"Unable to delete the empty Programs key of the record of plug-in %s, rc=%d", m_strId, left);
     return true;
   }
-  Log(L"Unable to delete the uninstall program of an earlier version of plug-in %s from its record, rc=%d", m_strId, rc);
+  Log(L"Unable to delete the uninstall program of an earlier version of plug-in %s from its record, rc=%d",
+      m_strId, rc);
   return false;
 }
 
@@ -291,8 +292,9 @@ bool zelPlugin::WriteUnfinishedRecord(const std::wstring& directory) {
           },
           commitError))
     return true;
-  Fail(L"Plug-in %s is not installed: the record that would let a removal find what it lays down cannot be written",
-      m_strId);
+  Fail(L"Plug-in %s is not installed: the record that would let a removal find what it lays down cannot be "
+       L"written",
+       m_strId);
   if (commitError != pf::err::kSuccess) Log(L"The registry refused the record's commit, rc=%d", commitError);
   return false;
 }

@@ -17,7 +17,8 @@ void zelPlugin::CheckRecordPaths() {
     CheckRecordDirectory(L"uninstall program Path", m_strUninstallPath);
   }
   if (!m_strUninstallProgram.empty() && CheckFileEntry(m_strUninstallProgram) != EntryCheck::kSafe) {
-    Log(L"Plugin %s: the uninstall program %s of its registry record leads out of its directory and is ignored",
+    Log(L"Plugin %s: the uninstall program %s of its registry record leads out of its directory and is "
+        L"ignored",
         m_strId, m_strUninstallProgram);
     m_strUninstallProgram.clear();
   }
@@ -29,8 +30,8 @@ void zelPlugin::CheckRecordPaths() {
 void zelPlugin::CheckRecordDirectory(const wchar_t* value, std::wstring& path) const {
   const std::wstring expected = ExpectedInstallPath();
   if (zel::text::EqualsNoCase(path, expected)) return;
-  Log(L"Plugin %s: the %s %s of its registry record is not the plug-in's directory; %s is used",
-      m_strId, value, path, expected);
+  Log(L"Plugin %s: the %s %s of its registry record is not the plug-in's directory; %s is used", m_strId,
+      value, path, expected);
   path = expected;
 }
 
@@ -39,7 +40,8 @@ void zelPlugin::CheckRecordEclipseDir() {
   if (usable || (!m_bEclipseHelp && m_strEclipseDirName.empty())) return;
   // Without a usable name the uninstall would remove the whole Eclipse plug-ins directory ("."),
   // or another plug-in's help.
-  Log(L"Plugin %s: the EclipseDirName %s of its registry record is not a directory below the Eclipse plug-ins; its Eclipse help is treated as absent",
+  Log(L"Plugin %s: the EclipseDirName %s of its registry record is not a directory below the Eclipse "
+      L"plug-ins; its Eclipse help is treated as absent",
       m_strId, m_strEclipseDirName);
   m_strEclipseDirName.clear();
   m_bEclipseHelp = false;

@@ -24,9 +24,11 @@ constexpr std::size_t kTimeBuffer = 128;
 } // namespace
 
 std::wstring zelPlugin::ClientLanguage() {
-  std::wstring language = CinReg(pf::kHkeyCurrentUser, kQueryAccess, L"NLS").ReadString(L"National Language Version");
+  std::wstring language =
+      CinReg(pf::kHkeyCurrentUser, kQueryAccess, L"NLS").ReadString(L"National Language Version");
   if (language.empty()) {
-    language = CinReg(CinReg::kClientKey, kQueryAccess, pf::kHkeyLocalMachine).ReadString(L"SourceInstallMRI");
+    language =
+        CinReg(CinReg::kClientKey, kQueryAccess, pf::kHkeyLocalMachine).ReadString(L"SourceInstallMRI");
   }
   return language;
 }
@@ -53,7 +55,8 @@ void zelPlugin::LoadTranslatedTexts() {
   if (library == 0) {
     // The module in force is the tool's own library: its strings of the same numbers are texts of
     // the tool, not of this plug-in.
-    Log(L"Unable to load the name library %s of plugin %s; its untranslated name and description are recorded",
+    Log(L"Unable to load the name library %s of plugin %s; its untranslated name and description are "
+        L"recorded",
         path, m_strId);
     m_strTranslatedName = m_strId;
     m_strTranslatedDescription = m_strDescription;

@@ -27,7 +27,8 @@ std::wstring Units(const std::vector<std::uint8_t>& bytes, RegistryFileText& fil
   const std::string_view narrow(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::string back;
   if (platform::Sys().multiByteToWideChar(file.codePage, narrow, units) == platform::err::kSuccess &&
-      platform::Sys().wideCharToMultiByte(file.codePage, units, back) == platform::err::kSuccess && back == narrow) {
+      platform::Sys().wideCharToMultiByte(file.codePage, units, back) == platform::err::kSuccess &&
+      back == narrow) {
     file.form = RegistryFileText::Form::kAnsi;
     return units;
   }
@@ -84,18 +85,21 @@ std::wstring EncodeForFile(const RegistryFileText& file, const std::wstring& tex
   switch (file.form) {
   case RegistryFileText::Form::kUtf16: {
     const std::vector<std::uint8_t> le = text::ToUtf16Le(text);
-    for (std::size_t i = 0; i + 1 < le.size(); i += 2) units += static_cast<wchar_t>(le[i] | (le[i + 1] << 8));
+    for (std::size_t i = 0; i + 1 < le.size(); i += 2)
+      units += static_cast<wchar_t>(le[i] | (le[i + 1] << 8));
     break;
   }
   case RegistryFileText::Form::kAnsi: units = text; break;
   case RegistryFileText::Form::kBytes:
-    for (char b : codepage::FromWideOrAscii(file.codePage, text)) units += static_cast<wchar_t>(static_cast<unsigned char>(b));
+    for (char b : codepage::FromWideOrAscii(file.codePage, text))
+      units += static_cast<wchar_t>(static_cast<unsigned char>(b));
     break;
   }
   return units;
 }
 
-void FillInMacros(RegistryFileText& file, const std::wstring& installPath, const std::wstring& systemDirectory) {
+void FillInMacros(RegistryFileText& file, const std::wstring& installPath,
+                  const std::wstring& systemDirectory) {
   for (std::wstring& line : file.lines) {
     const bool vantix = line.find(kVantixMacro) != std::wstring::npos;
     const bool system = line.find(kSystemMacroTest) != std::wstring::npos;

@@ -18,7 +18,7 @@ namespace zel::plugin {
 struct RegistryFileText {
   enum class Form { kUtf16, kAnsi, kBytes };
   Form form = Form::kBytes;
-  std::uint32_t codePage = 0;         // kAnsi, kBytes: the ANSI code page
+  std::uint32_t codePage = 0; // kAnsi, kBytes: the ANSI code page
   std::vector<std::wstring> lines;
   std::vector<std::uint8_t> trailing; // an odd last byte of a UTF-16 file, kept as it was
 };
@@ -35,6 +35,7 @@ std::wstring EncodeForFile(const RegistryFileText& file, const std::wstring& tex
 // with both macros gets both filled in. The macro test for the system directory is "%WINSYSDIR"
 // alone: a line that holds that but not the whole macro has nothing replaced and still has its
 // backslashes doubled. Other lines stay as they are.
-void FillInMacros(RegistryFileText& file, const std::wstring& installPath, const std::wstring& systemDirectory);
+void FillInMacros(RegistryFileText& file, const std::wstring& installPath,
+                  const std::wstring& systemDirectory);
 
 } // namespace zel::plugin

@@ -80,7 +80,8 @@ bool zelPlugin::ApplyRegistryFile(const std::wstring& path, RegistryFileUse use)
     Log(L"The registry file: %s, cannot be processed", path);
     return false;
   }
-  RewriteInPlace(path, [](RegistryFileText& text, const std::vector<std::uint8_t>&) { FillInPathMacros(text); });
+  RewriteInPlace(path,
+                 [](RegistryFileText& text, const std::vector<std::uint8_t>&) { FillInPathMacros(text); });
   // Checked in the form REGEDIT is about to read, and what it adds recorded before it is added.
   std::vector<std::uint8_t> bytes;
   if (const pf::ErrorCode rc = ReadWhole(path, bytes); rc != pf::err::kSuccess) {
@@ -107,7 +108,8 @@ bool zelPlugin::ApplyRegistryFile(const std::wstring& path, RegistryFileUse use)
     return false;
   }
   if (*run.exitCode != 0) {
-    Log(L"Registry file %s was not imported completely: REGEDIT ended with exit code %u", path, *run.exitCode);
+    Log(L"Registry file %s was not imported completely: REGEDIT ended with exit code %u", path,
+        *run.exitCode);
     return false;
   }
   Log(L"Registry file %s, successfully processed", path);
@@ -125,12 +127,14 @@ bool zelPlugin::CheckRegistryFile(const std::wstring& path, const std::vector<st
                                   zel::plugin::OwnedRegistry* added) const {
   // The identifier names the record the list is kept in.
   if (!m_id) {
-    Log(L"Plugin identifier %s is not a plain directory name; its registry file %s is not imported", m_strId, path);
+    Log(L"Plugin identifier %s is not a plain directory name; its registry file %s is not imported", m_strId,
+        path);
     return false;
   }
   std::vector<zel::plugin::OwnedRegistry> owned;
   if (const pf::ErrorCode rc = zel::plugin::ReadOwnedRegistry(m_strId, owned); rc != pf::err::kSuccess) {
-    Log(L"The list of what plug-in %s added to the registry cannot be read, rc= %d; its registry file %s is not "
+    Log(L"The list of what plug-in %s added to the registry cannot be read, rc= %d; its registry file %s is "
+        L"not "
         L"imported",
         m_strId, rc, path);
     return false;
@@ -144,19 +148,21 @@ bool zelPlugin::CheckRegistryFile(const std::wstring& path, const std::vector<st
   }
   if (added) {
     const std::wstring entry = RegistryEntryName(path);
-    *added = zel::plugin::FindOwnedRegistry(owned, entry).value_or(zel::plugin::OwnedRegistry{entry, {}, {}, {}});
+    *added =
+        zel::plugin::FindOwnedRegistry(owned, entry).value_or(zel::plugin::OwnedRegistry{entry, {}, {}, {}});
     added->Merge(check.added);
   }
   return true;
 }
 
 bool zelPlugin::CheckUnappliedRegistryFile(const std::wstring& staged, const std::wstring& destination,
-                                            bool mayBeMissing) const {
+                                           bool mayBeMissing) const {
   std::vector<std::uint8_t> bytes;
   if (const pf::ErrorCode rc = ReadWhole(staged, bytes); rc != pf::err::kSuccess) {
     // A source file that is not there fails its copy later, with its own log line.
     if (mayBeMissing && (rc == pf::err::kFileNotFound || rc == pf::err::kPathNotFound)) return true;
-    Log(L"The registry file %s cannot be read to be checked, rc= %d; nothing of it is imported", destination, rc);
+    Log(L"The registry file %s cannot be read to be checked, rc= %d; nothing of it is imported", destination,
+        rc);
     return false;
   }
   RegistryFileText text = zel::plugin::SplitRegistryFile(bytes, pf::Sys().ansiCodePage());
@@ -170,7 +176,8 @@ bool zelPlugin::CheckSourceRegistryFiles(const std::wstring& catalogue, const wc
     if (!AcceptEntry(entry)) continue; // refused again where it would be copied
     const std::wstring source = m_strSourceDir + L"\\" + entry;
     if (!CheckUnappliedRegistryFile(source, source, true)) {
-      Log(L"Plugin %s: a registry file of its source is refused; nothing of it is laid down or changed", m_strId);
+      Log(L"Plugin %s: a registry file of its source is refused; nothing of it is laid down or changed",
+          m_strId);
       return false;
     }
   }
@@ -181,8 +188,11 @@ bool zelPlugin::RemoveOwnedValues(const zel::plugin::OwnedRegistry& owned, const
   const bool removed = zel::plugin::RemoveOwnedRegistry(
       owned, m_strId,
       [&](const std::wstring& key, const std::wstring& value, pf::ErrorCode rc) {
-        if (value.empty()) Log(L"Unable to delete the registry key %s added by %s, rc=%d", key, path, rc);
-        else Log(L"Unable to delete the value %s of the registry key %s added by %s, rc=%d", value, key, path, rc);
+        if (value.empty())
+          Log(L"Unable to delete the registry key %s added by %s, rc=%d", key, path, rc);
+        else
+          Log(L"Unable to delete the value %s of the registry key %s added by %s, rc=%d", value, key, path,
+              rc);
       },
       [&](const std::wstring& key, const std::wstring& value) {
         Log(L"Plugin %s: its list names %s%s%s, which is protected and stays", m_strId, key,
@@ -206,11 +216,13 @@ bool zelPlugin::RemovePreviousValues(const std::wstring& fileName) {
     std::vector<zel::plugin::OwnedRegistry> all;
     if (const pf::ErrorCode rc = zel::plugin::ReadOwnedRegistry(m_strId, all); rc != pf::err::kSuccess) {
       // Its removal form could take what is not the plug-in's: the values stay, and so does the list.
-      Log(L"The list of what plug-in %s added to the registry cannot be read, rc= %d; the values of %s are left",
+      Log(L"The list of what plug-in %s added to the registry cannot be read, rc= %d; the values of %s are "
+          L"left",
           m_strId, rc, path);
       return false;
     }
-    if (const auto owned = zel::plugin::FindOwnedRegistry(all, fileName)) return RemoveOwnedValues(*owned, path);
+    if (const auto owned = zel::plugin::FindOwnedRegistry(all, fileName))
+      return RemoveOwnedValues(*owned, path);
     // Its list goes once all it named was taken back: nothing of the file is left. Only a plug-in
     // installed before those lists were kept has values that no list names.
     if (m_bOwnedListsKept) return true;

@@ -45,7 +45,9 @@ Lookup LiveValue(const RegistryKeyPath& key, const std::wstring& name) {
   return lookup;
 }
 
-std::wstring Quoted(const std::wstring& name) { return name.empty() ? L"@ (the default value)" : L"\"" + name + L"\""; }
+std::wstring Quoted(const std::wstring& name) {
+  return name.empty() ? L"@ (the default value)" : L"\"" + name + L"\"";
+}
 
 // Walks the file's items as the import applies them: the key the value lines go to, what the file
 // has created and deleted so far, and what the plug-in already owns.
@@ -56,7 +58,8 @@ public:
       for (const std::wstring& text : file.keys) AddResolved(text, ownedKeys_);
       for (const OwnedRegistry::Value& value : file.values) {
         RegistryKeyPath key;
-        if (ResolveKeyText(value.key, key) == KeyResolution::kResolved) ownedValues_.push_back({key, value.name});
+        if (ResolveKeyText(value.key, key) == KeyResolution::kResolved)
+          ownedValues_.push_back({key, value.name});
       }
     }
   }
@@ -72,7 +75,8 @@ public:
     case RegFileItem::Kind::kProblem: break; // the import skips it and keeps its key open
     }
     if (allowed && readError_ != err::kSuccess) {
-      reason = L"need the key " + unreadKey_ + L", which cannot be read (rc=" + std::to_wstring(readError_) + L")";
+      reason =
+          L"need the key " + unreadKey_ + L", which cannot be read (rc=" + std::to_wstring(readError_) + L")";
       return false;
     }
     return allowed;
@@ -100,9 +104,11 @@ private:
     return std::any_of(list.begin(), list.end(), [&](const RegistryKeyPath& k) { return k == key; });
   }
   static bool Below(const std::vector<RegistryKeyPath>& list, const RegistryKeyPath& key) {
-    return std::any_of(list.begin(), list.end(), [&](const RegistryKeyPath& k) { return key.IsAtOrBelow(k); });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const RegistryKeyPath& k) { return key.IsAtOrBelow(k); });
   }
-  static bool HasValue(const std::vector<OwnedValue>& list, const RegistryKeyPath& key, const std::wstring& name) {
+  static bool HasValue(const std::vector<OwnedValue>& list, const RegistryKeyPath& key,
+                       const std::wstring& name) {
     return std::any_of(list.begin(), list.end(),
                        [&](const OwnedValue& v) { return v.key == key && text::EqualsNoCase(v.name, name); });
   }
@@ -156,7 +162,8 @@ private:
       if (protection != KeyProtection::kFixed && !TreeOwned(*key)) created_.push_back(*key);
       for (RegistryKeyPath parent = key->Parent(); !parent.parts.empty(); parent = parent.Parent()) {
         if (KeyExistsNow(parent)) break;
-        if (Protection(parent, pluginId_) != KeyProtection::kFixed && !TreeOwned(parent)) parents_.push_back(parent);
+        if (Protection(parent, pluginId_) != KeyProtection::kFixed && !TreeOwned(parent))
+          parents_.push_back(parent);
       }
     }
     current_ = *key;
@@ -168,9 +175,9 @@ private:
     std::optional<RegistryKeyPath> key;
     if (!Resolve(text, key, reason)) return false;
     if (!key) return true;
-    const bool protectedKey = HoldsFixedOrSealedKey(*key, pluginId_) ||
-                              (Protection(*key, pluginId_) == KeyProtection::kProtected && KeyExistsNow(*key) &&
-                               !TreeOwned(*key));
+    const bool protectedKey =
+        HoldsFixedOrSealedKey(*key, pluginId_) ||
+        (Protection(*key, pluginId_) == KeyProtection::kProtected && KeyExistsNow(*key) && !TreeOwned(*key));
     if (protectedKey) {
       reason = L"delete the protected key " + key->Text();
       return false;
@@ -178,8 +185,9 @@ private:
     auto gone = [&](const RegistryKeyPath& k) { return k.IsAtOrBelow(*key); };
     created_.erase(std::remove_if(created_.begin(), created_.end(), gone), created_.end());
     parents_.erase(std::remove_if(parents_.begin(), parents_.end(), gone), parents_.end());
-    values_.erase(std::remove_if(values_.begin(), values_.end(), [&](const OwnedValue& v) { return gone(v.key); }),
-                  values_.end());
+    values_.erase(
+        std::remove_if(values_.begin(), values_.end(), [&](const OwnedValue& v) { return gone(v.key); }),
+        values_.end());
     deleted_.push_back(*key);
     return true;
   }
@@ -203,9 +211,10 @@ private:
       reason = L"delete the value " + Quoted(name) + L" of the protected key " + key.Text();
       return false;
     }
-    values_.erase(std::remove_if(values_.begin(), values_.end(),
-                                 [&](const OwnedValue& v) { return v.key == key && text::EqualsNoCase(v.name, name); }),
-                  values_.end());
+    values_.erase(
+        std::remove_if(values_.begin(), values_.end(),
+                       [&](const OwnedValue& v) { return v.key == key && text::EqualsNoCase(v.name, name); }),
+        values_.end());
     return true;
   }
 

@@ -14,9 +14,9 @@ namespace zel::plugin {
 
 struct ImportCheck {
   bool refused = false;
-  std::size_t line = 0;  // the line refused
-  std::wstring reason;   // why, for the log: "it would delete the protected key ..."
-  OwnedRegistry added;   // what the import adds (file left empty)
+  std::size_t line = 0; // the line refused
+  std::wstring reason;  // why, for the log: "it would delete the protected key ..."
+  OwnedRegistry added;  // what the import adds (file left empty)
 };
 
 // `owned`: what the plug-in's files added before (every file of it), which it may change and take

@@ -19,7 +19,8 @@ bool KeyExists(const std::wstring& headerPath) {
   regfile::KeyPath key;
   if (!regfile::ParseKeyPath(headerPath, false, key) || !key.root->available) return false;
   pf::RegKey opened = 0;
-  if (pf::Sys().regOpenKey(key.root->key, key.subKey, pf::kKeyRead, opened) != pf::err::kSuccess) return false;
+  if (pf::Sys().regOpenKey(key.root->key, key.subKey, pf::kKeyRead, opened) != pf::err::kSuccess)
+    return false;
   (void)pf::Sys().regCloseKey(opened); // fails only for a key that is not open
   return true;
 }

@@ -10,17 +10,18 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // C0 and C1 controls, DEL and the Unicode line and paragraph separators: each ends a line in some
 // reader of the files a name is written to.
-bool IsControl(wchar_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-}
+bool IsControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
 
 // The characters Windows refuses in any name besides separators, ':' and controls.
 bool IsRefusedInNames(wchar_t c) {
   switch (c) {
-  case L'*': case L'?': case L'"': case L'<': case L'>': case L'|':
-    return true;
-  default:
-    return false;
+  case L'*':
+  case L'?':
+  case L'"':
+  case L'<':
+  case L'>':
+  case L'|': return true;
+  default: return false;
   }
 }
 
@@ -29,8 +30,10 @@ bool IsRefusedInNames(wchar_t c) {
 bool Climbs(std::wstring_view component) {
   int dots = 0;
   for (wchar_t c : component) {
-    if (c == L'.') ++dots;
-    else if (c != L' ') return false;
+    if (c == L'.')
+      ++dots;
+    else if (c != L' ')
+      return false;
   }
   return dots >= 2;
 }
@@ -115,8 +118,7 @@ bool IsSafeIdentifier(std::wstring_view id) {
 }
 
 bool IsSafeLanguageName(std::wstring_view name) {
-  return IsPlainDirectoryName(name) && name.find(L',') == std::wstring_view::npos &&
-         AnsiHoldsExactly(name);
+  return IsPlainDirectoryName(name) && name.find(L',') == std::wstring_view::npos && AnsiHoldsExactly(name);
 }
 
 EntryCheck CheckFileEntry(std::wstring_view entry) {

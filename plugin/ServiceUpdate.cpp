@@ -63,15 +63,18 @@ bool zelPlugin::ServiceUpdate() {
   const bool applied = ApplyServiceUpdate();
   // Applied with a registry file that could not be imported is an update done in part; not
   // applied but up to date is one that had nothing to do.
-  if (applied) EndOutcome(m_bUpdatedNow ? Ending::kDone : Ending::kPartly);
-  else EndOutcome(m_bUpdatedNow ? Ending::kAlreadySo : Ending::kFailed);
+  if (applied)
+    EndOutcome(m_bUpdatedNow ? Ending::kDone : Ending::kPartly);
+  else
+    EndOutcome(m_bUpdatedNow ? Ending::kAlreadySo : Ending::kFailed);
   return applied;
 }
 
 bool zelPlugin::OffersServiceUpdate() const {
   std::wstring value;
   int offered = 0;
-  if (ReadIniValue(L"Service", L"FixLevel", value, m_strSourceDir + L"\\SETUP.INI") == 0 || !ParseLevel(value, offered))
+  if (ReadIniValue(L"Service", L"FixLevel", value, m_strSourceDir + L"\\SETUP.INI") == 0 ||
+      !ParseLevel(value, offered))
     return false;
   std::uint32_t recorded = 0;
   CinReg record(pf::kHkeyLocalMachine, pf::kKeyRead, m_strId);
@@ -104,7 +107,8 @@ bool zelPlugin::ApplyServiceUpdate() {
   // Read before the lists take in the new service entries.
   const zel::plugin::KeptListFile file(*this);
   KeptList old;
-  if (file.ReadKeptList(file.KeptListPath(), old, true)) (void)zel::plugin::SharedUses(*this).FinishUseChanges(old);
+  if (file.ReadKeptList(file.KeptListPath(), old, true))
+    (void)zel::plugin::SharedUses(*this).FinishUseChanges(old);
   (void)ReadFileSets(descriptor, m_strSourceDir, catalogue, true);
   if (!IsSourceWhole(catalogue, true) || !CheckSourceRegistryFiles(catalogue, L"Service Registry Files")) {
     m_bUpdatedNow = false;
@@ -133,7 +137,7 @@ bool zelPlugin::ApplyServiceUpdate() {
   }
   if (m_dwReadError != 0) {
     Fail(L"Plug-in %s keeps its fix level: a list it needs could not be read or written, rc= %d", m_strId,
-        static_cast<int>(m_dwReadError));
+         static_cast<int>(m_dwReadError));
     m_bUpdatedNow = false;
     return false;
   }
@@ -162,8 +166,9 @@ bool zelPlugin::OffersNewerFixLevel(const std::wstring& descriptor) {
   }
   int offered = 0;
   if (!ParseLevel(value, offered)) {
-    Fail(L"Plugin %s: [Service] FixLevel=%s is not a whole number from 0 to 2147483647; the plug-in is not updated",
-        m_strId, value);
+    Fail(L"Plugin %s: [Service] FixLevel=%s is not a whole number from 0 to 2147483647; the plug-in is not "
+         L"updated",
+         m_strId, value);
     m_bUpdatedNow = false;
     return false;
   }
@@ -177,8 +182,8 @@ bool zelPlugin::OffersNewerFixLevel(const std::wstring& descriptor) {
 }
 
 bool zelPlugin::UpdateServiceSet(const std::wstring& catalogue, const std::wstring& section,
-                                 const std::wstring& directory, ServiceFileKind kind,
-                                 bool& registryFailed, KeptList& owned) {
+                                 const std::wstring& directory, ServiceFileKind kind, bool& registryFailed,
+                                 KeptList& owned) {
   const zel::plugin::SharedUses uses(*this);
   std::wstring entry;
   for (int n = 1; ReadIniValue(m_strId, zel::plugin::NumberedKey(section, n), entry, catalogue) > 0; ++n) {

@@ -66,7 +66,8 @@ bool SharedUses::IsForeignFile(const std::wstring& path) const {
   pf::ErrorCode rc = pf::err::kSuccess;
   const bool foreign = IsUncountedFile(path, rc);
   if (rc != pf::err::kSuccess)
-    Log(L"File %s cannot be looked at, rc= %d; it is counted as used by someone else too", path, static_cast<int>(rc));
+    Log(L"File %s cannot be looked at, rc= %d; it is counted as used by someone else too", path,
+        static_cast<int>(rc));
   return foreign;
 }
 
@@ -77,7 +78,8 @@ bool SharedUses::CountSharedUse(const std::wstring& path, bool foreign, KeptList
   });
   if (!changed) return false;
   if (foreign)
-    Log(L"File %s was on the PC without a use count; its other user is counted, so it stays when %s is uninstalled",
+    Log(L"File %s was on the PC without a use count; its other user is counted, so it stays when %s is "
+        L"uninstalled",
         path, m_plugin.GetId());
   owned.counted.push_back(path);
   if (!m_kept.WriteCountedFiles(owned)) return false; // the mark stays for the next run
@@ -110,7 +112,8 @@ bool SharedUses::DeleteOwnedFile(const std::wstring& path) const {
   return false;
 }
 
-bool SharedUses::ChangeUse(const std::wstring& path, wchar_t change, const std::function<bool()>& apply) const {
+bool SharedUses::ChangeUse(const std::wstring& path, wchar_t change,
+                           const std::function<bool()>& apply) const {
   const auto mark = [&] {
     CinReg pending(pf::kHkeyLocalMachine, pf::kKeyAllAccess, m_plugin.GetId() + L"\\" + kPendingUses);
     return pending.GetStatus() == pf::err::kSuccess &&
@@ -122,18 +125,20 @@ bool SharedUses::ChangeUse(const std::wstring& path, wchar_t change, const std::
     // side of a use too many (a counted use marked after it is counted, a use given back marked
     // before it goes), which keeps a file rather than deleting another's.
     const bool done = change == kCounted ? apply() && mark() : mark() && apply();
-    if (!done) m_plugin.Fail(L"The use count of %s could not be changed for plug-in %s", path, m_plugin.GetId());
+    if (!done)
+      m_plugin.Fail(L"The use count of %s could not be changed for plug-in %s", path, m_plugin.GetId());
     return done;
   }
   if (begun != pf::err::kSuccess) {
-    m_plugin.Fail(L"The use count of %s cannot be changed for plug-in %s, rc=%d", path, m_plugin.GetId(), begun);
+    m_plugin.Fail(L"The use count of %s cannot be changed for plug-in %s, rc=%d", path, m_plugin.GetId(),
+                  begun);
     return false;
   }
   const bool ok = apply() && mark();
   const pf::ErrorCode rc = pf::Sys().regEndTransaction(ok);
   if (ok && rc == pf::err::kSuccess) return true;
-  Log(L"The use count of %s could not be changed for plug-in %s, rc=%d; it is left as it was", path, m_plugin.GetId(),
-      rc);
+  Log(L"The use count of %s could not be changed for plug-in %s, rc=%d; it is left as it was", path,
+      m_plugin.GetId(), rc);
   return false;
 }
 
@@ -163,8 +168,8 @@ void SharedUses::ForgetUseChange(const std::wstring& path) const {
       commitError);
   if (!forgotten && rc == pf::err::kSuccess) rc = commitError;
   if (!forgotten)
-    Log(L"The mark of the use of %s below the record of plug-in %s could not be deleted, rc=%d", path, m_plugin.GetId(),
-        rc);
+    Log(L"The mark of the use of %s below the record of plug-in %s could not be deleted, rc=%d", path,
+        m_plugin.GetId(), rc);
 }
 
 bool SharedUses::FinishUseChanges(KeptList& list) const {
@@ -197,8 +202,8 @@ bool SharedUses::FinishUseChanges(KeptList& list) const {
     // A file about to be laid down: its mark is the next install's, which lays it down again.
     if (change != std::wstring(1, kCounted) && change != std::wstring(1, kGivenBack)) continue;
     if (change == std::wstring(1, kCounted)) {
-      Log(L"Plug-in %s counted its use of %s in a run that did not finish; the use is listed now", m_plugin.GetId(),
-          path);
+      Log(L"Plug-in %s counted its use of %s in a run that did not finish; the use is listed now",
+          m_plugin.GetId(), path);
       (void)AddOnce(list.counted, path);
       if (!m_kept.WriteCountedFiles(list)) return false;
     } else {

@@ -54,7 +54,8 @@ zel::plugin::Ending zelPlugin::UninstallSteps() {
   ShellProcess unwaited;
   if (!RunUninstallProgram(catalogue, unwaited)) {
     if (whole) return Ending::kFailed;
-    Log(L"Plug-in %s was not installed completely; its removal goes on without its uninstall program", m_strId);
+    Log(L"Plug-in %s was not installed completely; its removal goes on without its uninstall program",
+        m_strId);
   }
   LetUninstallProgramEnd(unwaited);
   // From the first file deleted on the plug-in is no longer whole: a record that cannot say so
@@ -65,7 +66,8 @@ zel::plugin::Ending zelPlugin::UninstallSteps() {
     pf::ErrorCode rc = record.WriteDword(kUnfinishedValue, 1);
     if (rc == pf::err::kSuccess) rc = record.WriteDword(L"Installed", 0);
     if (rc != pf::err::kSuccess) {
-      Fail(L"Unable to mark plug-in %s as no longer installed, rc=%d; its files are left as they are", m_strId, rc);
+      Fail(L"Unable to mark plug-in %s as no longer installed, rc=%d; its files are left as they are",
+           m_strId, rc);
       return Ending::kFailed;
     }
   }
@@ -88,7 +90,8 @@ zel::plugin::Ending zelPlugin::UninstallSteps() {
   RemoveEclipseHelp(eclipseListed ? &eclipseFiles : nullptr);
   if (!complete) {
     // The record and the list still name what stayed: the next removal finishes it.
-    Log(L"Plug-in %s was not uninstalled completely: what is logged above stays, and its record and list stay so "
+    Log(L"Plug-in %s was not uninstalled completely: what is logged above stays, and its record and list "
+        L"stay so "
         L"that the next removal finishes it",
         m_strId);
     return Ending::kPartly;
@@ -204,8 +207,10 @@ void zelPlugin::DeleteTreeFiles(const std::wstring& directory) {
     const std::wstring path = directory + L"\\" + entry.fileName;
     if (entry.IsLink()) {
       // A link is removed as what it is; what it points to belongs to someone else.
-      if (entry.IsDirectory()) (void)pf::Sys().removeDirectory(path);
-      else (void)pf::Sys().deleteFile(path);
+      if (entry.IsDirectory())
+        (void)pf::Sys().removeDirectory(path);
+      else
+        (void)pf::Sys().deleteFile(path);
     } else if (entry.IsDirectory()) {
       DeleteTreeFiles(path);
       (void)pf::Sys().removeDirectory(path);

@@ -37,8 +37,9 @@ bool zelPlugin::IsSourceWhole(const std::wstring& catalogue, bool service) const
   // A service update lays down no language file.
   if (!service && !AreLanguageSetsInSource(catalogue)) whole = false;
   if (!whole) {
-    Fail(L"Plug-in %s is not %s: its source does not hold every file its SETUP.INI lists; nothing of it is laid down",
-        m_strId, service ? L"updated" : L"installed");
+    Fail(L"Plug-in %s is not %s: its source does not hold every file its SETUP.INI lists; nothing of it is "
+         L"laid down",
+         m_strId, service ? L"updated" : L"installed");
   }
   return whole;
 }
@@ -46,7 +47,8 @@ bool zelPlugin::IsSourceWhole(const std::wstring& catalogue, bool service) const
 // Every language lays down the MRI and help files, and its own Java set.
 bool zelPlugin::AreLanguageSetsInSource(const std::wstring& catalogue) const {
   std::vector<std::wstring> directories;
-  for (const zelPlugInMRI& language : m_MRIList) directories.push_back(m_strSourceDir + L"\\" + language.GetDirName());
+  for (const zelPlugInMRI& language : m_MRIList)
+    directories.push_back(m_strSourceDir + L"\\" + language.GetDirName());
   // Without a language nothing of these sets is laid down.
   if (directories.empty()) return true;
   bool whole = IsListedSetInSource(catalogue, L"MRI Files", directories);

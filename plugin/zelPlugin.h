@@ -44,7 +44,7 @@ class KeptListFile;
 class OwnedRetirement;
 struct OwnedRegistry;
 class SharedUses;
-}
+} // namespace zel::plugin
 class ShellProcess;
 namespace zel::platform {
 struct LocalTime;
@@ -168,8 +168,8 @@ public:
   // "CheckReturnCode" "Y" and the program was refused, could not be started or ended with another
   // exit code, and when a waited-for program outlived g_dwProgramTimeLimit (it is ended).
   // A program the section says not to wait for is left running in `unwaited` when one is given.
-  bool RunProgram(const std::wstring& catalogue, const std::wstring& descriptor,
-                  const std::wstring& section, ShellProcess* unwaited = nullptr);
+  bool RunProgram(const std::wstring& catalogue, const std::wstring& descriptor, const std::wstring& section,
+                  ShellProcess* unwaited = nullptr);
   // Starts `commandLine` (the program is its first token) in `workingDirectory` and waits for it
   // (up to g_dwProgramTimeLimit, after which it is ended: the wait failed): 0 when it ran and ended, 3 when it could not be started (or the command
   // line is longer than kMaxCommandLine or holds a NUL), 4 when the wait failed.
@@ -240,7 +240,9 @@ public:
 
 private:
   // --- the outcome of the action under way (GetOutcome) ---
-  void BeginOutcome(zel::plugin::Action action) const { m_outcome = {action, zel::plugin::Ending::kAlreadySo, {}}; }
+  void BeginOutcome(zel::plugin::Action action) const {
+    m_outcome = {action, zel::plugin::Ending::kAlreadySo, {}};
+  }
   // Logs a failure of the action under way and keeps the line as one of its reasons.
   template <class... Args>
   void Fail(zel::support::FormatString<Args...> format, const Args&... args) const {
@@ -273,8 +275,7 @@ private:
   // line that cannot be written does.
   bool ShowCatalogue(zel::plugin::Catalogue::Then then) const;
   // Writes `key` = `value` into section m_strId of `catalogue`.
-  bool Mirror(const std::wstring& catalogue, const std::wstring& key,
-              const std::wstring& value) const;
+  bool Mirror(const std::wstring& catalogue, const std::wstring& key, const std::wstring& value) const;
   // Reads a name that later becomes part of a path below a plug-in directory; a value that
   // AcceptEntry refuses is read as empty.
   int ReadContainedName(const std::wstring& section, const std::wstring& key, std::wstring& result,
@@ -676,7 +677,6 @@ private:
   bool RemoveOwnedValues(const zel::plugin::OwnedRegistry& owned, const std::wstring& path);
 
 public:
-
   // ==== uninstall (Uninstall.cpp) ====
   //   zelPlugin plugin(id, L"uninstall");
   //   if (plugin.IsInstalled()) plugin.Uninstall();

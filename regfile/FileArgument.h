@@ -17,9 +17,11 @@ namespace zel::regfile {
 bool IsMachinePath(const std::wstring& argument);
 
 // Errors: 2 missing, 3 its directory missing, 5 a directory or not readable.
-[[nodiscard]] platform::ErrorCode ReadFileArgument(const std::wstring& argument, std::vector<std::uint8_t>& bytes);
+[[nodiscard]] platform::ErrorCode ReadFileArgument(const std::wstring& argument,
+                                                   std::vector<std::uint8_t>& bytes);
 // Creates or replaces the file. Errors: 3 directory missing, 5 not writable, 29 write failed.
-[[nodiscard]] platform::ErrorCode WriteFileArgument(const std::wstring& argument, const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] platform::ErrorCode WriteFileArgument(const std::wstring& argument,
+                                                    const std::vector<std::uint8_t>& bytes);
 bool FileArgumentExists(const std::wstring& argument);
 
 // "error 2 (file not found)" and the like.

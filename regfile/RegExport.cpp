@@ -14,7 +14,7 @@ using platform::RegKey;
 using platform::Sys;
 namespace err = platform::err;
 
-constexpr std::size_t kWrapColumn = 76;  // a "xx," that ends past this column ends the line
+constexpr std::size_t kWrapColumn = 76; // a "xx," that ends past this column ends the line
 
 std::wstring Escaped(const std::wstring& text) {
   std::wstring out;
@@ -59,7 +59,8 @@ void AppendValue(std::wstring& out, const std::wstring& name, std::uint32_t type
   }
 }
 
-[[nodiscard]] ErrorCode AppendKey(std::wstring& out, RegKey parent, const std::wstring& subKey, const std::wstring& fullName) {
+[[nodiscard]] ErrorCode AppendKey(std::wstring& out, RegKey parent, const std::wstring& subKey,
+                                  const std::wstring& fullName) {
   RegKey key = 0;
   if (ErrorCode code = Sys().regOpenKey(parent, subKey, platform::kKeyRead, key); code != err::kSuccess)
     return code;
@@ -73,7 +74,8 @@ void AppendValue(std::wstring& out, const std::wstring& name, std::uint32_t type
   out += L"\r\n";
   std::vector<std::wstring> subkeys;
   if (code == err::kNoMoreItems)
-    for (std::uint32_t i = 0; (code = Sys().regEnumKey(key, i, name)) == err::kSuccess; ++i) subkeys.push_back(name);
+    for (std::uint32_t i = 0; (code = Sys().regEnumKey(key, i, name)) == err::kSuccess; ++i)
+      subkeys.push_back(name);
   for (const std::wstring& child : subkeys) {
     if (code != err::kNoMoreItems) break;
     ErrorCode childCode = AppendKey(out, key, child, fullName + L"\\" + child);

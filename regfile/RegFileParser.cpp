@@ -143,8 +143,8 @@ private:
   void HexData(std::size_t number, std::wstring_view line, const std::wstring& name, std::wstring_view s);
   void Continuation(std::size_t number, std::wstring_view line);
   void FinishHex(Pending& value);
-  void SetValue(std::size_t number, std::wstring_view line, const std::wstring& name,
-                std::uint32_t type, std::vector<std::uint8_t> data);
+  void SetValue(std::size_t number, std::wstring_view line, const std::wstring& name, std::uint32_t type,
+                std::vector<std::uint8_t> data);
   void Problem(std::size_t number, std::wstring_view line, std::wstring message);
   std::vector<std::uint8_t> TextData(std::vector<std::uint8_t> bytes) const;
 
@@ -247,8 +247,7 @@ void Parser::Data(std::size_t number, std::wstring_view line, const std::wstring
     std::uint64_t value = 0;
     if (!TakeHexNumber(digits, 8, value) || !EndsData(digits))
       return Problem(number, line, L"bad dword: 1 to 8 hex digits expected");
-    return SetValue(number, line, name, platform::kRegDword,
-                    DwordData(static_cast<std::uint32_t>(value)));
+    return SetValue(number, line, name, platform::kRegDword, DwordData(static_cast<std::uint32_t>(value)));
   }
   if (data.substr(0, 3) == L"hex") return HexData(number, line, name, data.substr(3));
   Problem(number, line, L"unknown data: a string, dword:, hex: or hex(type): expected");
@@ -289,13 +288,9 @@ void Parser::Continuation(std::size_t number, std::wstring_view line) {
     return Problem(number, line, L"hex bytes expected to continue the value; line ignored" + from);
   }
   switch (TakeHexList(s, pending_.data)) {
-  case HexList::kComplete:
-    pending_.active = false;
-    return FinishHex(pending_);
+  case HexList::kComplete: pending_.active = false; return FinishHex(pending_);
   case HexList::kContinued: return;
-  case HexList::kInvalid:
-    pending_.active = false;
-    return Problem(number, line, L"bad hex data" + from);
+  case HexList::kInvalid: pending_.active = false; return Problem(number, line, L"bad hex data" + from);
   }
 }
 
@@ -352,9 +347,10 @@ void Parser::Win31Line(std::size_t number, std::wstring_view line) {
 RegFile ParseRegFile(const std::vector<std::uint8_t>& bytes, std::uint32_t ansiCodePage) {
   bool unicode = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
   std::wstring text =
-      unicode ? text::FromUtf16Le(bytes.data() + 2, bytes.size() - 2)
-              : codepage::ToWideOrAscii(ansiCodePage,
-                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      unicode
+          ? text::FromUtf16Le(bytes.data() + 2, bytes.size() - 2)
+          : codepage::ToWideOrAscii(
+                ansiCodePage, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::vector<std::wstring_view> lines = SplitLines(text);
   RegFile file;
   if (lines.empty()) return file;

@@ -44,7 +44,8 @@ bool Importer::Root(const RegFileItem& item, KeyPath& path) {
     return false;
   }
   if (!path.root->available) {
-    Problem(item, std::wstring(path.root->fullName) + L" is not kept on this machine", L"[" + item.key + L"]");
+    Problem(item, std::wstring(path.root->fullName) + L" is not kept on this machine",
+            L"[" + item.key + L"]");
     return false;
   }
   return true;
@@ -128,7 +129,10 @@ ImportOutcome ImportRegFile(const std::vector<std::uint8_t>& bytes, const Proble
   }
   if (transaction) {
     if (ErrorCode code = Sys().regEndTransaction(true); code != err::kSuccess) {
-      if (sink) sink(0, L"the import could not be committed, " + RegistryErrorText(code) + L"; nothing of it was kept", L"");
+      if (sink)
+        sink(0,
+             L"the import could not be committed, " + RegistryErrorText(code) + L"; nothing of it was kept",
+             L"");
       return ImportOutcome::kWithProblems;
     }
   }

@@ -17,10 +17,10 @@ using ProblemSink =
     std::function<void(std::size_t line, const std::wstring& message, const std::wstring& text)>;
 
 enum class ImportOutcome {
-  kImported,            // every line was applied
-  kWithProblems,        // some lines were not (each one went to the sink)
-  kNotRegistryFile,     // nothing imported
-  kUnsupportedVersion,  // a "REGEDIT..." header of no known version: nothing imported
+  kImported,           // every line was applied
+  kWithProblems,       // some lines were not (each one went to the sink)
+  kNotRegistryFile,    // nothing imported
+  kUnsupportedVersion, // a "REGEDIT..." header of no known version: nothing imported
 };
 
 ImportOutcome ImportRegFile(const std::vector<std::uint8_t>& bytes, const ProblemSink& sink);

@@ -10,14 +10,14 @@ namespace zel::regfile {
 
 struct RegRoot {
   const wchar_t* fullName;
-  const wchar_t* shortName;  // "" when there is none
+  const wchar_t* shortName; // "" when there is none
   platform::RegKey key;
-  bool available;            // false: a root this machine does not keep (HKEY_USERS, ...)
+  bool available; // false: a root this machine does not keep (HKEY_USERS, ...)
 };
 
 struct KeyPath {
   const RegRoot* root = nullptr;
-  std::wstring subKey;       // without a trailing backslash
+  std::wstring subKey; // without a trailing backslash
   // The name as the tools print it: the root's full name, then the subkey.
   std::wstring FullName() const;
 };

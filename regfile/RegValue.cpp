@@ -23,7 +23,7 @@ std::vector<std::wstring> DataStrings(const Bytes& data) {
   std::size_t start = 0;
   while (start < all.size()) {
     std::size_t end = all.find(L'\0', start);
-    if (end == start) break;  // the empty string ends the list
+    if (end == start) break; // the empty string ends the list
     strings.push_back(all.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
     if (end == std::wstring::npos) break;
     start = end + 1;
@@ -57,12 +57,18 @@ std::uint64_t DataNumber(const Bytes& data, std::size_t size) {
 }
 
 const wchar_t* TypeName(std::uint32_t type) {
-  static const wchar_t* const kNames[] = {
-      L"REG_NONE",      L"REG_SZ",        L"REG_EXPAND_SZ",
-      L"REG_BINARY",    L"REG_DWORD",     L"REG_DWORD_BIG_ENDIAN",
-      L"REG_LINK",      L"REG_MULTI_SZ",  L"REG_RESOURCE_LIST",
-      L"REG_FULL_RESOURCE_DESCRIPTOR",    L"REG_RESOURCE_REQUIREMENTS_LIST",
-      L"REG_QWORD"};
+  static const wchar_t* const kNames[] = {L"REG_NONE",
+                                          L"REG_SZ",
+                                          L"REG_EXPAND_SZ",
+                                          L"REG_BINARY",
+                                          L"REG_DWORD",
+                                          L"REG_DWORD_BIG_ENDIAN",
+                                          L"REG_LINK",
+                                          L"REG_MULTI_SZ",
+                                          L"REG_RESOURCE_LIST",
+                                          L"REG_FULL_RESOURCE_DESCRIPTOR",
+                                          L"REG_RESOURCE_REQUIREMENTS_LIST",
+                                          L"REG_QWORD"};
   return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : nullptr;
 }
 

@@ -4,8 +4,7 @@ namespace zel::support {
 
 namespace pf = zel::platform;
 
-pf::ErrorCode OpenForAppend(const std::wstring& path, std::unique_ptr<pf::OpenFile>& file,
-                            bool& created) {
+pf::ErrorCode OpenForAppend(const std::wstring& path, std::unique_ptr<pf::OpenFile>& file, bool& created) {
   created = false;
   if (pf::Sys().openFile(path, pf::FileMode::kUpdate, file) == pf::err::kSuccess) {
     if (const pf::ErrorCode rc = file->SeekToEnd(); rc != pf::err::kSuccess) {

@@ -12,7 +12,7 @@ namespace zel::support {
 
 // 0 and the open file; `created` tells whether the file was new (the caller may write a header).
 // Otherwise the platform's error code of the failed create.
-[[nodiscard]] platform::ErrorCode OpenForAppend(const std::wstring& path, std::unique_ptr<platform::OpenFile>& file,
-                                  bool& created);
+[[nodiscard]] platform::ErrorCode OpenForAppend(const std::wstring& path,
+                                                std::unique_ptr<platform::OpenFile>& file, bool& created);
 
 } // namespace zel::support

@@ -61,8 +61,7 @@ std::uint32_t CcfReg::ReadDword(const std::wstring& name, std::uint32_t* value) 
   if (!m_hKey) return m_lStatus;
   std::uint32_t type = 0;
   std::vector<std::uint8_t> data;
-  if (Store(pf::Sys().regQueryValue(m_hKey, name, type, data)) != pf::err::kSuccess)
-    return m_lStatus;
+  if (Store(pf::Sys().regQueryValue(m_hKey, name, type, data)) != pf::err::kSuccess) return m_lStatus;
   if (type != pf::kRegDword || data.size() < 4) {
     TraceMsg(L"Registry value %s is not a DWORD (type %u)", name, type);
     return Store(pf::err::kInvalidData);
@@ -81,8 +80,8 @@ std::wstring CcfReg::EnumNextSubkey() {
   return name;
 }
 
-std::uint32_t CcfReg::WriteString(const std::wstring& name, const wchar_t* text,
-                                  std::uint32_t byteSize, std::uint32_t type) {
+std::uint32_t CcfReg::WriteString(const std::wstring& name, const wchar_t* text, std::uint32_t byteSize,
+                                  std::uint32_t type) {
   if (!m_hKey) return m_lStatus;
   std::wstring_view chars = text ? std::wstring_view(text, byteSize / 2) : std::wstring_view();
   std::vector<std::uint8_t> data = zel::text::ToUtf16Le(chars);
@@ -95,8 +94,7 @@ std::uint32_t CcfReg::WriteString(const std::wstring& name, const wchar_t* text,
 
 std::uint32_t CcfReg::WriteDword(const std::wstring& name, std::uint32_t value) {
   if (!m_hKey) return m_lStatus;
-  if (Store(pf::Sys().regSetValue(m_hKey, name, pf::kRegDword, DwordBytes(value))) !=
-      pf::err::kSuccess)
+  if (Store(pf::Sys().regSetValue(m_hKey, name, pf::kRegDword, DwordBytes(value))) != pf::err::kSuccess)
     TraceMsg(L"Registry value %s could not be written, rc=%u", name, m_lStatus);
   return m_lStatus;
 }

@@ -62,7 +62,7 @@ protected:
   // Stores `status` when it is returned by an operation on the open key.
   std::uint32_t Store(std::uint32_t status) { return m_lStatus = status; }
 
-  RegKey m_hKey = 0;                   // the open key; 0 when none
-  std::uint32_t m_lStatus = 6;         // Windows code of the last operation
-  std::uint32_t m_dwEnumIndex = 0;     // index of the next subkey EnumNextSubkey returns
+  RegKey m_hKey = 0;               // the open key; 0 when none
+  std::uint32_t m_lStatus = 6;     // Windows code of the last operation
+  std::uint32_t m_dwEnumIndex = 0; // index of the next subkey EnumNextSubkey returns
 };

@@ -63,16 +63,15 @@ std::uint32_t CinReg::ReadBool(const std::wstring& name, bool& value) {
 }
 
 std::uint32_t CinReg::WriteString(const std::wstring& name, const std::wstring& text) {
-  return CcfReg::WriteString(name, text.c_str(), static_cast<std::uint32_t>(text.size() * 2),
-                             pf::kRegSz);
+  return CcfReg::WriteString(name, text.c_str(), static_cast<std::uint32_t>(text.size() * 2), pf::kRegSz);
 }
 
 void CinReg::Trace(const wchar_t* format, std::span<const zel::support::FormatArg> args) {
   LogPacked(format, args);
 }
 
-bool InOneRegistryTransaction(const Clogger& log, const std::wstring& what, const std::function<bool()>& writes,
-                              pf::ErrorCode& commitError) {
+bool InOneRegistryTransaction(const Clogger& log, const std::wstring& what,
+                              const std::function<bool()>& writes, pf::ErrorCode& commitError) {
   commitError = pf::err::kSuccess;
   if (const pf::ErrorCode begun = pf::Sys().regBeginTransaction(); begun != pf::err::kSuccess) {
     if (begun != pf::err::kCallNotImplemented) log.Log(L"%s is written value by value, rc=%d", what, begun);

@@ -21,12 +21,13 @@ public:
   static constexpr const wchar_t* kComponentsKey =
       L"Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components";
   // The tool's own settings, read and never created (docs/administrators.txt).
-  static constexpr const wchar_t* kInstallerKey = L"Software\\Norvik\\Vantix\\CurrentVersion\\Plug-in Installer";
+  static constexpr const wchar_t* kInstallerKey =
+      L"Software\\Norvik\\Vantix\\CurrentVersion\\Plug-in Installer";
   // Base key of the relative constructor for HKEY_CURRENT_USER.
   static constexpr const wchar_t* kCurrentUserBase = L"Software\\Norvik\\Vantix Lumen\\CurrentVersion";
   // Base key for HKEY_LOCAL_MACHINE: the plug-in root.
-  static constexpr const wchar_t* kPluginRoot =
-      L"Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden Stratos\\Plugins";
+  static constexpr const wchar_t* kPluginRoot = L"Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_"
+                                                L"Installable_Components\\Halden Stratos\\Plugins";
 
   // Opens hive\subKeyPath with `access`; `hive` may be an open key handle (GetHandle()).
   CinReg(const std::wstring& subKeyPath, std::uint32_t access, RegKey hive);
@@ -71,5 +72,5 @@ private:
 // without this; a refusal other than "not offered" is logged through `log`, naming `what` ("the
 // record of plug-in X"). False when `writes` failed or its commit did (`commitError` the commit's
 // code; success otherwise).
-bool InOneRegistryTransaction(const Clogger& log, const std::wstring& what, const std::function<bool()>& writes,
-                              zel::platform::ErrorCode& commitError);
+bool InOneRegistryTransaction(const Clogger& log, const std::wstring& what,
+                              const std::function<bool()>& writes, zel::platform::ErrorCode& commitError);

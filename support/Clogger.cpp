@@ -53,8 +53,8 @@ void AppendToLogFile(const std::string& line) {
 
 std::wstring Clogger::BuildLine(const std::wstring& message) const {
   const pf::LocalTime t = pf::Sys().localTime();
-  std::wstring line = zel::support::Format(L"%02u/%02u/%02u, %02u:%02u:%02u ", t.month, t.day,
-                                           t.year, t.hour, t.minute, t.second);
+  std::wstring line = zel::support::Format(L"%02u/%02u/%02u, %02u:%02u:%02u ", t.month, t.day, t.year, t.hour,
+                                           t.minute, t.second);
   if (m_pszComponent && *m_pszComponent) {
     line += m_pszComponent;
     line += L": ";

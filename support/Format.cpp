@@ -70,9 +70,12 @@ void AppendNumber(std::wstring& out, const FormatArg& arg, const Conversion& c) 
   if (c.alternate && base == 8 && (digits.empty() || digits[0] != L'0')) digits.insert(0, 1, L'0');
 
   std::wstring prefix;
-  if (negative) prefix = L"-";
-  else if (isSigned && c.plus) prefix = L"+";
-  else if (isSigned && c.space) prefix = L" ";
+  if (negative)
+    prefix = L"-";
+  else if (isSigned && c.plus)
+    prefix = L"+";
+  else if (isSigned && c.space)
+    prefix = L" ";
   if (c.alternate && base == 16 && magnitude != 0) prefix += c.type == L'X' ? L"0X" : L"0x";
 
   std::size_t width = c.width > 0 ? static_cast<std::size_t>(c.width) : 0;
@@ -90,10 +93,8 @@ std::wstring Describe(const FormatArg& arg) {
     std::uint64_t magnitude = v < 0 ? ~arg.bits() + 1 : arg.bits();
     return L"int=" + std::wstring(v < 0 ? L"-" : L"") + Decimal(magnitude);
   }
-  case ArgKind::kUnsigned:
-    return L"uint=" + Decimal(arg.bits());
-  case ArgKind::kNone:
-    break;
+  case ArgKind::kUnsigned: return L"uint=" + Decimal(arg.bits());
+  case ArgKind::kNone: break;
   }
   return L"none";
 }

@@ -45,7 +45,7 @@ constexpr ArgKind KindOf() {
   using D = std::remove_cvref_t<T>;
   if constexpr (std::is_array_v<D>) {
     return std::is_same_v<std::remove_cv_t<std::remove_extent_t<D>>, wchar_t> ? ArgKind::kText
-                                                                               : ArgKind::kNone;
+                                                                              : ArgKind::kNone;
   } else if constexpr (std::is_same_v<D, const wchar_t*> || std::is_same_v<D, wchar_t*> ||
                        std::is_same_v<D, std::wstring> || std::is_same_v<D, std::wstring_view>) {
     return ArgKind::kText;
@@ -74,8 +74,10 @@ public:
     using D = std::remove_cvref_t<T>;
     if constexpr (kind == ArgKind::kText) {
       if constexpr (std::is_pointer_v<D>) {
-        if (value) text_ = value;
-        else isNull_ = true;
+        if (value)
+          text_ = value;
+        else
+          isNull_ = true;
       } else {
         text_ = std::wstring_view(value);
       }
@@ -88,8 +90,8 @@ public:
 
   ArgKind kind() const { return kind_; }
   std::wstring_view text() const { return text_; }
-  bool isNull() const { return isNull_; }                // a null wide-string pointer
-  std::uint64_t bits() const { return bits_; }           // the integer, sign-extended to 64 bits
+  bool isNull() const { return isNull_; }      // a null wide-string pointer
+  std::uint64_t bits() const { return bits_; } // the integer, sign-extended to 64 bits
 
 private:
   ArgKind kind_ = ArgKind::kNone;
@@ -109,12 +111,12 @@ struct RuntimeFormat {
 namespace format_detail {
 
 struct Conversion {
-  std::size_t end = 0;      // index just after the conversion
-  wchar_t type = 0;         // 's', 'd', 'i', 'u', 'x', 'X', 'o', '%'; 0 for an unknown one
+  std::size_t end = 0; // index just after the conversion
+  wchar_t type = 0;    // 's', 'd', 'i', 'u', 'x', 'X', 'o', '%'; 0 for an unknown one
   bool left = false, plus = false, space = false, alternate = false, zero = false;
-  int width = -1;           // -1: none
-  int precision = -1;       // -1: none
-  int bits = 32;            // width of a number in bits
+  int width = -1;     // -1: none
+  int precision = -1; // -1: none
+  int bits = 32;      // width of a number in bits
 };
 
 inline constexpr int kMaxWidth = 4096;
@@ -135,12 +137,18 @@ constexpr Conversion ParseConversion(std::wstring_view f, std::size_t pos) {
   std::size_t i = pos + 1;
   for (; i < f.size(); ++i) {
     wchar_t ch = f[i];
-    if (ch == L'-') c.left = true;
-    else if (ch == L'+') c.plus = true;
-    else if (ch == L' ') c.space = true;
-    else if (ch == L'#') c.alternate = true;
-    else if (ch == L'0') c.zero = true;
-    else break;
+    if (ch == L'-')
+      c.left = true;
+    else if (ch == L'+')
+      c.plus = true;
+    else if (ch == L' ')
+      c.space = true;
+    else if (ch == L'#')
+      c.alternate = true;
+    else if (ch == L'0')
+      c.zero = true;
+    else
+      break;
   }
   if (i < f.size() && f[i] >= L'1' && f[i] <= L'9') c.width = ParseNumber(f, i);
   if (i < f.size() && f[i] == L'.') {
@@ -202,8 +210,7 @@ constexpr void Check(std::wstring_view f, const ArgKind* kinds, std::size_t coun
     }
     ArgKind k = kinds[used++];
     if (WantsText(c.type) && k != ArgKind::kText) Format_conversion_s_needs_a_wide_string_argument();
-    if (!WantsText(c.type) && k == ArgKind::kText)
-      Format_numeric_conversion_needs_an_integer_argument();
+    if (!WantsText(c.type) && k == ArgKind::kText) Format_numeric_conversion_needs_an_integer_argument();
   }
   if (used != count) Format_string_has_fewer_conversions_than_arguments();
 }

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
-extern std::wstring g_strInstallPath;   // the client product's install path ("InstallPath")
-extern std::wstring g_strLogFile;       // g_strInstallPath + "\instlog.txt"; empty until then
-extern std::wstring g_strSrcDir;        // the run's source ("/SRCDIR" or "/SHAREHOST" value)
-extern std::wstring g_strSilentIni;     // directory of the silent list ("/ZELSILENTPLG" value)
-extern bool g_bMajorUpgrade;            // a major upgrade is running
-extern bool g_bLaunchUnnav;             // start zelunnav.exe at exit
+extern std::wstring g_strInstallPath; // the client product's install path ("InstallPath")
+extern std::wstring g_strLogFile;     // g_strInstallPath + "\instlog.txt"; empty until then
+extern std::wstring g_strSrcDir;      // the run's source ("/SRCDIR" or "/SHAREHOST" value)
+extern std::wstring g_strSilentIni;   // directory of the silent list ("/ZELSILENTPLG" value)
+extern bool g_bMajorUpgrade;          // a major upgrade is running
+extern bool g_bLaunchUnnav;           // start zelunnav.exe at exit
 // How long, in milliseconds, a program the run waits for may run before it is ended: no limit
 // (0xFFFFFFFF, the platform's kInfinite) unless start-up set one for an unattended operation.
 extern std::uint32_t g_dwProgramTimeLimit;

@@ -11,8 +11,8 @@
 
 class CzelPluginStatus : public ScanProgress, public Clogger {
 public:
-  static constexpr std::uint32_t IDD = 109;             // dialog template
-  static constexpr std::uint32_t IDC_PROGRESS = 1000;   // its progress bar
+  static constexpr std::uint32_t IDD = 109;           // dialog template
+  static constexpr std::uint32_t IDC_PROGRESS = 1000; // its progress bar
 
   explicit CzelPluginStatus(zel::fw::Window* parent = zel::fw::kDesktop);
 

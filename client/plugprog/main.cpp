@@ -46,9 +46,12 @@ Options Parse(const std::wstring& commandLine) {
   const std::vector<std::wstring> args = CommandLineToArgv(commandLine);
   for (std::size_t i = 1; i < args.size(); ++i) {
     unsigned long value = 0;
-    if (NumberAfter(args[i], L"/sleep=", value)) options.sleepMs = value;
-    else if (NumberAfter(args[i], L"/exit=", value)) options.exitCode = static_cast<int>(value);
-    else if (zel::text::EqualsNoCase(args[i], L"/crash")) options.crash = true;
+    if (NumberAfter(args[i], L"/sleep=", value))
+      options.sleepMs = value;
+    else if (NumberAfter(args[i], L"/exit=", value))
+      options.exitCode = static_cast<int>(value);
+    else if (zel::text::EqualsNoCase(args[i], L"/crash"))
+      options.crash = true;
   }
   return options;
 }

@@ -15,8 +15,8 @@ using namespace zel::platform;
 
 std::wstring InstallPath() {
   RegKey key = 0;
-  if (Sys().regOpenKey(kHkeyLocalMachine, L"Software\\Norvik\\Vantix\\CurrentVersion", kKeyRead,
-                       key) != err::kSuccess) {
+  if (Sys().regOpenKey(kHkeyLocalMachine, L"Software\\Norvik\\Vantix\\CurrentVersion", kKeyRead, key) !=
+      err::kSuccess) {
     return {};
   }
   std::uint32_t type = 0;

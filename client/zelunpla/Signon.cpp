@@ -34,8 +34,7 @@ std::wstring FromBuffer(std::uint32_t codePage, const char* buffer, std::size_t 
 // terminator.
 bool ToBuffer(std::uint32_t codePage, const std::wstring& text, std::string& bytes) {
   bool usedDefault = false;
-  if (pf::Sys().wideCharToMultiByte(codePage, text, bytes, &usedDefault) != pf::err::kSuccess)
-    return false;
+  if (pf::Sys().wideCharToMultiByte(codePage, text, bytes, &usedDefault) != pf::err::kSuccess) return false;
   return !usedDefault && bytes.size() <= kMostBytes && bytes.find('\0') == std::string::npos;
 }
 
@@ -73,8 +72,8 @@ std::wstring Accept(std::uint32_t codePage, const zel::fw::Credentials& answer, 
 // buffers: the user ID they hold is shown again, and on success both hold NUL-terminated entries.
 // `useDefaultPassword` is always set: non-zero when the default password is to be used (the
 // password buffer is then all zeros).
-extern "C" std::int32_t DspSharehostSignon(void* window, char* systemName, char* userId,
-                                           char* password, std::int32_t* useDefaultPassword) {
+extern "C" std::int32_t DspSharehostSignon(void* window, char* systemName, char* userId, char* password,
+                                           std::int32_t* useDefaultPassword) {
   (void)window; // a handle of the caller's windowing system, unknown to the framework
   if (userId == nullptr || password == nullptr || useDefaultPassword == nullptr) return kCancelled;
   const std::uint32_t codePage = pf::Sys().ansiCodePage();

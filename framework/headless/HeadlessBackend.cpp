@@ -30,8 +30,7 @@ bool Answers(const ResponseFile::Entry& entry, const std::wstring& text, const s
 
 } // namespace
 
-HeadlessBackend::HeadlessBackend(const std::string& responsesPath,
-                                 const std::string& transcriptPath)
+HeadlessBackend::HeadlessBackend(const std::string& responsesPath, const std::string& transcriptPath)
     : transcript_(transcriptPath) {
   std::wstring error;
   if (!responses_.Load(responsesPath, error)) {
@@ -39,8 +38,8 @@ HeadlessBackend::HeadlessBackend(const std::string& responsesPath,
   }
 }
 
-Answer HeadlessBackend::ShowMessageBox(Window* owner, const std::wstring& text,
-                                       const std::wstring& title, Buttons buttons) {
+Answer HeadlessBackend::ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& title,
+                                       Buttons buttons) {
   transcript_.Record(L"messagebox");
   transcript_.Field(L"owner", DescribeOwner(owner));
   transcript_.Field(L"title", title);
@@ -59,13 +58,13 @@ Answer HeadlessBackend::ShowMessageBox(Window* owner, const std::wstring& text,
   if (entry) why = L"response line " + std::to_wstring(entry->line) + L" does not answer it: " + why;
   answer = DefaultAnswer(buttons);
   transcript_.Field(L"answer", std::wstring(AnswerName(answer)) + L" (default; " + why + L")");
-  detail::ReportError(L"no response for the message box \"" + title + L"\" (" + why +
-                      L"); answering " + AnswerName(answer) + L". Its text: " + text);
+  detail::ReportError(L"no response for the message box \"" + title + L"\" (" + why + L"); answering " +
+                      AnswerName(answer) + L". Its text: " + text);
   return answer;
 }
 
-std::unique_ptr<ProgressWindow::Impl> HeadlessBackend::CreateProgress(
-    const detail::ProgressRequest& request) {
+std::unique_ptr<ProgressWindow::Impl>
+HeadlessBackend::CreateProgress(const detail::ProgressRequest& request) {
   return MakeHeadlessProgress(transcript_, request);
 }
 

@@ -18,8 +18,7 @@ public:
                         Buttons buttons) override;
   bool PromptForCredentials(Window* owner, const CredentialPrompt& prompt,
                             Credentials& answer) override; // HeadlessSignon.cpp
-  std::unique_ptr<ProgressWindow::Impl> CreateProgress(
-      const detail::ProgressRequest& request) override;
+  std::unique_ptr<ProgressWindow::Impl> CreateProgress(const detail::ProgressRequest& request) override;
   void ApplicationStarted() override;
   void ApplicationEnded(bool initResult, int exitCode) override;
   int RunSheet(PropertySheet& sheet) override;

@@ -10,9 +10,8 @@
 namespace zel::fw::headless {
 namespace {
 
-constexpr WizardButton kButtonOrder[] = {WizardButton::kBack, WizardButton::kNext,
-                                         WizardButton::kFinish, WizardButton::kCancel,
-                                         WizardButton::kHelp};
+constexpr WizardButton kButtonOrder[] = {WizardButton::kBack, WizardButton::kNext, WizardButton::kFinish,
+                                         WizardButton::kCancel, WizardButton::kHelp};
 
 std::wstring Head(const PropertyPage& page) {
   return L"wizard page " + std::to_wstring(page.GetTemplateId());

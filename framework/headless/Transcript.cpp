@@ -13,8 +13,9 @@ Transcript::Transcript(const std::string& hostPath) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(hostPath, ec);
   if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    detail::ReportError(L"the transcript " + text::FromUtf8(hostPath) +
-                        L" is not a regular file (a directory, a pipe or a device); the run goes on without one");
+    detail::ReportError(
+        L"the transcript " + text::FromUtf8(hostPath) +
+        L" is not a regular file (a directory, a pipe or a device); the run goes on without one");
     return;
   }
   out_.open(hostPath, std::ios::binary | std::ios::app);

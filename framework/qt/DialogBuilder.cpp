@@ -39,8 +39,7 @@ QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
     edit->setReadOnly(c.readOnly);
     edit->setLineWrapMode(c.horizontalScroll ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     edit->setVerticalScrollBarPolicy(c.verticalScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-    edit->setHorizontalScrollBarPolicy(c.horizontalScroll ? Qt::ScrollBarAlwaysOn
-                                                          : Qt::ScrollBarAsNeeded);
+    edit->setHorizontalScrollBarPolicy(c.horizontalScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     return edit;
   }
   auto* edit = new QLineEdit(ToQString(c.text), parent);
@@ -113,11 +112,16 @@ void MirrorChildren(QWidget& window) {
 }
 
 void SetControlText(QWidget* control, const QString& text) {
-  if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
-  else if (auto* line = qobject_cast<QLineEdit*>(control)) line->setText(text);
-  else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) plain->setPlainText(text);
-  else if (auto* button = qobject_cast<QPushButton*>(control)) button->setText(text);
-  else if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(text);
+  if (auto* label = qobject_cast<QLabel*>(control))
+    label->setText(text);
+  else if (auto* line = qobject_cast<QLineEdit*>(control))
+    line->setText(text);
+  else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+    plain->setPlainText(text);
+  else if (auto* button = qobject_cast<QPushButton*>(control))
+    button->setText(text);
+  else if (auto* group = qobject_cast<QGroupBox*>(control))
+    group->setTitle(text);
 }
 
 } // namespace zel::fw::qt

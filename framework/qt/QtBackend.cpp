@@ -17,13 +17,11 @@ public:
     return qt::ShowMessageBox(WidgetOf(owner), text, title, buttons);
   }
 
-  bool PromptForCredentials(Window* owner, const CredentialPrompt& prompt,
-                            Credentials& answer) override {
+  bool PromptForCredentials(Window* owner, const CredentialPrompt& prompt, Credentials& answer) override {
     return qt::PromptForCredentials(WidgetOf(owner), prompt, answer);
   }
 
-  std::unique_ptr<ProgressWindow::Impl> CreateProgress(
-      const detail::ProgressRequest& request) override {
+  std::unique_ptr<ProgressWindow::Impl> CreateProgress(const detail::ProgressRequest& request) override {
     return MakeProgress(request);
   }
 

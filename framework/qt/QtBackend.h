@@ -9,8 +9,7 @@
 namespace zel::fw::qt {
 
 // A modal message box owned by `parent` (null: no owner); returns the button pressed.
-Answer ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& title,
-                      Buttons buttons);
+Answer ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& title, Buttons buttons);
 
 // The modal sign-on dialog owned by `parent` (QtSignon.cpp): the system's name, a user ID edit, a
 // masked password edit, a default-password check box, OK and Cancel. True when OK was chosen.

@@ -22,7 +22,9 @@ bool ShowHelp(QWidget* parent, const HelpRequest& request) {
   if (!request.window.empty()) text += QStringLiteral("Window: %1\n").arg(ToQString(request.window));
   text += request.command == HELP_CONTEXT
               ? QStringLiteral("Topic: %1").arg(static_cast<qulonglong>(request.data))
-              : QStringLiteral("Command %1, data %2").arg(request.command).arg(static_cast<qulonglong>(request.data));
+              : QStringLiteral("Command %1, data %2")
+                    .arg(request.command)
+                    .arg(static_cast<qulonglong>(request.data));
   auto* label = new QLabel(text);
   label->setObjectName(QStringLiteral("help-text"));
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);

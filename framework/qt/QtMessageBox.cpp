@@ -38,10 +38,8 @@ bool AnswerOf(int button, Answer& answer) {
 
 } // namespace
 
-Answer ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& title,
-                      Buttons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), ButtonsOf(buttons),
-                  parent);
+Answer ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& title, Buttons buttons) {
+  QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), ButtonsOf(buttons), parent);
   box.setObjectName(QStringLiteral("messagebox"));
   box.setDefaultButton(FirstButton(buttons));
   Answer answer = DefaultAnswer(buttons);

@@ -21,8 +21,8 @@ public:
       detail::ReportError(L"cannot create " + Describe() + L": " + problem);
       return;
     }
-    window_ = new QWidget(WidgetOf(request.owner),
-                          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window_ =
+        new QWidget(WidgetOf(request.owner), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     const auto controls = BuildDialog(*window_, *request.dialog);
     // On a desktop that runs right to left the template's positions count from the right edge.
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft) MirrorChildren(*window_);
@@ -65,8 +65,10 @@ public:
   void CenterWindow() override {
     if (!window_) return;
     QRect area;
-    if (QWidget* parent = window_->parentWidget()) area = parent->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+    if (QWidget* parent = window_->parentWidget())
+      area = parent->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+      area = screen->availableGeometry();
     if (area.isValid()) window_->move(area.center() - window_->rect().center());
     Refresh();
   }

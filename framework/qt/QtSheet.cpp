@@ -180,8 +180,9 @@ private:
         if (!syncing_ && !closing_ && &page == run_.Active()) run_.UserSelect(id, row);
       });
       if (c.spec.kind == ControlKind::kCheckList) {
-        QObject::connect(list, &QListWidget::itemChanged, dialog_,
-                         [this, &page, id, list](QListWidgetItem* item) { CheckChanged(page, id, *list, *item); });
+        QObject::connect(
+            list, &QListWidget::itemChanged, dialog_,
+            [this, &page, id, list](QListWidgetItem* item) { CheckChanged(page, id, *list, *item); });
       }
     } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
       QObject::connect(line, &QLineEdit::textEdited, dialog_, [this, id](const QString& text) {
@@ -189,7 +190,8 @@ private:
       });
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
       QObject::connect(plain, &QPlainTextEdit::textChanged, dialog_, [this, id, plain] {
-        if (!syncing_ && !closing_ && !plain->isReadOnly()) run_.UserSetText(id, plain->toPlainText().toStdWString());
+        if (!syncing_ && !closing_ && !plain->isReadOnly())
+          run_.UserSetText(id, plain->toPlainText().toStdWString());
       });
     }
   }
@@ -256,16 +258,20 @@ private:
       QListWidgetItem* item = list.item(i);
       if (!checks) continue;
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      const Qt::CheckState state = c.entries[static_cast<std::size_t>(i)].checked ? Qt::Checked : Qt::Unchecked;
-      if (item->checkState() != state || !item->data(Qt::CheckStateRole).isValid()) item->setCheckState(state);
+      const Qt::CheckState state =
+          c.entries[static_cast<std::size_t>(i)].checked ? Qt::Checked : Qt::Unchecked;
+      if (item->checkState() != state || !item->data(Qt::CheckStateRole).isValid())
+        item->setCheckState(state);
     }
     if (list.currentRow() != c.selection) list.setCurrentRow(c.selection);
   }
 
   void Buttons() {
-    const std::pair<QPushButton*, WizardButton> buttons[] = {
-        {back_, WizardButton::kBack},     {next_, WizardButton::kNext}, {finish_, WizardButton::kFinish},
-        {cancel_, WizardButton::kCancel}, {help_, WizardButton::kHelp}};
+    const std::pair<QPushButton*, WizardButton> buttons[] = {{back_, WizardButton::kBack},
+                                                             {next_, WizardButton::kNext},
+                                                             {finish_, WizardButton::kFinish},
+                                                             {cancel_, WizardButton::kCancel},
+                                                             {help_, WizardButton::kHelp}};
     for (const auto& [widget, button] : buttons) {
       widget->setVisible(run_.IsVisible(button));
       widget->setEnabled(run_.IsEnabled(button));
@@ -283,8 +289,10 @@ private:
     for (const detail::ControlState* c : detail::SheetRun::ControlsOf(page)->Addressed()) {
       QWidget* w = view.controls[c->spec.id];
       if (!w || w->focusPolicy() == Qt::NoFocus) continue;
-      if (previous) QWidget::setTabOrder(previous, w);
-      else first = w;
+      if (previous)
+        QWidget::setTabOrder(previous, w);
+      else
+        first = w;
       previous = w;
     }
     for (QPushButton* b : {back_, next_, finish_, cancel_, help_}) {

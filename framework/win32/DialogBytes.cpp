@@ -1,6 +1,5 @@
 #include "framework/win32/DialogBytes.h"
 
-
 #include <cstring>
 
 namespace zel::fw::win32 {

@@ -1,14 +1,13 @@
 #include "framework/win32/Win32Backend.h"
 
-
 namespace zel::fw::win32 {
 namespace {
 
 // Common controls 6 (the application's manifest asks for that version), with the classes the
 // pages and progress windows use.
 void InitControls() {
-  INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX),
-                            ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES |
+                                                              ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   if (!InitCommonControlsEx(&init)) detail::ReportError(L"the common controls could not be initialised");
 }
 

@@ -37,11 +37,12 @@ bool ShowHelp(HWND owner, const HelpRequest& request) {
        static_cast<DWORD>(kHelpText), 7, 7, 220, 40},
       {L"BUTTON", L"Close", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDCANCEL, 177, 52, 50, 14},
   };
-  const DialogBytes bytes({L"Help", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 0, 234, 73},
-                          items);
+  const DialogBytes bytes(
+      {L"Help", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 0, 234, 73}, items);
   HWND window = CreateDialogIndirectParamW(Module(), bytes.Template(), owner, HelpProc, 0);
   if (!window) {
-    detail::ReportError(L"the help window could not be shown (error " + std::to_wstring(GetLastError()) + L")");
+    detail::ReportError(L"the help window could not be shown (error " + std::to_wstring(GetLastError()) +
+                        L")");
     return false;
   }
   Refresh();

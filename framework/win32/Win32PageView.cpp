@@ -17,7 +17,8 @@ std::wstring ListViewText(HWND list, int index) {
   item.iSubItem = 0;
   item.pszText = buffer.data();
   item.cchTextMax = static_cast<int>(buffer.size());
-  const auto length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  const auto length =
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
   return std::wstring(buffer.data(), static_cast<std::size_t>(length));
 }
 

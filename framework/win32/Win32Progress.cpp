@@ -20,11 +20,12 @@ public:
       detail::ReportError(L"cannot create " + Describe() + L": " + problem);
       return;
     }
-    const DialogBytes bytes =
-        BytesOf(*request.dialog, WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 0);
-    window_ = CreateDialogIndirectParamW(Module(), bytes.Template(), HandleOf(request.owner), ProgressProc, 0);
+    const DialogBytes bytes = BytesOf(*request.dialog, WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 0);
+    window_ =
+        CreateDialogIndirectParamW(Module(), bytes.Template(), HandleOf(request.owner), ProgressProc, 0);
     if (!window_) {
-      detail::ReportError(L"cannot create " + Describe() + L" (error " + std::to_wstring(GetLastError()) + L")");
+      detail::ReportError(L"cannot create " + Describe() + L" (error " + std::to_wstring(GetLastError()) +
+                          L")");
       return;
     }
     bar_ = GetDlgItem(window_, static_cast<int>(request.barId));

@@ -40,7 +40,8 @@ DWORD LayoutStyle(bool rightToLeft) { return rightToLeft ? WS_EX_LAYOUTRTL : 0; 
 void SetLayout(HWND window, bool rightToLeft) {
   if (!window) return;
   const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
-  SetWindowLongPtrW(window, GWL_EXSTYLE, rightToLeft ? exStyle | WS_EX_LAYOUTRTL : exStyle & ~WS_EX_LAYOUTRTL);
+  SetWindowLongPtrW(window, GWL_EXSTYLE,
+                    rightToLeft ? exStyle | WS_EX_LAYOUTRTL : exStyle & ~WS_EX_LAYOUTRTL);
   InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -167,11 +168,14 @@ private:
     }
     case WM_COMMAND: slot->sheet->Command(*slot, LOWORD(wParam), HIWORD(wParam)); return FALSE;
     case WM_HELP: // F1 on the page
-      if (slot->page == slot->sheet->run_.Active()) slot->sheet->Act([slot] { slot->sheet->run_.RequestHelp(); });
+      if (slot->page == slot->sheet->run_.Active())
+        slot->sheet->Act([slot] { slot->sheet->run_.RequestHelp(); });
       return TRUE;
     case kResync:
-      if (wParam == 0) slot->sheet->ShowCaption();
-      else slot->sheet->Show(*slot, static_cast<std::uint32_t>(wParam));
+      if (wParam == 0)
+        slot->sheet->ShowCaption();
+      else
+        slot->sheet->Show(*slot, static_cast<std::uint32_t>(wParam));
       return TRUE;
     case WM_DESTROY: slot->window = nullptr; return FALSE;
     default: return FALSE;
@@ -201,7 +205,9 @@ private:
     case PSN_QUERYCANCEL: result = Close(WizardButton::kCancel); return true;
     case PSN_HELP: Act([this] { run_.Press(WizardButton::kHelp); }); return true;
     case LVN_ITEMCHANGED:
-      if (active) ItemChanged(slot, static_cast<std::uint32_t>(header.idFrom), reinterpret_cast<const NMLISTVIEW&>(header));
+      if (active)
+        ItemChanged(slot, static_cast<std::uint32_t>(header.idFrom),
+                    reinterpret_cast<const NMLISTVIEW&>(header));
       return false;
     default: return false;
     }
@@ -270,7 +276,8 @@ private:
   }
 
   void ShowButtons() {
-    if (window_) PostMessageW(window_, PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(run_.Sheet().GetWizardButtons()));
+    if (window_)
+      PostMessageW(window_, PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(run_.Sheet().GetWizardButtons()));
   }
 
   void ShowCaption() {

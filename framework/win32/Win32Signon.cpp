@@ -19,18 +19,21 @@ DialogItem Item(const wchar_t* className, const std::wstring& text, DWORD style,
 
 DialogBytes Layout(const CredentialPrompt& prompt) {
   const std::vector<DialogItem> items = {
-      Item(L"STATIC", L"Sign on to " + prompt.systemName, SS_LEFT | SS_NOPREFIX, kSignonSystem, 7, 7, 200, 10),
+      Item(L"STATIC", L"Sign on to " + prompt.systemName, SS_LEFT | SS_NOPREFIX, kSignonSystem, 7, 7, 200,
+           10),
       Item(L"STATIC", prompt.reason, SS_LEFT | SS_NOPREFIX, kSignonReason, 7, 19, 200, 18),
       Item(L"STATIC", L"&User ID:", SS_LEFT, -1, 7, 42, 50, 10),
       Item(L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kSignonUser, 60, 40, 147, 12),
       Item(L"STATIC", L"&Password:", SS_LEFT, -1, 7, 58, 50, 10),
-      Item(L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, kSignonPassword, 60, 56, 147, 12),
-      Item(L"BUTTON", L"Use the &default password", WS_TABSTOP | BS_AUTOCHECKBOX, kSignonDefault, 7, 74, 200, 10),
+      Item(L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, kSignonPassword, 60, 56, 147,
+           12),
+      Item(L"BUTTON", L"Use the &default password", WS_TABSTOP | BS_AUTOCHECKBOX, kSignonDefault, 7, 74, 200,
+           10),
       Item(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 103, 92, 50, 14),
       Item(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 157, 92, 50, 14),
   };
-  return DialogBytes({L"Sign On", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 214, 113},
-                     items);
+  return DialogBytes(
+      {L"Sign On", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 214, 113}, items);
 }
 
 bool DefaultChecked(HWND dialog) { return IsDlgButtonChecked(dialog, kSignonDefault) == BST_CHECKED; }
@@ -93,10 +96,11 @@ INT_PTR CALLBACK SignonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 bool PromptForCredentials(HWND owner, const CredentialPrompt& prompt, Credentials& answer) {
   const DialogBytes bytes = Layout(prompt);
   SignonRun run{prompt, answer};
-  const INT_PTR result = DialogBoxIndirectParamW(Module(), bytes.Template(), owner, SignonProc,
-                                                 reinterpret_cast<LPARAM>(&run));
+  const INT_PTR result =
+      DialogBoxIndirectParamW(Module(), bytes.Template(), owner, SignonProc, reinterpret_cast<LPARAM>(&run));
   if (result == -1 || result == 0) {
-    detail::ReportError(L"the sign-on dialog could not be shown (error " + std::to_wstring(GetLastError()) + L")");
+    detail::ReportError(L"the sign-on dialog could not be shown (error " + std::to_wstring(GetLastError()) +
+                        L")");
     return false;
   }
   return result == IDOK;

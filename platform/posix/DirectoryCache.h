@@ -23,9 +23,9 @@ namespace zel::platform::posix {
 class DirectoryCache {
 public:
   struct Entry {
-    std::string hostDrive; // the drive's directory the walk started from
-    std::string hostDir;   // the directory found
-    bool passedLink = false; // the walk met a symbolic link on the way
+    std::string hostDrive;                 // the drive's directory the walk started from
+    std::string hostDir;                   // the directory found
+    bool passedLink = false;               // the walk met a symbolic link on the way
     std::shared_ptr<const Descriptor> dir; // the directory found, held open
     dev_t device = 0;
     ino_t inode = 0;

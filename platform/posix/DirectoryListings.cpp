@@ -58,7 +58,8 @@ ErrorCode DirectoryListings::Read(int dirFd, Listing& listing) {
     std::unique_ptr<DIR, int (*)(DIR*)> d(::fdopendir(readable.get()), &::closedir);
     if (!d) return err::kFileNotFound;
     readable.Release();
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     if (::fstat(::dirfd(d.get()), &before) != 0) return err::kFileNotFound;
     listing.names.clear();
     while (const dirent* e = ::readdir(d.get())) {

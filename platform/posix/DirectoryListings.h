@@ -46,7 +46,8 @@ public:
 
   // Runs `change` (which creates, removes or renames `place`, and gives its result) with the
   // listing of its directory (host path `dir`) kept up to date. Gives what `change` gave.
-  ErrorCode ChangeName(const std::string& dir, const HostPlace& place, const std::function<ErrorCode()>& change);
+  ErrorCode ChangeName(const std::string& dir, const HostPlace& place,
+                       const std::function<ErrorCode()>& change);
 
 private:
   // Listings of the directories looked in. An install makes a few directories of its own per

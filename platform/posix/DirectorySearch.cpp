@@ -75,8 +75,9 @@ ErrorCode ListMatches(const std::shared_ptr<const Descriptor>& dir, const std::w
   // The emulated volume keeps its entries the way the Windows volume the tool runs on does: in
   // upper-cased ordinal order. The host's own order (hash order on most Linux file systems) would
   // make the order of scanned plug-ins differ from one machine to the next.
-  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(firstName), out.end(),
-                   [](const FindData& a, const FindData& b) { return text::CompareNoCase(a.fileName, b.fileName) < 0; });
+  std::stable_sort(
+      out.begin() + static_cast<std::ptrdiff_t>(firstName), out.end(),
+      [](const FindData& a, const FindData& b) { return text::CompareNoCase(a.fileName, b.fileName) < 0; });
   return err::kSuccess;
 }
 

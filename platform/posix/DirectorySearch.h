@@ -29,8 +29,8 @@ using LinkFollower = std::function<bool(const std::string& name, HostPlace& targ
 // upper-cased name as an NTFS volume keeps them, with "." and ".." first (".." is matched as if
 // named ".") unless the directory is a drive or share root, where Windows has neither. 0, or the
 // code of a directory that cannot be read. A link is described by where `follow` says it leads.
-[[nodiscard]] ErrorCode ListMatches(const std::shared_ptr<const Descriptor>& dir, const std::wstring& mask, bool isRoot,
-                                    const LinkFollower& follow, std::vector<FindData>& out);
+[[nodiscard]] ErrorCode ListMatches(const std::shared_ptr<const Descriptor>& dir, const std::wstring& mask,
+                                    bool isRoot, const LinkFollower& follow, std::vector<FindData>& out);
 
 // The find data of the entry `place` (not followed when a link) under the name `name`.
 FindData DescribeEntry(const HostPlace& place, const std::wstring& name);

@@ -45,11 +45,14 @@ ErrorCode OpenDirectory(const HostPlace& place, std::shared_ptr<const Descriptor
 }
 
 ErrorCode StatPlace(const HostPlace& place, struct stat& st) {
-  return ::fstatat(place.Dir(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? err::kSuccess : LastHostError();
+  return ::fstatat(place.Dir(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? err::kSuccess
+                                                                                   : LastHostError();
 }
 
-ErrorCode OpenRegularFile(const HostPlace& place, int flags, Descriptor& fd, struct stat& st, mode_t createMode) {
-  fd.Reset(::openat(place.Dir(), place.name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, createMode));
+ErrorCode OpenRegularFile(const HostPlace& place, int flags, Descriptor& fd, struct stat& st,
+                          mode_t createMode) {
+  fd.Reset(
+      ::openat(place.Dir(), place.name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, createMode));
   // ENXIO: a FIFO without a reader opened for writing, or a device without its driver. ELOOP: a
   // link where the resolution found none.
   if (fd.get() < 0) return errno == ENXIO || errno == ELOOP ? err::kAccessDenied : LastHostError();
@@ -99,9 +102,7 @@ ErrorCode HostFile::ReadToEnd(std::vector<std::uint8_t>& out) {
   return ReadAll(fd_, out);
 }
 
-ErrorCode HostFile::SeekToEnd() {
-  return ::lseek(fd_, 0, SEEK_END) < 0 ? LastHostError() : err::kSuccess;
-}
+ErrorCode HostFile::SeekToEnd() { return ::lseek(fd_, 0, SEEK_END) < 0 ? LastHostError() : err::kSuccess; }
 
 ErrorCode HostFile::ReadLast(std::size_t count, std::vector<std::uint8_t>& out) {
   out.clear();
@@ -128,10 +129,10 @@ ErrorCode HostFile::ReadLast(std::size_t count, std::vector<std::uint8_t>& out) 
 ErrorCode OpenHostFile(const HostPlace& place, FileMode mode, std::unique_ptr<OpenFile>& file) {
   int flags = 0;
   switch (mode) {
-    case FileMode::kRead: flags = O_RDONLY; break;
-    case FileMode::kUpdate: flags = O_RDWR; break;
-    case FileMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
-    case FileMode::kAppend: flags = O_RDWR | O_CREAT | O_APPEND; break;
+  case FileMode::kRead: flags = O_RDONLY; break;
+  case FileMode::kUpdate: flags = O_RDWR; break;
+  case FileMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+  case FileMode::kAppend: flags = O_RDWR | O_CREAT | O_APPEND; break;
   }
   Descriptor fd;
   struct stat st {};

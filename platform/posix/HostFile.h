@@ -71,7 +71,7 @@ struct HostPlace {
 // FIFO or a device under the name would block the open or the reads that follow, so the open does
 // not wait and anything else is 5, a link put there since the name was resolved included.
 [[nodiscard]] ErrorCode OpenRegularFile(const HostPlace& place, int flags, Descriptor& fd, struct stat& st,
-                          mode_t createMode = 0666);
+                                        mode_t createMode = 0666);
 
 // Writes all of `data`, going on after short writes and interruptions.
 [[nodiscard]] ErrorCode WriteAll(int fd, const void* data, std::size_t size);
@@ -79,7 +79,8 @@ struct HostPlace {
 [[nodiscard]] ErrorCode WriteAllAt(int fd, const void* data, std::size_t size, off_t offset);
 
 // Appends what is left of the file to `out` (a byte vector or a std::string).
-template <typename Bytes> ErrorCode ReadAll(int fd, Bytes& out) {
+template <typename Bytes>
+ErrorCode ReadAll(int fd, Bytes& out) {
   char chunk[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);

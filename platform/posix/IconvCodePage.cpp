@@ -70,7 +70,7 @@ bool IconvKnows(std::uint32_t codePage) {
 }
 
 [[nodiscard]] ErrorCode IconvFromWide(std::uint32_t codePage, std::wstring_view text, std::string& bytes,
-                        bool* usedDefault) {
+                                      bool* usedDefault) {
   bytes.clear();
   if (usedDefault) *usedDefault = false;
   Converter conv(IconvName(codePage), kWideEncoding);

@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 struct Entry {
   std::string hostName; // as the host directory holds it
   bool isDirectory = false;
-  bool isLink = false;  // a symbolic link (its target decides isDirectory)
-  struct stat st {};    // of the entry itself (of a link: its target's, when there is one)
+  bool isLink = false; // a symbolic link (its target decides isDirectory)
+  struct stat st {};   // of the entry itself (of a link: its target's, when there is one)
 };
 
 bool IsHostDirectory(const std::string& path) {
@@ -62,7 +62,8 @@ bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
   const std::string exact = text::ToUtf8(name);
   std::vector<std::string> spellings;
   // A name that does not come back from its host spelling could not be found in a listing.
-  const bool known = dirStat && text::FromUtf8(exact) == name && listings.Known(dir, *dirStat, name, spellings);
+  const bool known =
+      dirStat && text::FromUtf8(exact) == name && listings.Known(dir, *dirStat, name, spellings);
   if (!known || std::find(spellings.begin(), spellings.end(), exact) != spellings.end()) {
     entry.hostName = exact;
     ErrorCode e = StatEntry(dirFd, entry);
@@ -106,9 +107,7 @@ std::vector<std::string> SplitNames(const std::string& rest) {
   return err::kSuccess;
 }
 
-std::string LowerDriveLetter(wchar_t drive) {
-  return std::string(1, static_cast<char>(drive - L'A' + 'a'));
-}
+std::string LowerDriveLetter(wchar_t drive) { return std::string(1, static_cast<char>(drive - L'A' + 'a')); }
 
 std::string AbsoluteHostPath(const std::string& path) {
   std::error_code ec;
@@ -146,7 +145,8 @@ std::wstring WindowsName(const std::wstring& root, const std::string& rest) {
 }
 
 // Splits "first/second/rest" into its first `count` names and the rest.
-bool TakeNames(const std::string& path, std::size_t count, std::vector<std::string>& names, std::string& rest) {
+bool TakeNames(const std::string& path, std::size_t count, std::vector<std::string>& names,
+               std::string& rest) {
   std::size_t pos = 0;
   names.clear();
   for (std::size_t i = 0; i < count; ++i) {
@@ -209,7 +209,8 @@ ErrorCode MachineRoot::MapRoot(const WinPath& path, std::string& hostDir) const 
   return err::kSuccess;
 }
 
-bool MachineRoot::IsOpenShare(const std::string& root, const std::string& server, const std::string& share) const {
+bool MachineRoot::IsOpenShare(const std::string& root, const std::string& server,
+                              const std::string& share) const {
   // A share is a directory of its server (the server's accounts file is none), and one that asks
   // for sign-on is open only once the machine connected to it, as its Windows name would be.
   const std::string serverDir = root + "/unc/" + server;
@@ -229,12 +230,13 @@ ErrorCode MachineRoot::FindShare(const std::wstring& serverName, const std::wstr
   const std::string unc = hostRoot_ + "/unc";
   std::shared_ptr<const Descriptor> uncDir, serverDir;
   Entry server, share;
-  if (OpenHostDirectory(unc, uncDir) != err::kSuccess || Lookup(uncDir->get(), unc, serverName, server, listings_) != err::kSuccess ||
-      !server.isDirectory)
+  if (OpenHostDirectory(unc, uncDir) != err::kSuccess ||
+      Lookup(uncDir->get(), unc, serverName, server, listings_) != err::kSuccess || !server.isDirectory)
     return err::kBadNetPath;
   const std::string serverPath = unc + "/" + server.hostName;
   if (OpenDirectory({uncDir, server.hostName}, serverDir, true) != err::kSuccess ||
-      Lookup(serverDir->get(), serverPath, shareName, share, listings_) != err::kSuccess || !share.isDirectory)
+      Lookup(serverDir->get(), serverPath, shareName, share, listings_) != err::kSuccess ||
+      !share.isDirectory)
     return err::kBadNetName;
   serverHost = server.hostName;
   shareHost = share.hostName;
@@ -300,7 +302,8 @@ MachineRoot::Resolved MachineRoot::Resolve(const std::wstring& windowsPath, Link
   return r;
 }
 
-bool MachineRoot::CachedParent(const WinPath& path, const std::wstring& parentKey, DirectoryCache::Entry& entry) const {
+bool MachineRoot::CachedParent(const WinPath& path, const std::wstring& parentKey,
+                               DirectoryCache::Entry& entry) const {
   if (!directories_.Find(parentKey, entry)) return false;
   // A drive found in drive_x is found elsewhere once dosdevices maps it; one mapped in dosdevices
   // that is no longer mapped there took the cached directory's path with it.
@@ -309,7 +312,7 @@ bool MachineRoot::CachedParent(const WinPath& path, const std::wstring& parentKe
 }
 
 std::size_t MachineRoot::CachedAncestor(const WinPath& path, const std::wstring& parentKey,
-                                       DirectoryCache::Entry& entry) const {
+                                        DirectoryCache::Entry& entry) const {
   // parentKey is "X:" and one "\NAME" per directory: the key of the first `depth` of them ends
   // before the separator that starts the next.
   std::size_t end = parentKey.size();
@@ -326,8 +329,9 @@ std::size_t MachineRoot::CachedAncestor(const WinPath& path, const std::wstring&
 // named entry when there is one (a link whose target is missing included), else the directory
 // that holds it, or the directory where the walk stopped.
 void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolved& r, std::string& reached,
-                       bool& passedLink, const std::wstring& parentKey, const DirectoryCache::Entry* cachedParent,
-                       const DirectoryCache::Entry* ancestor, std::size_t ancestorDepth) const {
+                       bool& passedLink, const std::wstring& parentKey,
+                       const DirectoryCache::Entry* cachedParent, const DirectoryCache::Entry* ancestor,
+                       std::size_t ancestorDepth) const {
   const std::size_t count = path.components.size();
   std::string dir = r.hostDrive;
   reached = dir;
@@ -398,7 +402,8 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolv
   }
   const std::wstring lookup = path.trailingSeparator ? last : StripTrailingDotsAndBlanks(last);
   Entry e;
-  ErrorCode found = Lookup(dirFd->get(), dir, lookup, e, listings_, cachedParent ? &cachedParent->checked : nullptr);
+  ErrorCode found =
+      Lookup(dirFd->get(), dir, lookup, e, listings_, cachedParent ? &cachedParent->checked : nullptr);
   if (found == err::kSuccess) {
     const bool indirect = e.isLink || IsDotName(e.hostName);
     passedLink = passedLink || indirect;
@@ -411,7 +416,8 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolv
     r.hostStat = e.st;
     reached = r.hostPath;
     r.place = r.target = {dirFd, e.hostName};
-    if (indirect && links == Links::kConfined && FollowLink(r.hostPath, r.hostDrive, r.target) != err::kSuccess)
+    if (indirect && links == Links::kConfined &&
+        FollowLink(r.hostPath, r.hostDrive, r.target) != err::kSuccess)
       r.error = err::kAccessDenied;
   } else if (found == err::kFileNotFound) {
     r.hostPath = dir + "/" + text::ToUtf8(lookup);
@@ -425,15 +431,17 @@ void MachineRoot::Walk(const WinPath& path, bool lastIsMask, Links links, Resolv
   }
 }
 
-ErrorCode MachineRoot::Descend(const HostPlace& entry, const std::string& hostPath, bool indirect, Links links,
-                               const std::string& hostDrive, std::shared_ptr<const Descriptor>& out) const {
+ErrorCode MachineRoot::Descend(const HostPlace& entry, const std::string& hostPath, bool indirect,
+                               Links links, const std::string& hostDrive,
+                               std::shared_ptr<const Descriptor>& out) const {
   if (!indirect || links == Links::kFollowed) return OpenDirectory(entry, out, indirect);
   HostPlace target;
   if (ErrorCode e = FollowLink(hostPath, hostDrive, target)) return e;
   return OpenDirectory(target, out);
 }
 
-ErrorCode MachineRoot::FollowLink(const std::string& hostPath, const std::string& hostDrive, HostPlace& target) const {
+ErrorCode MachineRoot::FollowLink(const std::string& hostPath, const std::string& hostDrive,
+                                  HostPlace& target) const {
   std::string base, rest;
   if (!Anchor(RealPath(hostPath), hostDrive, base, rest)) return err::kAccessDenied;
   return OpenBelow(base, rest, target);
@@ -456,7 +464,8 @@ bool MachineRoot::StaysOnMachine(const std::string& hostPath, const std::string&
 std::wstring MachineRoot::ToWindows(const std::string& hostPath) const {
   std::wstring windowsRoot;
   std::string base, rest;
-  return DriveOf(AbsoluteHostPath(hostPath), windowsRoot, base, rest) ? WindowsName(windowsRoot, rest) : std::wstring();
+  return DriveOf(AbsoluteHostPath(hostPath), windowsRoot, base, rest) ? WindowsName(windowsRoot, rest)
+                                                                      : std::wstring();
 }
 
 bool MachineRoot::DriveOf(const std::string& path, std::wstring& windowsRoot, std::string& base,

@@ -62,23 +62,23 @@ public:
     // the way cannot be searched or became something else (a link) while the walk went through it,
     // or (kConfined) when the name is or passes through a symbolic link that leads off the machine.
     ErrorCode error = 0;
-    std::string hostPath;    // host path of the whole name (last component as found, or as given
-                             // without trailing dots and blanks)
-    std::string hostParent;  // host path of the directory that holds the last component
-    std::string hostDrive;   // host directory of the drive or share the name is on
-    std::wstring lastName;   // the last component as given (trailing dots/blanks kept); empty for
-                             // a root and when the path ends with a separator
-    std::wstring foundName;  // the last component as the file system keeps it (when it exists)
-    std::wstring fullPath;   // the absolute Windows name (last component without trailing dots
-                             // and blanks), e.g. "C:\Program Files\x"
-    bool exists = false;     // the named file or directory exists
+    std::string hostPath;   // host path of the whole name (last component as found, or as given
+                            // without trailing dots and blanks)
+    std::string hostParent; // host path of the directory that holds the last component
+    std::string hostDrive;  // host directory of the drive or share the name is on
+    std::wstring lastName;  // the last component as given (trailing dots/blanks kept); empty for
+                            // a root and when the path ends with a separator
+    std::wstring foundName; // the last component as the file system keeps it (when it exists)
+    std::wstring fullPath;  // the absolute Windows name (last component without trailing dots
+                            // and blanks), e.g. "C:\Program Files\x"
+    bool exists = false;    // the named file or directory exists
     bool isDirectory = false;
-    bool isRoot = false;     // the name is a drive root or a share root
-    bool parentIsRoot = false; // the last component lies directly in a drive or share root
-    bool parentIsFile = false; // error 3 because the directory holding the last component is a file
+    bool isRoot = false;            // the name is a drive root or a share root
+    bool parentIsRoot = false;      // the last component lies directly in a drive or share root
+    bool parentIsFile = false;      // error 3 because the directory holding the last component is a file
     bool trailingSeparator = false; // the path ended with '\' or '/': the named object is the
                                     // directory before it, described by hostPath / exists
-    bool hasWildcard = false;// the last component holds * ? < > (then nothing is looked up)
+    bool hasWildcard = false;       // the last component holds * ? < > (then nothing is looked up)
     // What the host said of the named entry while it was looked up (when it exists and is no
     // symbolic link), so that a caller about to ask again need not.
     bool hostStatKnown = false;
@@ -89,7 +89,7 @@ public:
     // kConfined, no link but the checked ones was followed to reach either.
     HostPlace place;
     HostPlace target;
-    bool isLink = false;     // the named entry is a symbolic link
+    bool isLink = false; // the named entry is a symbolic link
   };
 
   // Whether a symbolic link below a drive or share may lead off the machine (see above).
@@ -109,7 +109,8 @@ public:
   // allows it: its real path is walked down from the directory of the drive or share it lies on,
   // each name opened without following a link, and `target` is the last name in the directory
   // reached. 5 when the link is refused or a name on the way has changed since.
-  [[nodiscard]] ErrorCode FollowLink(const std::string& hostPath, const std::string& hostDrive, HostPlace& target) const;
+  [[nodiscard]] ErrorCode FollowLink(const std::string& hostPath, const std::string& hostDrive,
+                                     HostPlace& target) const;
 
   // The Windows name of a host path below the root (through a drive or a share), or empty when it
   // lies outside.
@@ -140,27 +141,31 @@ private:
             const DirectoryCache::Entry* ancestor = nullptr, std::size_t ancestorDepth = 0) const;
   // Opens the directory `name` of `dir` (host path `hostPath`) that the walk goes on in. `indirect`:
   // the entry is a link or a dot name, followed as FollowLink says (kConfined) or as the host does.
-  [[nodiscard]] ErrorCode Descend(const HostPlace& entry, const std::string& hostPath, bool indirect, Links links,
-                                  const std::string& hostDrive, std::shared_ptr<const Descriptor>& out) const;
+  [[nodiscard]] ErrorCode Descend(const HostPlace& entry, const std::string& hostPath, bool indirect,
+                                  Links links, const std::string& hostDrive,
+                                  std::shared_ptr<const Descriptor>& out) const;
   // The directory of the drive or share that the real path `real` lies on (`hostDrive` first), as a
   // real path, and the rest of `real` below it; false when no drive or share shows it.
-  bool Anchor(const std::string& real, const std::string& hostDrive, std::string& base, std::string& rest) const;
+  bool Anchor(const std::string& real, const std::string& hostDrive, std::string& base,
+              std::string& rest) const;
   // The Windows name of the drive or share that the absolute host path `path` lies on, the host
   // directory of it as `path` spells it, and the rest of `path` below it.
   // Whether <root>/unc/<server>/<share> is a share a name on the machine may lead into.
   bool IsOpenShare(const std::string& root, const std::string& server, const std::string& share) const;
-  bool DriveOf(const std::string& path, std::wstring& windowsRoot, std::string& base, std::string& rest) const;
+  bool DriveOf(const std::string& path, std::wstring& windowsRoot, std::string& base,
+               std::string& rest) const;
   // The cached directory holding the last component of a drive path, while the drive still maps
   // where it mapped then.
   bool CachedParent(const WinPath& path, const std::wstring& parentKey, DirectoryCache::Entry& entry) const;
   // The depth (in components) of the deepest cached directory above the one holding the last
   // component, with its entry; 0 when none of them is cached.
-  std::size_t CachedAncestor(const WinPath& path, const std::wstring& parentKey, DirectoryCache::Entry& entry) const;
+  std::size_t CachedAncestor(const WinPath& path, const std::wstring& parentKey,
+                             DirectoryCache::Entry& entry) const;
   std::string DriveDirectory(wchar_t drive) const;
   std::string DosDevice(wchar_t drive) const;
 
   std::string hostRoot_;
-  std::string realRoot_;          // hostRoot_ with symbolic links resolved
+  std::string realRoot_; // hostRoot_ with symbolic links resolved
   std::wstring currentDirectory_;
   std::unique_ptr<NameParser> names_;
   mutable DirectoryCache directories_;

@@ -61,8 +61,10 @@ NameParser::Parsed NameParser::Parse(const std::wstring& text) const {
     if (dir.path.kind == WinPath::Kind::kInvalid) return ParseWhole(text);
     dir.shown = dir.path.ToString();
     if (dir.shown.empty() || dir.shown.back() != L'\\') dir.shown += L'\\';
-    for (const std::wstring& name : dir.path.components) dir.namesValid = dir.namesValid && ValidName(name, false);
-    if (dir.path.kind == WinPath::Kind::kAbsolute) dir.key = DirectoryKey(dir.path, dir.path.components.size());
+    for (const std::wstring& name : dir.path.components)
+      dir.namesValid = dir.namesValid && ValidName(name, false);
+    if (dir.path.kind == WinPath::Kind::kAbsolute)
+      dir.key = DirectoryKey(dir.path, dir.path.components.size());
     std::lock_guard<std::mutex> lock(mutex_);
     if (directories_.size() >= kMaxDirectories) directories_.clear();
     directories_[part] = dir;

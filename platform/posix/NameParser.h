@@ -18,13 +18,13 @@ namespace zel::platform::posix {
 class NameParser {
 public:
   struct Parsed {
-    WinPath path;              // absolute and normalised; kInvalid when it cannot be made so
-    std::wstring fullPath;     // path.ToString(), the last component without trailing dots and
-                               // blanks unless it is a mask
-    bool lastIsMask = false;   // the last component holds a wildcard
-    bool namesValid = true;    // every component is a valid name no longer than the limit
-    std::wstring parentKey;    // "X:\DIR\SUB" (upper-cased) of the directory holding the last
-                               // component of a drive path of two components or more, else ""
+    WinPath path;            // absolute and normalised; kInvalid when it cannot be made so
+    std::wstring fullPath;   // path.ToString(), the last component without trailing dots and
+                             // blanks unless it is a mask
+    bool lastIsMask = false; // the last component holds a wildcard
+    bool namesValid = true;  // every component is a valid name no longer than the limit
+    std::wstring parentKey;  // "X:\DIR\SUB" (upper-cased) of the directory holding the last
+                             // component of a drive path of two components or more, else ""
   };
 
   // `base` is the absolute current directory; `maxComponent` the longest valid component.
@@ -37,9 +37,9 @@ public:
 private:
   struct Directory {
     WinPath path;
-    std::wstring shown;     // path.ToString() ending with a separator
+    std::wstring shown; // path.ToString() ending with a separator
     bool namesValid = true;
-    std::wstring key;       // the parentKey of a name in it
+    std::wstring key; // the parentKey of a name in it
   };
   // Programs name a bounded set of directories; the set starts over rather than grow without bound.
   static constexpr std::size_t kMaxDirectories = 4096;

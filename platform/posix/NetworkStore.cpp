@@ -135,8 +135,7 @@ bool SetAccount(const std::string& serverDir, const std::string& user, const std
 
 StoreLock::StoreLock(const std::string& lockFile)
     : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-  while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
 }
 
 StoreLock::~StoreLock() {

@@ -42,7 +42,8 @@ bool ReadOnlyHostFile(const Resolved& r) {
 }
 
 bool SameHostFile(const HostPlace& a, const HostPlace& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return StatPlace(a, sa) == err::kSuccess && StatPlace(b, sb) == err::kSuccess && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -57,8 +58,8 @@ bool SameHostFile(const HostPlace& a, const HostPlace& b) {
 }
 
 // Entries that are links off the machine are left out, as every call that names them refuses them.
-[[nodiscard]] ErrorCode FindMatches(const MachineRoot& root, const Resolved& r, std::unique_ptr<FileSearch>& search,
-                      FindData& first) {
+[[nodiscard]] ErrorCode FindMatches(const MachineRoot& root, const Resolved& r,
+                                    std::unique_ptr<FileSearch>& search, FindData& first) {
   std::vector<FindData> entries;
   auto follow = [&](const std::string& name, HostPlace& target) {
     return root.FollowLink(r.hostParent + "/" + name, r.hostDrive, target) == err::kSuccess;
@@ -97,7 +98,8 @@ ErrorCode PosixPlatform::findFirst(const std::wstring& pattern, std::unique_ptr<
   if (r.error) return r.parentIsFile ? err::kDirectory : r.error;
   // An empty last component never matches: 2 when the directory is there, 3 when it is not.
   if (r.isRoot) return err::kFileNotFound;
-  if (r.trailingSeparator) return !r.exists ? err::kPathNotFound : r.isDirectory ? err::kFileNotFound : err::kDirectory;
+  if (r.trailingSeparator)
+    return !r.exists ? err::kPathNotFound : r.isDirectory ? err::kFileNotFound : err::kDirectory;
   return r.hasWildcard ? FindMatches(*root_, r, search, first) : FindExact(r, search, first);
 }
 
@@ -191,8 +193,10 @@ std::wstring PosixPlatform::systemDirectory() { return L"C:\\Windows\\System32";
 
 std::wstring PosixPlatform::windowsDirectory() { return L"C:\\Windows"; }
 
-std::vector<std::wstring> PosixPlatform::SearchPaths(const std::wstring& bareName, const wchar_t* defaultExtension) {
-  const std::wstring name = bareName.find(L'.') == std::wstring::npos ? bareName + defaultExtension : bareName;
+std::vector<std::wstring> PosixPlatform::SearchPaths(const std::wstring& bareName,
+                                                     const wchar_t* defaultExtension) {
+  const std::wstring name =
+      bareName.find(L'.') == std::wstring::npos ? bareName + defaultExtension : bareName;
   return {systemDirectory() + L"\\" + name, windowsDirectory() + L"\\" + name};
 }
 

@@ -60,7 +60,8 @@ bool TryLock(int fd, ErrorCode& error) {
 
 } // namespace
 
-ErrorCode PosixPlatform::acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds, MachineLock& lock) {
+ErrorCode PosixPlatform::acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
+                                            MachineLock& lock) {
   lock = 0;
   if (!IsLockName(name)) return err::kInvalidName;
   const std::string path = root().HostRoot() + "/" + text::ToUtf8(name) + ".lock";

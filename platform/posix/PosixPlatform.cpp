@@ -12,11 +12,9 @@
 namespace zel::platform::posix {
 
 PosixPlatform::PosixPlatform(const std::string& hostRoot)
-    : root_(std::make_unique<MachineRoot>(hostRoot)),
-      profiles_(std::make_unique<ProfileCache>(*this)),
+    : root_(std::make_unique<MachineRoot>(hostRoot)), profiles_(std::make_unique<ProfileCache>(*this)),
       registry_(std::make_unique<RegistryStore>(root_->HostRoot() + "/registry.db")),
-      processes_(std::make_unique<ProcessTable>()),
-      libraries_(std::make_unique<LibraryTable>()) {}
+      processes_(std::make_unique<ProcessTable>()), libraries_(std::make_unique<LibraryTable>()) {}
 
 PosixPlatform::~PosixPlatform() = default;
 

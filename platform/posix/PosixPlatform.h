@@ -31,9 +31,9 @@ public:
   RegistryStore& registry() { return *registry_; }
 
   [[nodiscard]] ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
-                      FindData& first) override;
+                                    FindData& first) override;
   [[nodiscard]] ErrorCode copyFile(const std::wstring& source, const std::wstring& destination,
-                     bool failIfExists) override;
+                                   bool failIfExists) override;
   [[nodiscard]] ErrorCode deleteFile(const std::wstring& path) override;
   [[nodiscard]] ErrorCode createDirectory(const std::wstring& path) override;
   [[nodiscard]] ErrorCode removeDirectory(const std::wstring& path) override;
@@ -44,28 +44,28 @@ public:
   std::wstring tempPath() override;
   std::wstring currentDirectory() override;
   [[nodiscard]] ErrorCode openFile(const std::wstring& path, FileMode mode,
-                     std::unique_ptr<OpenFile>& file) override;
+                                   std::unique_ptr<OpenFile>& file) override;
 
-  std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key,
-                                 const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size,
-                                 const std::wstring& file, ErrorCode* lastError) override;
+  std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
+                                 wchar_t* buffer, std::uint32_t size, const std::wstring& file,
+                                 ErrorCode* lastError) override;
   std::uint32_t getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
                                   const std::wstring& file, ErrorCode* lastError) override;
   bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                           const std::wstring& file, ErrorCode* lastError) override;
 
   [[nodiscard]] ErrorCode regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
-                         RegKey& key, bool* created) override;
+                                       RegKey& key, bool* created) override;
   [[nodiscard]] ErrorCode regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
-                       RegKey& key) override;
+                                     RegKey& key) override;
   [[nodiscard]] ErrorCode regCloseKey(RegKey key) override;
   [[nodiscard]] ErrorCode regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
-                          std::vector<std::uint8_t>& data) override;
+                                        std::vector<std::uint8_t>& data) override;
   [[nodiscard]] ErrorCode regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
-                        const std::vector<std::uint8_t>& data) override;
+                                      const std::vector<std::uint8_t>& data) override;
   [[nodiscard]] ErrorCode regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) override;
-  [[nodiscard]] ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
-                         std::vector<std::uint8_t>& data) override;
+  [[nodiscard]] ErrorCode regEnumValue(RegKey key, std::uint32_t index, std::wstring& name,
+                                       std::uint32_t& type, std::vector<std::uint8_t>& data) override;
   [[nodiscard]] ErrorCode regDeleteKey(RegKey key, const std::wstring& subKey) override;
   [[nodiscard]] ErrorCode regDeleteTree(RegKey key, const std::wstring& subKey) override;
   [[nodiscard]] ErrorCode regDeleteValue(RegKey key, const std::wstring& name) override;
@@ -74,9 +74,9 @@ public:
 
   std::wstring commandLine() override;
   [[nodiscard]] ErrorCode createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
-                          ProcessHandle& process) override;
+                                        ProcessHandle& process) override;
   [[nodiscard]] ErrorCode shellExecute(const std::wstring& file, const std::wstring& parameters,
-                         const std::wstring& directory, ProcessHandle& process) override;
+                                       const std::wstring& directory, ProcessHandle& process) override;
   std::uint32_t waitForProcess(ProcessHandle process, std::uint32_t milliseconds) override;
   [[nodiscard]] ErrorCode processExitCode(ProcessHandle process, std::uint32_t& exitCode) override;
   [[nodiscard]] ErrorCode terminateProcess(ProcessHandle process, std::uint32_t exitCode) override;
@@ -96,15 +96,17 @@ public:
 
   std::uint32_t ansiCodePage() override;
   bool isValidCodePage(std::uint32_t codePage) override;
-  [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text, std::string& bytes,
-                                bool* usedDefault) override;
+  [[nodiscard]] ErrorCode wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
+                                              std::string& bytes, bool* usedDefault) override;
   [[nodiscard]] ErrorCode multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
-                                std::wstring& text) override;
+                                              std::wstring& text) override;
   LocalTime localTime() override;
   // PosixNetwork.cpp
   [[nodiscard]] ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user,
-                                        const std::optional<std::wstring>& password, std::uint32_t flags) override;
-  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) override;
+                                        const std::optional<std::wstring>& password,
+                                        std::uint32_t flags) override;
+  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags,
+                                           bool force) override;
   [[nodiscard]] ErrorCode listConnections(std::vector<Connection>& connections) override;
 
   // Where a bare program or library name is looked for, in order: the system directory, then the

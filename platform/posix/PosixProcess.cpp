@@ -113,10 +113,14 @@ Program Locate(const MachineRoot& root, const std::wstring& windowsPath) {
   p.windowsPath = windowsPath;
   // Running the program is the job: C:\Windows\System32\REGEDIT.EXE is a link to the host's build.
   MachineRoot::Resolved r = root.Resolve(windowsPath, MachineRoot::Links::kFollowed);
-  if (r.error != err::kSuccess) p.error = r.error;
-  else if (r.hasWildcard) p.error = err::kInvalidName;
-  else if (!r.exists) p.error = err::kFileNotFound;
-  else if (r.isDirectory) p.error = err::kAccessDenied;
+  if (r.error != err::kSuccess)
+    p.error = r.error;
+  else if (r.hasWildcard)
+    p.error = err::kInvalidName;
+  else if (!r.exists)
+    p.error = err::kFileNotFound;
+  else if (r.isDirectory)
+    p.error = err::kAccessDenied;
   p.hostPath = r.hostPath;
   return p;
 }
@@ -194,7 +198,8 @@ private:
 };
 
 // The working directory as a host directory: "" to inherit; 267 when it is no directory.
-[[nodiscard]] ErrorCode HostDirectory(const MachineRoot& root, const std::wstring& windowsDir, std::string& host) {
+[[nodiscard]] ErrorCode HostDirectory(const MachineRoot& root, const std::wstring& windowsDir,
+                                      std::string& host) {
   host.clear();
   if (windowsDir.empty()) return err::kSuccess;
   MachineRoot::Resolved r = root.Resolve(windowsDir);
@@ -227,8 +232,7 @@ std::wstring PosixPlatform::commandLine() {
   return BuildCommandLine(args);
 }
 
-ErrorCode PosixPlatform::createProcess(const std::wstring& commandLine,
-                                       const std::wstring& workingDirectory,
+ErrorCode PosixPlatform::createProcess(const std::wstring& commandLine, const std::wstring& workingDirectory,
                                        ProcessHandle& process) {
   process = kInvalidProcess;
   std::vector<std::wstring> args = CommandLineToArgv(commandLine);

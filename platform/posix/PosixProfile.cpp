@@ -37,7 +37,8 @@ ProfileTarget Locate(PosixPlatform& sys, const std::wstring& name) {
   // These name a directory, never a file.
   if (name.empty() || name == L"." || name == L"..") return Refused(err::kAccessDenied);
   // A name without any directory part lives in the Windows directory, not the current one.
-  MachineRoot::Resolved r = sys.root().Resolve(IsBareName(name) ? sys.windowsDirectory() + L"\\" + name : name);
+  MachineRoot::Resolved r =
+      sys.root().Resolve(IsBareName(name) ? sys.windowsDirectory() + L"\\" + name : name);
   if (r.error == err::kInvalidName || r.error == err::kBadPathname || r.hasWildcard)
     return Refused(err::kInvalidName);
   if (r.error == err::kPathNotFound && text::Utf16Length(r.fullPath) > MachineRoot::kMaxPath)
@@ -65,8 +66,9 @@ std::uint32_t PosixPlatform::getProfileString(const wchar_t* section, const wcha
   ErrorCode openError = target.error;
   const IniFile* ini = nullptr;
   if (!openError)
-    openError = profiles_->Load(target.resolved.hostPath, target.resolved.target, [this] { return ansiCodePage(); },
-                                ini, target.hostStat ? &*target.hostStat : nullptr);
+    openError = profiles_->Load(
+        target.resolved.hostPath, target.resolved.target, [this] { return ansiCodePage(); }, ini,
+        target.hostStat ? &*target.hostStat : nullptr);
   if (openError == err::kAccessDenied) {
     if (buffer && size > 0) buffer[0] = L'\0';
     Report(lastError, openError);
@@ -75,14 +77,14 @@ std::uint32_t PosixPlatform::getProfileString(const wchar_t* section, const wcha
   // A file that cannot be opened reads like an empty one: every lookup gives the default.
   const IniFile empty(0, *this);
   ErrorCode callError = 0;
-  const std::uint32_t result = (ini ? *ini : empty).GetString(section, key, defaultValue, buffer, size, callError);
+  const std::uint32_t result =
+      (ini ? *ini : empty).GetString(section, key, defaultValue, buffer, size, callError);
   Report(lastError, callError ? callError : openError);
   return result;
 }
 
-std::uint32_t PosixPlatform::getProfileSection(const wchar_t* section, wchar_t* buffer,
-                                               std::uint32_t size, const std::wstring& file,
-                                               ErrorCode* lastError) {
+std::uint32_t PosixPlatform::getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
+                                               const std::wstring& file, ErrorCode* lastError) {
   if (!section || !buffer) {
     Report(lastError, err::kInvalidParameter);
     return 0;
@@ -96,8 +98,9 @@ std::uint32_t PosixPlatform::getProfileSection(const wchar_t* section, wchar_t* 
   ErrorCode openError = target.error;
   const IniFile* ini = nullptr;
   if (!openError)
-    openError = profiles_->Load(target.resolved.hostPath, target.resolved.target, [this] { return ansiCodePage(); },
-                                ini, target.hostStat ? &*target.hostStat : nullptr);
+    openError = profiles_->Load(
+        target.resolved.hostPath, target.resolved.target, [this] { return ansiCodePage(); }, ini,
+        target.hostStat ? &*target.hostStat : nullptr);
   const IniFile empty(0, *this);
   ErrorCode callError = 0;
   const std::uint32_t result = (ini ? *ini : empty).GetSection(section, buffer, size, callError);
@@ -105,9 +108,8 @@ std::uint32_t PosixPlatform::getProfileSection(const wchar_t* section, wchar_t* 
   return result;
 }
 
-bool PosixPlatform::writeProfileString(const wchar_t* section, const wchar_t* key,
-                                       const wchar_t* value, const std::wstring& file,
-                                       ErrorCode* lastError) {
+bool PosixPlatform::writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                                       const std::wstring& file, ErrorCode* lastError) {
   // Every write is already on disk, so the flush call has nothing to write; it drops the parsed
   // files and, as on Windows, answers FALSE.
   if (!section && !key && !value) {

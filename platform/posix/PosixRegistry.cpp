@@ -4,13 +4,13 @@
 
 namespace zel::platform::posix {
 
-ErrorCode PosixPlatform::regCreateKey(RegKey parent, const std::wstring& subKey,
-                                      std::uint32_t access, RegKey& key, bool* created) {
+ErrorCode PosixPlatform::regCreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                      RegKey& key, bool* created) {
   return registry().CreateKey(parent, subKey, access, key, created);
 }
 
-ErrorCode PosixPlatform::regOpenKey(RegKey parent, const std::wstring& subKey,
-                                    std::uint32_t access, RegKey& key) {
+ErrorCode PosixPlatform::regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                    RegKey& key) {
   return registry().OpenKey(parent, subKey, access, key);
 }
 

@@ -69,8 +69,7 @@ bool ProcessTable::Reap(Child& child, bool block) {
 void ProcessTable::ReapInBackground(pid_t pid) {
   std::thread([pid] {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   }).detach();
 }
 

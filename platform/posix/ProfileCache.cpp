@@ -22,16 +22,17 @@ constexpr std::size_t kMaxEntries = 16;
 
 // Reads the whole file. When it changes while it is read, reads again; a file that never holds
 // still is taken as last read and checked again on the next use.
-[[nodiscard]] ErrorCode ReadFile(const HostPlace& place, std::string& bytes, Signature& signature, bool& racy) {
+[[nodiscard]] ErrorCode ReadFile(const HostPlace& place, std::string& bytes, Signature& signature,
+                                 bool& racy) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const timespec start = CoarseNow();
     Descriptor fd;
-    struct stat before{};
+    struct stat before {};
     if (ErrorCode error = OpenRegularFile(place, O_RDONLY, fd, before)) return error;
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(before.st_size));
     if (ErrorCode error = ReadAll(fd.get(), bytes)) return error;
-    struct stat after{};
+    struct stat after {};
     if (::fstat(fd.get(), &after) != 0) return FromErrno(errno);
     signature = SignatureOf(after);
     racy = !(SignatureOf(before) == signature) || IsRacy(signature, start);
@@ -44,12 +45,13 @@ constexpr std::size_t kMaxEntries = 16;
 // `from` on are written there and the file is cut after them; the bytes before are those the file
 // holds already. Opening with O_CREAT fails with ENOENT only when the directory is missing.
 [[nodiscard]] ErrorCode WriteFile(const HostPlace& place, std::string_view bytes, std::size_t from,
-                    Signature& signature, bool& racy) {
+                                  Signature& signature, bool& racy) {
   Descriptor fd;
-  struct stat st{};
+  struct stat st {};
   if (ErrorCode error = OpenRegularFile(place, O_WRONLY | O_CREAT, fd, st))
     return error == err::kFileNotFound ? err::kPathNotFound : error;
-  if (ErrorCode error = WriteAllAt(fd.get(), bytes.data() + from, bytes.size() - from, static_cast<off_t>(from)))
+  if (ErrorCode error =
+          WriteAllAt(fd.get(), bytes.data() + from, bytes.size() - from, static_cast<off_t>(from)))
     return error;
   if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return FromErrno(errno);
   if (::fstat(fd.get(), &st) != 0) return FromErrno(errno);
@@ -74,8 +76,8 @@ ProfileCache::ProfileCache(Platform& converter) : converter_(converter) {}
 ProfileCache::~ProfileCache() = default;
 
 ProfileCache::Entry* ProfileCache::Find(const std::string& hostPath) {
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const auto& e) { return e->hostPath == hostPath; });
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->hostPath == hostPath; });
   if (it == entries_.end()) return nullptr;
   std::rotate(it, it + 1, entries_.end());
   return entries_.back().get();
@@ -94,14 +96,15 @@ void ProfileCache::Forget(const std::string& hostPath) {
 
 void ProfileCache::Flush() { entries_.clear(); }
 
-ErrorCode ProfileCache::Load(const std::string& hostPath, const HostPlace& place, const CodePageSource& codePage,
-                             const IniFile*& file, const struct stat* known) {
+ErrorCode ProfileCache::Load(const std::string& hostPath, const HostPlace& place,
+                             const CodePageSource& codePage, const IniFile*& file, const struct stat* known) {
   file = nullptr;
-  struct stat st{};
+  struct stat st {};
   if (known) st = *known;
-  ErrorCode error = !known && ::fstatat(place.Dir(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? FromErrno(errno)
-                    : S_ISREG(st.st_mode)               ? err::kSuccess
-                                                        : err::kAccessDenied;
+  ErrorCode error = !known && ::fstatat(place.Dir(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
+                        ? FromErrno(errno)
+                    : S_ISREG(st.st_mode) ? err::kSuccess
+                                          : err::kAccessDenied;
   if (error) {
     Forget(hostPath);
     return error;
@@ -131,9 +134,9 @@ ErrorCode ProfileCache::Load(const std::string& hostPath, const HostPlace& place
   return err::kSuccess;
 }
 
-ErrorCode ProfileCache::Update(const std::string& hostPath, const HostPlace& place, const CodePageSource& codePage,
-                               const std::function<bool(IniFile&)>& edit, bool& created,
-                               const struct stat* known) {
+ErrorCode ProfileCache::Update(const std::string& hostPath, const HostPlace& place,
+                               const CodePageSource& codePage, const std::function<bool(IniFile&)>& edit,
+                               bool& created, const struct stat* known) {
   created = false;
   const IniFile* current = nullptr;
   ErrorCode error = Load(hostPath, place, codePage, current, known);

@@ -35,17 +35,18 @@ public:
   // until the next call on the cache. Errors: 2 missing, 3 a directory on the way is missing, 5 a
   // directory, a link or no rights to read. `known`: what the host said of the file a moment ago,
   // when the caller has just asked.
-  [[nodiscard]] ErrorCode Load(const std::string& hostPath, const HostPlace& place, const CodePageSource& codePage,
-                               const IniFile*& file, const struct stat* known = nullptr);
+  [[nodiscard]] ErrorCode Load(const std::string& hostPath, const HostPlace& place,
+                               const CodePageSource& codePage, const IniFile*& file,
+                               const struct stat* known = nullptr);
 
   // Loads the file (an empty ANSI file when it does not exist), lets `edit` change it and, when
   // edit returns true or the file did not exist, writes the new content to the file: from the
   // first byte that changed, then cut at the new size.
   // `created` tells whether the file was missing. Errors: those of Load other than 2, and of
   // writing (5 no rights, 112 disk full).
-  [[nodiscard]] ErrorCode Update(const std::string& hostPath, const HostPlace& place, const CodePageSource& codePage,
-                   const std::function<bool(IniFile&)>& edit, bool& created,
-                   const struct stat* known = nullptr);
+  [[nodiscard]] ErrorCode Update(const std::string& hostPath, const HostPlace& place,
+                                 const CodePageSource& codePage, const std::function<bool(IniFile&)>& edit,
+                                 bool& created, const struct stat* known = nullptr);
 
   // Forgets every parsed file.
   void Flush();

@@ -21,23 +21,22 @@ namespace {
 // so that SQLite's byte-wise BLOB order is the ordinal UTF-16 order Windows sorts subkeys by.
 // AUTOINCREMENT keeps key ids from being reused, so a handle to a deleted key never reaches a
 // newer key. A value keeps its row (and so its place in creation order) when it is overwritten.
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS keys("
-    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    "  parent INTEGER NOT NULL,"
-    "  name TEXT NOT NULL,"
-    "  uname BLOB NOT NULL,"
-    "  UNIQUE(parent, uname));"
-    "CREATE TABLE IF NOT EXISTS vals("
-    "  id INTEGER PRIMARY KEY,"
-    "  key INTEGER NOT NULL,"
-    "  name TEXT NOT NULL,"
-    "  uname BLOB NOT NULL,"
-    "  type INTEGER NOT NULL,"
-    "  data BLOB NOT NULL,"
-    "  UNIQUE(key, uname));"
-    "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id);"
-    "PRAGMA user_version = 1;";
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS keys("
+                                "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                "  parent INTEGER NOT NULL,"
+                                "  name TEXT NOT NULL,"
+                                "  uname BLOB NOT NULL,"
+                                "  UNIQUE(parent, uname));"
+                                "CREATE TABLE IF NOT EXISTS vals("
+                                "  id INTEGER PRIMARY KEY,"
+                                "  key INTEGER NOT NULL,"
+                                "  name TEXT NOT NULL,"
+                                "  uname BLOB NOT NULL,"
+                                "  type INTEGER NOT NULL,"
+                                "  data BLOB NOT NULL,"
+                                "  UNIQUE(key, uname));"
+                                "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id);"
+                                "PRAGMA user_version = 1;";
 
 // Values enumerate in creation order; without this index every step of an enumeration would read
 // all the values of the key before it. A registry made before the index existed gets it on first
@@ -84,8 +83,8 @@ RegistryStatement& RegistryStatement::Bind(int index, std::int64_t value) {
 
 RegistryStatement& RegistryStatement::BindText(int index, std::string_view utf8) {
   if (stmt_ && result_ == SQLITE_OK)
-    result_ = sqlite3_bind_text(stmt_, index, utf8.empty() ? "" : utf8.data(),
-                                static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    result_ = sqlite3_bind_text(stmt_, index, utf8.empty() ? "" : utf8.data(), static_cast<int>(utf8.size()),
+                                SQLITE_TRANSIENT);
   return *this;
 }
 
@@ -105,8 +104,7 @@ bool RegistryStatement::Row() {
 }
 
 bool RegistryStatement::Run() {
-  while (Row()) {
-  }
+  while (Row()) {}
   return result_ == SQLITE_OK;
 }
 
@@ -154,7 +152,8 @@ ErrorCode RegistryDb::Open() {
     if (errno != ENOENT) return HostFailure("cannot reach the file");
     if (ErrorCode code = Create(); code != err::kSuccess) return code;
   } else if (S_ISREG(st.st_mode) && st.st_size == 0) {
-    return Report(err::kBadDatabase, "the file is empty (0 bytes): the registry is lost; the file is left as it is");
+    return Report(err::kBadDatabase,
+                  "the file is empty (0 bytes): the registry is lost; the file is left as it is");
   }
   return Connect(path_);
 }
@@ -199,8 +198,7 @@ ErrorCode RegistryDb::InitSchema() {
     if (st.Result() != SQLITE_OK) return Fail(st.Result());
   }
   if (version == kSchemaVersion) return EnsureValueOrderIndex();
-  if (version != 0)
-    return Report(err::kBadDatabase, "unknown registry format " + std::to_string(version));
+  if (version != 0) return Report(err::kBadDatabase, "unknown registry format " + std::to_string(version));
   // Two processes may create the schema at once; the statements are idempotent and the write
   // lock serialises them.
   if (ErrorCode code = BeginWrite(); code != err::kSuccess) return code;
@@ -213,7 +211,8 @@ ErrorCode RegistryDb::InitSchema() {
 
 ErrorCode RegistryDb::EnsureValueOrderIndex() {
   {
-    RegistryStatement st = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'vals_order'");
+    RegistryStatement st =
+        Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'vals_order'");
     if (st.Row()) return err::kSuccess;
     if (st.Result() != SQLITE_OK) return Fail(st.Result());
   }
@@ -254,8 +253,10 @@ ErrorCode RegistryDb::BeginRead() {
 
 ErrorCode RegistryDb::Commit() {
   ErrorCode code = Exec("COMMIT");
-  if (code != err::kSuccess) Rollback();
-  else Count(CallCounter::kRegistryCommit);
+  if (code != err::kSuccess)
+    Rollback();
+  else
+    Count(CallCounter::kRegistryCommit);
   return code;
 }
 

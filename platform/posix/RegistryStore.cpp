@@ -36,8 +36,7 @@ std::uint32_t EffectiveAccess(std::uint32_t access) {
 
 } // namespace
 
-RegistryStore::RegistryStore(std::string dbPath, int busyTimeoutMs)
-    : db_(std::move(dbPath), busyTimeoutMs) {}
+RegistryStore::RegistryStore(std::string dbPath, int busyTimeoutMs) : db_(std::move(dbPath), busyTimeoutMs) {}
 
 RegistryStore::~RegistryStore() = default;
 
@@ -60,7 +59,8 @@ ErrorCode RegistryStore::Done(ErrorCode code) {
   return code;
 }
 
-template <typename Body> ErrorCode RegistryStore::Write(Body&& body) {
+template <typename Body>
+ErrorCode RegistryStore::Write(Body&& body) {
   // A read call that has to write (it found a hive missing) lets go of its read transaction,
   // which could not take the write lock, and goes on without one.
   if (reading_) {
@@ -88,7 +88,8 @@ template <typename Body> ErrorCode RegistryStore::Write(Body&& body) {
 // Each statement outside a transaction would be a read transaction of its own, which takes and
 // leaves the database's read lock: a read call of several statements (the path of a key, the
 // check that a handle's key still exists, the value) pays that once.
-template <typename Body> ErrorCode RegistryStore::Read(Body&& body) {
+template <typename Body>
+ErrorCode RegistryStore::Read(Body&& body) {
   if (ErrorCode code = Open(); code != err::kSuccess) return code;
   if (db_.InTransaction()) return body();
   if (ErrorCode code = db_.BeginRead(); code != err::kSuccess) return Done(code);
@@ -199,8 +200,7 @@ ErrorCode RegistryStore::Resolve(RegKey key, Handle& handle, bool createView) {
   case kHkeyLocalMachine: return HiveId(kLocalMachine, handle.id);
   case kHkeyCurrentUser: return HiveId(kCurrentUser, handle.id);
   case kHkeyClassesRoot: return alias({L"Software", L"Classes"});
-  case kHkeyCurrentConfig:
-    return alias({L"System", L"CurrentControlSet", L"Hardware Profiles", L"Current"});
+  case kHkeyCurrentConfig: return alias({L"System", L"CurrentControlSet", L"Hardware Profiles", L"Current"});
   default: break;
   }
   auto it = handles_.find(key);
@@ -240,15 +240,13 @@ ErrorCode RegistryStore::DeleteOne(std::int64_t id) {
 }
 
 ErrorCode RegistryStore::DeleteSubtree(std::int64_t id) {
-  RegistryStatement values = db_.Prepare(
-      "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
-      "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
-      "DELETE FROM vals WHERE key IN (SELECT id FROM tree)");
+  RegistryStatement values = db_.Prepare("WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+                                         "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
+                                         "DELETE FROM vals WHERE key IN (SELECT id FROM tree)");
   if (!values.Bind(1, id).Run()) return db_.Fail(values.Result());
-  RegistryStatement keys = db_.Prepare(
-      "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
-      "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
-      "DELETE FROM keys WHERE id IN (SELECT id FROM tree)");
+  RegistryStatement keys = db_.Prepare("WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+                                       "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
+                                       "DELETE FROM keys WHERE id IN (SELECT id FROM tree)");
   if (!keys.Bind(1, id).Run()) return db_.Fail(keys.Result());
   return err::kSuccess;
 }
@@ -341,9 +339,9 @@ ErrorCode RegistryStore::SetValue(RegKey key, const std::wstring& name, std::uin
   return Done(Write([&] {
     if (ErrorCode c = StillExists(handle.id); c != err::kSuccess) return c;
     // An existing value keeps its row, so its name's case and its place in the order stay.
-    RegistryStatement st = db_.Prepare(
-        "INSERT INTO vals(key, name, uname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-        "ON CONFLICT(key, uname) DO UPDATE SET type = excluded.type, data = excluded.data");
+    RegistryStatement st =
+        db_.Prepare("INSERT INTO vals(key, name, uname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                    "ON CONFLICT(key, uname) DO UPDATE SET type = excluded.type, data = excluded.data");
     st.Bind(1, handle.id).BindText(2, text::ToUtf8(name)).BindBlob(3, NameKey(name));
     st.Bind(4, static_cast<std::int64_t>(type)).BindBlob(5, data);
     return st.Run() ? err::kSuccess : db_.Fail(st.Result());
@@ -359,11 +357,15 @@ ErrorCode RegistryStore::EnumKey(RegKey key, std::uint32_t index, std::wstring& 
       const RegistryDb::Stamp stamp = db_.ChangeStamp();
       const Cursor* cursor = Continues(keyCursors_, key, handle.id, index, stamp);
       RegistryStatement st =
-          cursor ? db_.Prepare("SELECT name, uname FROM keys WHERE parent = ?1 AND uname > ?2 ORDER BY uname LIMIT 1")
-                 : db_.Prepare("SELECT name, uname FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
+          cursor ? db_.Prepare(
+                       "SELECT name, uname FROM keys WHERE parent = ?1 AND uname > ?2 ORDER BY uname LIMIT 1")
+                 : db_.Prepare(
+                       "SELECT name, uname FROM keys WHERE parent = ?1 ORDER BY uname LIMIT 1 OFFSET ?2");
       st.Bind(1, handle.id);
-      if (cursor) st.BindBlob(2, cursor->lastKeyName);
-      else st.Bind(2, index);
+      if (cursor)
+        st.BindBlob(2, cursor->lastKeyName);
+      else
+        st.Bind(2, index);
       if (st.Row()) {
         name = text::FromUtf8(st.Text(0));
         keyCursors_[key] = Cursor{handle.id, index, 0, st.Blob(1), stamp};
@@ -375,8 +377,8 @@ ErrorCode RegistryStore::EnumKey(RegKey key, std::uint32_t index, std::wstring& 
   });
 }
 
-ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring& name,
-                                   std::uint32_t& type, std::vector<std::uint8_t>& data) {
+ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
+                                   std::vector<std::uint8_t>& data) {
   std::lock_guard<std::mutex> lock(mutex_);
   return Read([&] {
     Handle handle;
@@ -385,8 +387,10 @@ ErrorCode RegistryStore::EnumValue(RegKey key, std::uint32_t index, std::wstring
       const RegistryDb::Stamp stamp = db_.ChangeStamp();
       const Cursor* cursor = Continues(valueCursors_, key, handle.id, index, stamp);
       RegistryStatement st =
-          cursor ? db_.Prepare("SELECT name, type, data, id FROM vals WHERE key = ?1 AND id > ?2 ORDER BY id LIMIT 1")
-                 : db_.Prepare("SELECT name, type, data, id FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
+          cursor ? db_.Prepare(
+                       "SELECT name, type, data, id FROM vals WHERE key = ?1 AND id > ?2 ORDER BY id LIMIT 1")
+                 : db_.Prepare(
+                       "SELECT name, type, data, id FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
       st.Bind(1, handle.id).Bind(2, cursor ? cursor->lastValueId : index);
       if (st.Row()) {
         name = text::FromUtf8(st.Text(0));

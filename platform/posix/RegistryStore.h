@@ -39,22 +39,23 @@ public:
 
   // Creates every missing key on the way. 5 the parent lacks KEY_CREATE_SUB_KEY;
   // 161/87 a malformed path (SplitSubKey).
-  [[nodiscard]] ErrorCode CreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key,
-                      bool* created);
+  [[nodiscard]] ErrorCode CreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                    RegKey& key, bool* created);
   // 2 the key (or one on the way) is missing.
-  [[nodiscard]] ErrorCode OpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key);
+  [[nodiscard]] ErrorCode OpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                  RegKey& key);
   [[nodiscard]] ErrorCode CloseKey(RegKey key);
   // 5 no KEY_QUERY_VALUE; 2 no such value.
   [[nodiscard]] ErrorCode QueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
-                       std::vector<std::uint8_t>& data);
+                                     std::vector<std::uint8_t>& data);
   // 5 no KEY_SET_VALUE; 87 a name longer than 16383 characters.
   [[nodiscard]] ErrorCode SetValue(RegKey key, const std::wstring& name, std::uint32_t type,
-                     const std::vector<std::uint8_t>& data);
+                                   const std::vector<std::uint8_t>& data);
   // 5 no KEY_ENUMERATE_SUB_KEYS; 259 past the end.
   [[nodiscard]] ErrorCode EnumKey(RegKey key, std::uint32_t index, std::wstring& name);
   // 5 no KEY_QUERY_VALUE; 259 past the end.
   [[nodiscard]] ErrorCode EnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
-                      std::vector<std::uint8_t>& data);
+                                    std::vector<std::uint8_t>& data);
   // Deletes `subKey` ("" = the key of the handle, which then needs DELETE access) with its
   // values. 5 it has subkeys or is a hive root; 2 missing.
   [[nodiscard]] ErrorCode DeleteKey(RegKey key, const std::wstring& subKey);
@@ -107,9 +108,10 @@ private:
   [[nodiscard]] ErrorCode HiveId(const wchar_t* hiveName, std::int64_t& id);
   [[nodiscard]] ErrorCode KeyParent(std::int64_t id, std::int64_t& parent);
   [[nodiscard]] ErrorCode FindChild(std::int64_t parent, const std::wstring& name, std::int64_t& id);
-  [[nodiscard]] ErrorCode FindPath(std::int64_t parent, const std::vector<std::wstring>& path, std::int64_t& id);
-  [[nodiscard]] ErrorCode CreatePath(std::int64_t parent, const std::vector<std::wstring>& path, std::int64_t& id,
-                       bool& created);
+  [[nodiscard]] ErrorCode FindPath(std::int64_t parent, const std::vector<std::wstring>& path,
+                                   std::int64_t& id);
+  [[nodiscard]] ErrorCode CreatePath(std::int64_t parent, const std::vector<std::wstring>& path,
+                                     std::int64_t& id, bool& created);
   [[nodiscard]] ErrorCode DeleteSubtree(std::int64_t id);
   [[nodiscard]] ErrorCode DeleteOne(std::int64_t id);
   [[nodiscard]] ErrorCode Target(const Handle& handle, const std::wstring& subKey, std::int64_t& id);
@@ -118,15 +120,18 @@ private:
   RegKey NewHandle(std::int64_t id, std::uint32_t access);
 
   // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; any failure rolls the whole write back.
-  template <typename Body> ErrorCode Write(Body&& body);
+  template <typename Body>
+  ErrorCode Write(Body&& body);
   // Runs the statements of a read call in one read transaction (outside a caller's transaction).
-  template <typename Body> ErrorCode Read(Body&& body);
+  template <typename Body>
+  ErrorCode Read(Body&& body);
   // Opens the database on first use; afterwards passes `code` through, closing the connection
   // when the database turned out to be unusable so that the next call starts afresh.
   [[nodiscard]] ErrorCode Open();
   [[nodiscard]] ErrorCode Done(ErrorCode code);
   // Open, then Resolve `key`, whose handle must grant all of `rights`; the failure is Done.
-  [[nodiscard]] ErrorCode OpenHandle(RegKey key, std::uint32_t rights, Handle& handle, bool createView = false);
+  [[nodiscard]] ErrorCode OpenHandle(RegKey key, std::uint32_t rights, Handle& handle,
+                                     bool createView = false);
 
   std::mutex mutex_;
   RegistryDb db_;

@@ -183,13 +183,13 @@ ErrorCode Win32Platform::openFile(const std::wstring& path, FileMode mode, std::
   DWORD access = GENERIC_READ | GENERIC_WRITE;
   DWORD disposition = OPEN_EXISTING;
   switch (mode) {
-    case FileMode::kRead: access = GENERIC_READ; break;
-    case FileMode::kUpdate: break;
-    case FileMode::kCreate: disposition = CREATE_ALWAYS; break;
-    case FileMode::kAppend:
-      access = GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE;
-      disposition = OPEN_ALWAYS;
-      break;
+  case FileMode::kRead: access = GENERIC_READ; break;
+  case FileMode::kUpdate: break;
+  case FileMode::kCreate: disposition = CREATE_ALWAYS; break;
+  case FileMode::kAppend:
+    access = GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE;
+    disposition = OPEN_ALWAYS;
+    break;
   }
   HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);

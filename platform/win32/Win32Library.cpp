@@ -41,7 +41,8 @@ ErrorCode Win32Platform::loadString(LibraryHandle library, std::uint32_t id, std
   // With no buffer LoadStringW answers where the string lies in the loaded resource.
   const wchar_t* found = nullptr;
   ::SetLastError(0);
-  const int length = ::LoadStringW(reinterpret_cast<HINSTANCE>(library), id, reinterpret_cast<LPWSTR>(&found), 0);
+  const int length =
+      ::LoadStringW(reinterpret_cast<HINSTANCE>(library), id, reinterpret_cast<LPWSTR>(&found), 0);
   if (length <= 0 || found == nullptr) {
     const DWORD code = ::GetLastError();
     return code != 0 ? static_cast<ErrorCode>(code) : err::kResourceNameNotFound;

@@ -18,7 +18,8 @@ bool IsLockName(const std::wstring& name) {
 
 } // namespace
 
-ErrorCode Win32Platform::acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds, MachineLock& lock) {
+ErrorCode Win32Platform::acquireMachineLock(const std::wstring& name, std::uint32_t milliseconds,
+                                            MachineLock& lock) {
   lock = 0;
   if (!IsLockName(name)) return err::kInvalidName;
   const std::wstring global = L"Global\\" + name;

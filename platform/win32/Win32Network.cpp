@@ -23,7 +23,8 @@ ErrorCode Win32Platform::addConnection(const std::wstring& remoteName, const std
   NETRESOURCEW resource{};
   resource.dwType = RESOURCETYPE_DISK;
   resource.lpRemoteName = remote.data();
-  return static_cast<ErrorCode>(::WNetAddConnection3W(nullptr, &resource, password ? password->c_str() : nullptr,
+  return static_cast<ErrorCode>(::WNetAddConnection3W(nullptr, &resource,
+                                                      password ? password->c_str() : nullptr,
                                                       user.empty() ? nullptr : user.c_str(), flags));
 }
 

@@ -32,9 +32,9 @@ public:
                                    std::unique_ptr<OpenFile>& file) override;
 
   // Win32Profile.cpp
-  std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key,
-                                 const wchar_t* defaultValue, wchar_t* buffer, std::uint32_t size,
-                                 const std::wstring& file, ErrorCode* lastError) override;
+  std::uint32_t getProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
+                                 wchar_t* buffer, std::uint32_t size, const std::wstring& file,
+                                 ErrorCode* lastError) override;
   std::uint32_t getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
                                   const std::wstring& file, ErrorCode* lastError) override;
   bool writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
@@ -95,8 +95,10 @@ public:
 
   // Win32Network.cpp
   [[nodiscard]] ErrorCode addConnection(const std::wstring& remoteName, const std::wstring& user,
-                                        const std::optional<std::wstring>& password, std::uint32_t flags) override;
-  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags, bool force) override;
+                                        const std::optional<std::wstring>& password,
+                                        std::uint32_t flags) override;
+  [[nodiscard]] ErrorCode cancelConnection(const std::wstring& name, std::uint32_t flags,
+                                           bool force) override;
   [[nodiscard]] ErrorCode listConnections(std::vector<Connection>& connections) override;
 
 private:

@@ -28,14 +28,14 @@ std::uint32_t Win32Platform::getProfileString(const wchar_t* section, const wcha
 
 std::uint32_t Win32Platform::getProfileSection(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
                                                const std::wstring& file, ErrorCode* lastError) {
-  return WithLastError(lastError, [&] { return ::GetPrivateProfileSectionW(section, buffer, size, file.c_str()); });
+  return WithLastError(lastError,
+                       [&] { return ::GetPrivateProfileSectionW(section, buffer, size, file.c_str()); });
 }
 
 bool Win32Platform::writeProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                                        const std::wstring& file, ErrorCode* lastError) {
-  return WithLastError(lastError, [&] {
-    return ::WritePrivateProfileStringW(section, key, value, file.c_str()) != FALSE;
-  });
+  return WithLastError(
+      lastError, [&] { return ::WritePrivateProfileStringW(section, key, value, file.c_str()) != FALSE; });
 }
 
 } // namespace zel::platform::win32

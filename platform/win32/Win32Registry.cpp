@@ -37,18 +37,19 @@ ErrorCode Win32Platform::regCreateKey(RegKey parent, const std::wstring& subKey,
                                       RegKey& key, bool* created) {
   HKEY result = nullptr;
   DWORD disposition = 0;
-  const LSTATUS rc =
-      transaction_ != 0
-          ? ::RegCreateKeyTransactedW(ToHkey(parent), subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
-                                      nullptr, &result, &disposition, TransactionOf(transaction_), nullptr)
-          : ::RegCreateKeyExW(ToHkey(parent), subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
-                              &result, &disposition);
+  const LSTATUS rc = transaction_ != 0
+                         ? ::RegCreateKeyTransactedW(ToHkey(parent), subKey.c_str(), 0, nullptr,
+                                                     REG_OPTION_NON_VOLATILE, access, nullptr, &result,
+                                                     &disposition, TransactionOf(transaction_), nullptr)
+                         : ::RegCreateKeyExW(ToHkey(parent), subKey.c_str(), 0, nullptr,
+                                             REG_OPTION_NON_VOLATILE, access, nullptr, &result, &disposition);
   key = rc == ERROR_SUCCESS ? FromHkey(result) : 0;
   if (created) *created = rc == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY;
   return static_cast<ErrorCode>(rc);
 }
 
-ErrorCode Win32Platform::regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey& key) {
+ErrorCode Win32Platform::regOpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                    RegKey& key) {
   HKEY result = nullptr;
   const LSTATUS rc = transaction_ != 0
                          ? ::RegOpenKeyTransactedW(ToHkey(parent), subKey.c_str(), 0, access, &result,
@@ -58,7 +59,9 @@ ErrorCode Win32Platform::regOpenKey(RegKey parent, const std::wstring& subKey, s
   return static_cast<ErrorCode>(rc);
 }
 
-ErrorCode Win32Platform::regCloseKey(RegKey key) { return static_cast<ErrorCode>(::RegCloseKey(ToHkey(key))); }
+ErrorCode Win32Platform::regCloseKey(RegKey key) {
+  return static_cast<ErrorCode>(::RegCloseKey(ToHkey(key)));
+}
 
 ErrorCode Win32Platform::regQueryValue(RegKey key, const std::wstring& name, std::uint32_t& type,
                                        std::vector<std::uint8_t>& data) {
@@ -85,8 +88,8 @@ ErrorCode Win32Platform::regQueryValue(RegKey key, const std::wstring& name, std
 
 ErrorCode Win32Platform::regSetValue(RegKey key, const std::wstring& name, std::uint32_t type,
                                      const std::vector<std::uint8_t>& data) {
-  return static_cast<ErrorCode>(::RegSetValueExW(ToHkey(key), name.c_str(), 0, type, data.data(),
-                                                 static_cast<DWORD>(data.size())));
+  return static_cast<ErrorCode>(
+      ::RegSetValueExW(ToHkey(key), name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())));
 }
 
 ErrorCode Win32Platform::regEnumKey(RegKey key, std::uint32_t index, std::wstring& name) {
@@ -97,12 +100,12 @@ ErrorCode Win32Platform::regEnumKey(RegKey key, std::uint32_t index, std::wstrin
   return static_cast<ErrorCode>(rc);
 }
 
-ErrorCode Win32Platform::regEnumValue(RegKey key, std::uint32_t index, std::wstring& name, std::uint32_t& type,
-                                      std::vector<std::uint8_t>& data) {
+ErrorCode Win32Platform::regEnumValue(RegKey key, std::uint32_t index, std::wstring& name,
+                                      std::uint32_t& type, std::vector<std::uint8_t>& data) {
   for (;;) {
     DWORD maxName = 0, maxData = 0;
-    LSTATUS rc = ::RegQueryInfoKeyW(ToHkey(key), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    &maxName, &maxData, nullptr, nullptr);
+    LSTATUS rc = ::RegQueryInfoKeyW(ToHkey(key), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, &maxName, &maxData, nullptr, nullptr);
     if (rc != ERROR_SUCCESS) return static_cast<ErrorCode>(rc);
     std::wstring buffer(maxName + 1, L'\0');
     DWORD nameLength = maxName + 1;
@@ -161,7 +164,8 @@ ErrorCode Win32Platform::regEndTransaction(bool commit) {
   if (transaction_ == 0) return err::kInvalidFunction;
   HANDLE transaction = TransactionOf(transaction_);
   transaction_ = 0;
-  const ErrorCode rc = Checked(commit ? ::CommitTransaction(transaction) : ::RollbackTransaction(transaction));
+  const ErrorCode rc =
+      Checked(commit ? ::CommitTransaction(transaction) : ::RollbackTransaction(transaction));
   ::CloseHandle(transaction);
   return rc;
 }

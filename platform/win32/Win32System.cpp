@@ -20,8 +20,8 @@ std::uint32_t Win32Platform::ansiCodePage() { return ::GetACP(); }
 
 bool Win32Platform::isValidCodePage(std::uint32_t codePage) { return ::IsValidCodePage(codePage) != FALSE; }
 
-ErrorCode Win32Platform::wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text, std::string& bytes,
-                                             bool* usedDefault) {
+ErrorCode Win32Platform::wideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
+                                             std::string& bytes, bool* usedDefault) {
   bytes.clear();
   if (usedDefault) *usedDefault = false;
   if (text.empty()) return isValidCodePage(codePage) ? err::kSuccess : err::kInvalidParameter;
@@ -34,7 +34,8 @@ ErrorCode Win32Platform::wideCharToMultiByte(std::uint32_t codePage, std::wstrin
   const int size = ::WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, defaultChar, usedFlag);
   if (size == 0) return LastError();
   bytes.resize(static_cast<std::size_t>(size));
-  if (::WideCharToMultiByte(codePage, 0, text.data(), length, bytes.data(), size, defaultChar, usedFlag) == 0) {
+  if (::WideCharToMultiByte(codePage, 0, text.data(), length, bytes.data(), size, defaultChar, usedFlag) ==
+      0) {
     bytes.clear();
     return LastError();
   }
@@ -42,7 +43,8 @@ ErrorCode Win32Platform::wideCharToMultiByte(std::uint32_t codePage, std::wstrin
   return err::kSuccess;
 }
 
-ErrorCode Win32Platform::multiByteToWideChar(std::uint32_t codePage, std::string_view bytes, std::wstring& text) {
+ErrorCode Win32Platform::multiByteToWideChar(std::uint32_t codePage, std::string_view bytes,
+                                             std::wstring& text) {
   text.clear();
   if (bytes.empty()) return isValidCodePage(codePage) ? err::kSuccess : err::kInvalidParameter;
   if (bytes.size() > INT_MAX) return err::kInvalidParameter;

@@ -65,8 +65,9 @@ std::string DialogScript(const Dialog& d) {
   for (const Control& c : d.controls) {
     // A control the code never addresses has the id -1, as Windows' IDC_STATIC.
     const std::string id = c.id == kZelNoControlId ? "-1" : std::to_string(c.id);
-    out += "  CONTROL " + Literal(c.text) + ", " + id + ", \"" + std::string(fw::dialogstyle::ClassOf(c.kind)) +
-           "\", " + Hex(fw::dialogstyle::StyleOf(c.kind, c.flags)) + ", " + std::to_string(c.x) + ", " +
+    out += "  CONTROL " + Literal(c.text) + ", " + id + ", \"" +
+           std::string(fw::dialogstyle::ClassOf(c.kind)) + "\", " +
+           Hex(fw::dialogstyle::StyleOf(c.kind, c.flags)) + ", " + std::to_string(c.x) + ", " +
            std::to_string(c.y) + ", " + std::to_string(c.width) + ", " + std::to_string(c.height) + "\n";
   }
   return out + "END\n\n";

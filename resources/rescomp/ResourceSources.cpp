@@ -64,7 +64,8 @@ std::int64_t Number(const std::string& word, std::int64_t low, std::int64_t high
   } catch (const std::exception&) {
     used = 0;
   }
-  if (word.empty() || used != word.size() || (!std::isdigit(static_cast<unsigned char>(word[0])) && word[0] != '-')) {
+  if (word.empty() || used != word.size() ||
+      (!std::isdigit(static_cast<unsigned char>(word[0])) && word[0] != '-')) {
     throw Failure{std::string(what) + " \"" + word + "\" is not a number"};
   }
   if (value < low || value > high) {
@@ -120,9 +121,9 @@ bool IsText(const std::string& word) { return !word.empty() && word[0] == '"'; }
 
 std::uint32_t KindOf(const std::string& word) {
   static const std::map<std::string, std::uint32_t> kinds = {
-      {"label", kZelLabel},         {"edit", kZelEdit},     {"progress", kZelProgress},
-      {"listbox", kZelListBox},     {"checklist", kZelCheckList},
-      {"button", kZelButton},       {"group", kZelGroup}};
+      {"label", kZelLabel},     {"edit", kZelEdit},           {"progress", kZelProgress},
+      {"listbox", kZelListBox}, {"checklist", kZelCheckList}, {"button", kZelButton},
+      {"group", kZelGroup}};
   const auto it = kinds.find(word);
   if (it == kinds.end()) throw Failure{"unknown control kind \"" + word + "\""};
   return it->second;
@@ -131,7 +132,7 @@ std::uint32_t KindOf(const std::string& word) {
 std::uint32_t FlagOf(const std::string& word) {
   static const std::map<std::string, std::uint32_t> flags = {
       {"readonly", kZelReadOnly}, {"multiline", kZelMultiLine}, {"vscroll", kZelVScroll},
-      {"hscroll", kZelHScroll},   {"sorted", kZelSorted},   {"password", kZelPassword}};
+      {"hscroll", kZelHScroll},   {"sorted", kZelSorted},       {"password", kZelPassword}};
   const auto it = flags.find(word);
   if (it == flags.end()) throw Failure{"unknown control flag \"" + word + "\""};
   return it->second;
@@ -172,7 +173,8 @@ Control ParseControl(const std::vector<std::string>& w) {
 void AddControl(Dialog& dialog, Control control) {
   for (const Control& c : dialog.controls) {
     if (control.id != kZelNoControlId && c.id == control.id) {
-      throw Failure{"control " + std::to_string(c.id) + " appears twice in dialog " + std::to_string(dialog.id)};
+      throw Failure{"control " + std::to_string(c.id) + " appears twice in dialog " +
+                    std::to_string(dialog.id)};
     }
   }
   dialog.controls.push_back(std::move(control));

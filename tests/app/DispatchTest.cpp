@@ -35,7 +35,9 @@ public:
   }
   // The time the operation's programs get, when it has one.
   static std::wstring Limit() {
-    return g_dwProgramTimeLimit == zel::platform::kInfinite ? L"" : L" limit=" + std::to_wstring(g_dwProgramTimeLimit);
+    return g_dwProgramTimeLimit == zel::platform::kInfinite
+               ? L""
+               : L" limit=" + std::to_wstring(g_dwProgramTimeLimit);
   }
   std::vector<std::wstring> calls;
 };
@@ -99,31 +101,43 @@ TEST_F(DispatchTest, OrderOfOperations) {
   const DispatchCase cases[] = {
       {L"/REMOVE=x.plugin /REMOVEPROD", {L"uninstall X.PLUGIN"}, "Plugins to uninstall X.PLUGIN\r\n"},
       {L"/REMOVE=NOT.THERE", {}, nullptr},
-      {L"/REMOVE=X.PLUGIN\\", {}, "Plugin name X.PLUGIN\\ is not a plain plug-in name; nothing is uninstalled\r\n"},
-      {L"/REMOVE=X.PLUGIN]Y", {}, "Plugin name X.PLUGIN]Y is not a plain plug-in name; nothing is uninstalled\r\n"},
+      {L"/REMOVE=X.PLUGIN\\",
+       {},
+       "Plugin name X.PLUGIN\\ is not a plain plug-in name; nothing is uninstalled\r\n"},
+      {L"/REMOVE=X.PLUGIN]Y",
+       {},
+       "Plugin name X.PLUGIN]Y is not a plain plug-in name; nothing is uninstalled\r\n"},
       {L"/REMOVEPROD /CALLER=WI /INSTALL /SRCDIR=D:\\", {L"remove-all"}, nullptr},
       {L"/DEPENDENCIES", {L"wizard 1 modal src="}, nullptr},
-      {L"/REPAIR /SRCDIR=D /CALLER=WI /INSTALL", {L"repair src=D", L"wizard 2 modal src=D"},
+      {L"/REPAIR /SRCDIR=D /CALLER=WI /INSTALL",
+       {L"repair src=D", L"wizard 2 modal src=D"},
        "ZELINPLG.EXE  /CALLER=WI /SRCDIR=D\r\n"},
-      {L"/DEPENDENCIES /REPAIR /SRCDIR=E:\\SRC",
-       {L"wizard 1 modal src=", L"repair src=E:\\SRC"}, nullptr},
-      {L"/REPAIR /SILENT /SRCDIR= /ZELSILENTPLG=X", {},
+      {L"/DEPENDENCIES /REPAIR /SRCDIR=E:\\SRC", {L"wizard 1 modal src=", L"repair src=E:\\SRC"}, nullptr},
+      {L"/REPAIR /SILENT /SRCDIR= /ZELSILENTPLG=X",
+       {},
        "SRCDIR parameter was not specified and is needed for the /REPAIR option\r\n"},
-      {L"/SILENT /MINORUPG /SRCDIR=D /CALLER=WI", {},
+      {L"/SILENT /MINORUPG /SRCDIR=D /CALLER=WI",
+       {},
        "The ZELSILENTPLG property was not specified unable to install/uninstall plugins in silent mode\r\n"},
-      {L"/SILENT /ZELSILENTPLG=C:\\LIST", {},
+      {L"/SILENT /ZELSILENTPLG=C:\\LIST",
+       {},
        "The SRCDIR parameter was not specified unable to install/uninstall plugins\r\n"},
       {L"/SILENT /SRCDIR=D:\\ /ZELSILENTPLG=C:\\LIST /CALLER=WI /INSTALL",
-       {L"wizard 4 hidden src=D:\\"}, nullptr},
+       {L"wizard 4 hidden src=D:\\"},
+       nullptr},
       {L"/MINORUPG /CALLER=WI", {L"wizard 6 modal src="}, nullptr},
-      {L"/MINORUPG /CALLER=tarngui /INSTALL /SRCDIR=D", {L"wizard 5 modal src="}, "Launching ZELUNNAV.EXE\r\n"},
+      {L"/MINORUPG /CALLER=tarngui /INSTALL /SRCDIR=D",
+       {L"wizard 5 modal src="},
+       "Launching ZELUNNAV.EXE\r\n"},
       {L"/MINORUPG /CALLER=OTHER", {}, nullptr},
       {L"/MINORUPG", {}, nullptr},
       {L"/CALLER=WI /MAJORUPG", {L"wizard 2 modal src= major"}, nullptr},
       {L"/CALLER=WI /INSTALL", {}, "Specify the SRCDIR in the command line\r\n"},
-      {L"/CALLER=WI /MAINT /SRCDIR=\"D:\\My Plugins\"", {L"wizard 2 modal src=D:\\MY PLUGINS"},
+      {L"/CALLER=WI /MAINT /SRCDIR=\"D:\\My Plugins\"",
+       {L"wizard 2 modal src=D:\\MY PLUGINS"},
        "ZELINPLG.EXE  /CALLER=WI /SRCDIR=D:\\MY PLUGINS\r\n"},
-      {L"/CALLER=TARNGUI /INSTALL /SHAREHOST=\\\\SYSTEM1 /SRCDIR=D", {L"wizard 3 modal src=\\\\SYSTEM1"},
+      {L"/CALLER=TARNGUI /INSTALL /SHAREHOST=\\\\SYSTEM1 /SRCDIR=D",
+       {L"wizard 3 modal src=\\\\SYSTEM1"},
        "ZELINPLG.EXE  /CALLER=TARNGUI /SHAREHOST=\\\\SYSTEM1\r\n"},
       {L"/CALLER=FOO /INSTALL /SRCDIR=D", {}, nullptr},
       {L"/INSTALL /SRCDIR=D", {}, nullptr},
@@ -173,14 +187,24 @@ TEST_F(DispatchTest, ARunWaitsForAnotherAndGivesUpAfterTheSetTime) {
     std::vector<std::string> logged;
   } cases[] = {
       {std::nullopt, {258, 0}, {0, 300000}, 0, {waiting + "300 seconds for it to end", std::string(65, '*')}},
-      {7, {258, 258}, {0, 7000}, 2,
+      {7,
+       {258, 258},
+       {0, 7000},
+       2,
        {waiting + "7 seconds for it to end",
         "Another installation was still running after 7 seconds; this run ends without changing anything"}},
-      {0, {258, 258}, {0, 0}, 2,
+      {0,
+       {258, 258},
+       {0, 0},
+       2,
        {waiting + "0 seconds for it to end",
         "Another installation was still running after 0 seconds; this run ends without changing anything"}},
-      {7, {5}, {0}, 1,
-       {"The lock that keeps installations apart cannot be taken, rc= 5; this run ends without changing anything"}},
+      {7,
+       {5},
+       {0},
+       1,
+       {"The lock that keeps installations apart cannot be taken, rc= 5; this run ends without changing "
+        "anything"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.exitCode << " after " << c.waits.size() << " tries");
@@ -197,7 +221,8 @@ TEST_F(DispatchTest, ARunWaitsForAnotherAndGivesUpAfterTheSetTime) {
     zel::platform::PlatformOverride use(locked);
     EXPECT_EQ(Run(L"/REMOVEPROD", c.exitCode), c.exitCode == 0);
     EXPECT_EQ(locked.waits, c.waits);
-    EXPECT_EQ(ops_.calls, c.exitCode == 0 ? std::vector<std::wstring>{L"remove-all"} : std::vector<std::wstring>{});
+    EXPECT_EQ(ops_.calls,
+              c.exitCode == 0 ? std::vector<std::wstring>{L"remove-all"} : std::vector<std::wstring>{});
     const std::vector<std::string> lines = LogMessages(Log());
     ASSERT_GE(lines.size(), c.logged.size()) << Log();
     for (std::size_t i = 0; i < c.logged.size(); ++i) EXPECT_EQ(lines[i], c.logged[i]);
@@ -218,9 +243,10 @@ TEST_F(DispatchTest, UnattendedOperationsLimitTheirPrograms) {
   EXPECT_TRUE(Run(L"/MINORUPG /CALLER=WI"));
   SetSetting(zel::support::kProgramTimeLimitSetting, 0);
   EXPECT_TRUE(Run(L"/REMOVEPROD"));
-  EXPECT_EQ(ops_.calls, (std::vector<std::wstring>{L"repair src=D limit=90000", L"wizard 2 modal src=D",
-                                                   L"remove-all limit=90000", L"wizard 4 hidden src=D:\\ limit=90000",
-                                                   L"wizard 6 modal src=D:\\", L"remove-all"}));
+  EXPECT_EQ(ops_.calls,
+            (std::vector<std::wstring>{L"repair src=D limit=90000", L"wizard 2 modal src=D",
+                                       L"remove-all limit=90000", L"wizard 4 hidden src=D:\\ limit=90000",
+                                       L"wizard 6 modal src=D:\\", L"remove-all"}));
   EXPECT_EQ(g_dwProgramTimeLimit, zel::platform::kInfinite);
 }
 
@@ -232,8 +258,9 @@ TEST_F(DispatchTest, RemoveNeedsNoResourceLibrary) {
 TEST_F(DispatchTest, MissingResourceLibraryEndsBeforeAnyOperation) {
   EXPECT_FALSE(Run(L"/DEPENDENCIES /CALLER=WI /INSTALL /SRCDIR=D"));
   EXPECT_TRUE(ops_.calls.empty());
-  EXPECT_NE(Transcript().find("  title: ZELINRES.DLL\n  text: C:\\Program Files\\Vantix\\MRI2924\\ZELINRES.DLL\n"),
-            std::string::npos)
+  EXPECT_NE(
+      Transcript().find("  title: ZELINRES.DLL\n  text: C:\\Program Files\\Vantix\\MRI2924\\ZELINRES.DLL\n"),
+      std::string::npos)
       << Transcript();
 }
 

@@ -16,8 +16,8 @@
 namespace zel::test {
 
 // Why a test is skipped where SetAnsiCodePage answers false.
-inline constexpr const char* kOtherCodePage =
-    "the system's ANSI code page is another one here; the Windows tests run this test under a locale that gives it";
+inline constexpr const char* kOtherCodePage = "the system's ANSI code page is another one here; the Windows "
+                                              "tests run this test under a locale that gives it";
 
 inline void ResetGlobals() {
   g_strInstallPath.clear();
@@ -65,13 +65,15 @@ protected:
   // HKEY_LOCAL_MACHINE\<path>, made with the keys above it.
   void CreateKey(const std::wstring& path) {
     platform::RegKey key = 0;
-    ASSERT_EQ(platform::Sys().regCreateKey(platform::kHkeyLocalMachine, path, platform::kKeyAllAccess, key), 0u);
+    ASSERT_EQ(platform::Sys().regCreateKey(platform::kHkeyLocalMachine, path, platform::kKeyAllAccess, key),
+              0u);
     EXPECT_EQ(platform::Sys().regCloseKey(key), 0u);
   }
   // A REG_SZ value of HKEY_LOCAL_MACHINE\<path>, its key made first where missing.
   void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& value) {
     platform::RegKey key = 0;
-    ASSERT_EQ(platform::Sys().regCreateKey(platform::kHkeyLocalMachine, path, platform::kKeyAllAccess, key), 0u);
+    ASSERT_EQ(platform::Sys().regCreateKey(platform::kHkeyLocalMachine, path, platform::kKeyAllAccess, key),
+              0u);
     std::vector<std::uint8_t> data = text::ToUtf16Le(value);
     data.push_back(0);
     data.push_back(0);

@@ -49,7 +49,7 @@ inline void UnsetEnvironment(const std::string& name) {
 #define ZEL_NEEDS_EMULATED_MACHINE(why) GTEST_SKIP() << "needs the emulated machine: " << (why)
 // Leaves the current test out under Wine, which answers unlike Windows as `why` says
 // (docs/windows.md lists these).
-#define ZEL_WINE_DEFECT(why) \
+#define ZEL_WINE_DEFECT(why)                                                                                 \
   if (::zel::test::RunsOnWine()) GTEST_SKIP() << "Wine defect: " << (why)
 
 class TestMachine {
@@ -83,10 +83,9 @@ public:
     // Read-only entries made by a test must not stop the clean-up.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add |
-                                       std::filesystem::perm_options::nofollow,
-                                   ignored);
+      std::filesystem::permissions(
+          it->path(), std::filesystem::perms::owner_all,
+          std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ignored);
     }
     std::filesystem::remove_all(path_, ec);
   }
@@ -107,8 +106,10 @@ public:
     ::setenv(kName, root.c_str(), 1);
   }
   ~RootVariable() {
-    if (old_) ::setenv(kName, old_->c_str(), 1);
-    else ::unsetenv(kName);
+    if (old_)
+      ::setenv(kName, old_->c_str(), 1);
+    else
+      ::unsetenv(kName);
   }
   RootVariable(const RootVariable&) = delete;
   RootVariable& operator=(const RootVariable&) = delete;

@@ -51,8 +51,10 @@ public:
     return platform::err::kSuccess;
   }
   void closeProcess(platform::ProcessHandle process) override {
-    if (ended_.erase(process)) ++closed_;
-    else inner().closeProcess(process);
+    if (ended_.erase(process))
+      ++closed_;
+    else
+      inner().closeProcess(process);
   }
 
 private:
@@ -75,8 +77,10 @@ private:
     bool silent = false, ok = true;
     std::vector<std::wstring> files;
     for (std::size_t i = 1; i < argv.size(); ++i) {
-      if (text::EqualsNoCase(argv[i], L"/S")) silent = true;
-      else files.push_back(argv[i]);
+      if (text::EqualsNoCase(argv[i], L"/S"))
+        silent = true;
+      else
+        files.push_back(argv[i]);
     }
     if (!silent || files.empty()) return 1;
     for (const std::wstring& file : files) {

@@ -31,7 +31,8 @@ void EmptyDirectory(const std::wstring& directory) {
 
 ScratchHives::ScratchHives() {
   static int made = 0;
-  path_ = L"Software\\ZelinplgContract\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
+  path_ = L"Software\\ZelinplgContract\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+          std::to_wstring(++made);
   ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
   machine_ = Make(L"\\HKLM");
   user_ = Make(L"\\HKCU");
@@ -46,15 +47,16 @@ ScratchHives::~ScratchHives() {
 
 platform::RegKey ScratchHives::Make(const wchar_t* below) const {
   HKEY key = nullptr;
-  EXPECT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (path_ + below).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
+  EXPECT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (path_ + below).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
             ERROR_SUCCESS);
   return reinterpret_cast<platform::RegKey>(key);
 }
 
 Win32TestMachine::Win32TestMachine(DriveLayout layout) : layout_(layout) {
   if (drive_.empty()) {
-    ADD_FAILURE() << "no test drive: run the test program through scripts/wine-run with ZEL_WINE_TEST_DRIVE=1";
+    ADD_FAILURE()
+        << "no test drive: run the test program through scripts/wine-run with ZEL_WINE_TEST_DRIVE=1";
     return;
   }
   EmptyDirectory(drive_ + L"\\");

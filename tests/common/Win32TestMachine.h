@@ -65,16 +65,19 @@ private:
 // (DriveLayout) and the two hives as the scratch keys.
 class DriveMappedPlatform : public platform::ProxyPlatform {
 public:
-  DriveMappedPlatform(platform::Platform& inner, std::wstring drive, DriveLayout layout, const ScratchHives& hives)
-      : ProxyPlatform(inner), drive_(std::move(drive)), layout_(layout), windows_(inner.windowsDirectory() + L"\\"),
-        hives_(hives) {}
+  DriveMappedPlatform(platform::Platform& inner, std::wstring drive, DriveLayout layout,
+                      const ScratchHives& hives)
+      : ProxyPlatform(inner), drive_(std::move(drive)), layout_(layout),
+        windows_(inner.windowsDirectory() + L"\\"), hives_(hives) {}
 
   platform::RegKey Key(platform::RegKey key) const {
     if (key == platform::kHkeyLocalMachine) return hives_.Machine();
     if (key == platform::kHkeyCurrentUser) return hives_.User();
     return key;
   }
-  bool IsHive(platform::RegKey key) const { return key == platform::kHkeyLocalMachine || key == platform::kHkeyCurrentUser; }
+  bool IsHive(platform::RegKey key) const {
+    return key == platform::kHkeyLocalMachine || key == platform::kHkeyCurrentUser;
+  }
 
   platform::ErrorCode regCreateKey(platform::RegKey parent, const std::wstring& subKey, std::uint32_t access,
                                    platform::RegKey& key, bool* created) override {
@@ -151,7 +154,8 @@ public:
   platform::ErrorCode loadLibrary(const std::wstring& path, platform::LibraryHandle& library) override {
     return inner().loadLibrary(Map(path), library);
   }
-  platform::ErrorCode loadResourceLibrary(const std::wstring& path, platform::LibraryHandle& library) override {
+  platform::ErrorCode loadResourceLibrary(const std::wstring& path,
+                                          platform::LibraryHandle& library) override {
     return inner().loadResourceLibrary(Map(path), library);
   }
 

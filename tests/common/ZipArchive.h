@@ -66,7 +66,8 @@ inline std::string Zip(const std::vector<ZipEntry>& entries, const std::string& 
   out += central;
   Put32(out, 0x06054b50);
   Put16(out, 0), Put16(out, 0);
-  Put16(out, static_cast<std::uint32_t>(entries.size())), Put16(out, static_cast<std::uint32_t>(entries.size()));
+  Put16(out, static_cast<std::uint32_t>(entries.size())),
+      Put16(out, static_cast<std::uint32_t>(entries.size()));
   Put32(out, static_cast<std::uint32_t>(central.size())), Put32(out, centralOffset);
   Put16(out, 0);
   return out;
@@ -82,7 +83,11 @@ inline std::string TarZip(std::vector<ZipEntry> entries, bool ustarMagic) {
   out.replace(100, 8, std::string("0000644\0", 8));
   out.replace(124, 12, std::string("00000000000\0", 12));
   out[156] = '0';
-  if (ustarMagic) out.replace(257, 8, std::string("ustar\0" "00", 8));
+  if (ustarMagic)
+    out.replace(257, 8,
+                std::string("ustar\0"
+                            "00",
+                            8));
   out.replace(148, 8, "        ");
   unsigned sum = 0;
   for (std::size_t i = 0; i < 512; ++i) sum += static_cast<unsigned char>(out[i]);

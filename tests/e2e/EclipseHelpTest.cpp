@@ -16,8 +16,8 @@ namespace {
 using e2e::MachineTest;
 namespace fs = std::filesystem;
 
-const std::string kRoot =
-    "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden Stratos\\Plugins";
+const std::string kRoot = "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_"
+                          "Components\\Halden Stratos\\Plugins";
 const std::string kLedgerPage = "<html><body><h1>Ledger Views</h1></body></html>\n";
 
 class EclipseHelpTest : public MachineTest {
@@ -31,10 +31,11 @@ protected:
   // Eclipse help archive holds `archive`.
   void Publish(const std::string& id, const std::string& eclipseDir, const std::string& archive) {
     const fs::path dir = root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / id;
-    e2e::WriteFile(dir / "SETUP.INI", "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id +
-                                          "\r\nDescription=Hostile help\r\nSupportLumen=YES\r\nVersion=1\r\nSize=10\r\n"
-                                          "EclipseHelp=YES\r\n\r\n[Eclipse]\r\nEclipseDirName=" + eclipseDir +
-                                          "\r\nEclipseZipFile=help.zip\r\n\r\n[Base Files]\r\n1=hostile.dll\r\n");
+    e2e::WriteFile(dir / "SETUP.INI",
+                   "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id +
+                       "\r\nDescription=Hostile help\r\nSupportLumen=YES\r\nVersion=1\r\nSize=10\r\n"
+                       "EclipseHelp=YES\r\n\r\n[Eclipse]\r\nEclipseDirName=" +
+                       eclipseDir + "\r\nEclipseZipFile=help.zip\r\n\r\n[Base Files]\r\n1=hostile.dll\r\n");
     e2e::WriteFile(dir / "hostile.dll", "hostile");
     e2e::WriteFile(dir / "MRI2924" / "MRISETUP.INI", "[MRI Info]\r\nVersion=1\r\nMRISize=0\r\n");
     e2e::WriteFile(dir / "MRI2924" / "help.zip", archive);
@@ -82,7 +83,8 @@ protected:
     EXPECT_FALSE(fs::exists(install_ / "Plugins")) << Log();
     std::vector<std::string> left;
     if (fs::exists(Eclipse())) {
-      for (const auto& entry : fs::directory_iterator(Eclipse())) left.push_back(entry.path().filename().string());
+      for (const auto& entry : fs::directory_iterator(Eclipse()))
+        left.push_back(entry.path().filename().string());
     }
     EXPECT_TRUE(left.empty()) << left.front();
   }
@@ -93,21 +95,28 @@ protected:
 TEST_F(EclipseHelpTest, ADotEclipseDirNameNeverRemovesTheOtherPluginsHelp) {
   Publish("HOSTILE.DOTS", ".", zel::test::Zip({{"hostile.dots/index.html", "dots"}}));
   InstallLedgerAnd("HOSTILE.DOTS");
-  EXPECT_TRUE(Logged("Plugin HOSTILE.DOTS: the EclipseDirName . is not a single plain directory name and is ignored"))
+  EXPECT_TRUE(
+      Logged("Plugin HOSTILE.DOTS: the EclipseDirName . is not a single plain directory name and is ignored"))
       << Log();
-  EXPECT_TRUE(Logged("Plugin HOSTILE.DOTS has no usable EclipseDirName (\"\"); its Eclipse help is not installed"))
+  EXPECT_TRUE(
+      Logged("Plugin HOSTILE.DOTS has no usable EclipseDirName (\"\"); its Eclipse help is not installed"))
       << Log();
   EXPECT_FALSE(fs::exists(Eclipse() / "hostile.dots"));
 
   // A record changed afterwards to name the whole directory is refused as it is read.
-  ASSERT_EQ(RunBin("reg", {"add", kRoot + "\\HOSTILE.DOTS", "/v", "EclipseHelp", "/t", "REG_DWORD", "/d", "1", "/f"}), 0);
-  ASSERT_EQ(RunBin("reg", {"add", kRoot + "\\HOSTILE.DOTS", "/v", "EclipseDirName", "/t", "REG_SZ", "/d", ".", "/f"}), 0);
+  ASSERT_EQ(RunBin("reg", {"add", kRoot + "\\HOSTILE.DOTS", "/v", "EclipseHelp", "/t", "REG_DWORD", "/d", "1",
+                           "/f"}),
+            0);
+  ASSERT_EQ(RunBin("reg", {"add", kRoot + "\\HOSTILE.DOTS", "/v", "EclipseDirName", "/t", "REG_SZ", "/d", ".",
+                           "/f"}),
+            0);
   fs::remove(install_ / "Plugin.ini");
   fs::remove(install_ / "instlog.txt");
   ASSERT_EQ(RunTool({"/CALLER=WI", "/REMOVE=HOSTILE.DOTS"}), 0);
   EXPECT_FALSE(HasRecord("HOSTILE.DOTS")) << Log();
-  EXPECT_TRUE(Logged("Plugin HOSTILE.DOTS: the EclipseDirName . of its registry record is not a directory below the "
-                     "Eclipse plug-ins; its Eclipse help is treated as absent"))
+  EXPECT_TRUE(
+      Logged("Plugin HOSTILE.DOTS: the EclipseDirName . of its registry record is not a directory below the "
+             "Eclipse plug-ins; its Eclipse help is treated as absent"))
       << Log();
   EXPECT_TRUE(fs::exists(Eclipse()));
   ExpectLedgerHelp();
@@ -119,8 +128,9 @@ TEST_F(EclipseHelpTest, AnArchiveThatIsATarToOneReaderAndAZipToTheJarToolIsRefus
   Publish("HOSTILE.POLY", "hostile.poly",
           zel::test::TarZip({{"hostile.poly/index.html", "poly"}, {"..\\..\\..\\evil.txt", "evil"}}, true));
   InstallLedgerAnd("HOSTILE.POLY");
-  EXPECT_TRUE(Logged("Plugin HOSTILE.POLY: the archive C:\\Program Files\\Vantix\\eclipse\\plugins\\help.zip cannot be "
-                     "read, rc= 13; it is not unpacked"))
+  EXPECT_TRUE(Logged(
+      "Plugin HOSTILE.POLY: the archive C:\\Program Files\\Vantix\\eclipse\\plugins\\help.zip cannot be "
+      "read, rc= 13; it is not unpacked"))
       << Log();
   EXPECT_TRUE(Found("evil.txt").empty()) << Found("evil.txt").front();
   EXPECT_FALSE(fs::exists(Eclipse() / "hostile.poly"));
@@ -131,11 +141,13 @@ TEST_F(EclipseHelpTest, AnArchiveThatIsATarToOneReaderAndAZipToTheJarToolIsRefus
 TEST_F(EclipseHelpTest, AnArchiveLargerThanTheFreeSpaceIsRefusedAndThePluginsAfterItInstall) {
   // A disk with 4 MiB free, and an archive that unpacks to 6 MiB.
   e2e::WriteFile(root_ / "free-space", "C: 4194304\n");
-  Publish("HOSTILE.BOMB", "hostile.bomb", zel::test::Zip({{"hostile.bomb/fill.bin", std::string(6u << 20, '0')}}));
+  Publish("HOSTILE.BOMB", "hostile.bomb",
+          zel::test::Zip({{"hostile.bomb/fill.bin", std::string(6u << 20, '0')}}));
   InstallLedgerAnd("HOSTILE.BOMB");
-  EXPECT_TRUE(Logged("Plugin HOSTILE.BOMB: the archive C:\\Program Files\\Vantix\\eclipse\\plugins\\help.zip unpacks to "
-                     "6291456 bytes, more than the 4194304 bytes free in C:\\Program Files\\Vantix\\eclipse\\plugins; "
-                     "it is not unpacked"))
+  EXPECT_TRUE(Logged(
+      "Plugin HOSTILE.BOMB: the archive C:\\Program Files\\Vantix\\eclipse\\plugins\\help.zip unpacks to "
+      "6291456 bytes, more than the 4194304 bytes free in C:\\Program Files\\Vantix\\eclipse\\plugins; "
+      "it is not unpacked"))
       << Log();
   EXPECT_FALSE(fs::exists(Eclipse() / "hostile.bomb"));
   EXPECT_FALSE(fs::exists(Eclipse() / "help.zip"));

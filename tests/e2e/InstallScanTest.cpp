@@ -26,9 +26,7 @@ class InstallScanTest : public MachineTest {
 protected:
   // The run's log messages after the rebuilt command line (where the wizard's work starts),
   // without time stamp and component.
-  Lines WizardLog() const {
-    return e2e::MessagesAfterCommandLine(Log());
-  }
+  Lines WizardLog() const { return e2e::MessagesAfterCommandLine(Log()); }
   // The templates of the pages the wizard's sheet opened with; none when no sheet was shown (a
   // sheet without pages writes nothing).
   Lines WizardPages() const {
@@ -47,7 +45,9 @@ protected:
     const std::string transcript = Transcript();
     const std::string before = transcript.substr(0, transcript.find("\nwizard open\n"));
     std::size_t n = 0;
-    for (std::size_t at = before.find("\nmessagebox\n"); at != std::string::npos; at = before.find("\nmessagebox\n", at + 1)) ++n;
+    for (std::size_t at = before.find("\nmessagebox\n"); at != std::string::npos;
+         at = before.find("\nmessagebox\n", at + 1))
+      ++n;
     return n;
   }
   // dependency.txt as UTF-8 text (its bytes are UTF-16LE with a byte-order mark).
@@ -55,8 +55,10 @@ protected:
     const std::string bytes = e2e::ReadFile(install_ / "dependency.txt");
     std::string text;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      if (bytes[i + 1] == 0) text += bytes[i];
-      else text += '?';
+      if (bytes[i + 1] == 0)
+        text += bytes[i];
+      else
+        text += '?';
     }
     return text;
   }
@@ -65,7 +67,8 @@ protected:
     if (plugins > 0) {
       expected.push_back("progress 109 range 0 " + std::to_string(plugins));
       expected.push_back("progress 109 step 1");
-      for (int i = 1; i <= plugins; ++i) expected.push_back("progress 109 stepit position " + std::to_string(i));
+      for (int i = 1; i <= plugins; ++i)
+        expected.push_back("progress 109 stepit position " + std::to_string(i));
     }
     expected.push_back("progress 109 close");
     return expected;
@@ -93,12 +96,13 @@ TEST_F(InstallScanTest, SampleDriveIsScannedReadAndScreened) {
   const std::string prod = "D:\\VUDEDUR\\ProdData\\TarnPlugin\\";
   const std::string user = "D:\\VUDEDUR\\UserData\\TarnPlugin\\";
   const Lines log = WizardLog();
-  ExpectScan(log, {kFirst, prod + "*", kFound},
-             {prod + "NORVIK.ARCHIVE", prod + "NORVIK.ATLAS", prod + "NORVIK.LEDGER",
-              prod + "NORVIK.TELEMETRY"},
-             {user + "NORVIK.COUNSEL", user + "NORVIK.NOTES"});
+  ExpectScan(
+      log, {kFirst, prod + "*", kFound},
+      {prod + "NORVIK.ARCHIVE", prod + "NORVIK.ATLAS", prod + "NORVIK.LEDGER", prod + "NORVIK.TELEMETRY"},
+      {user + "NORVIK.COUNSEL", user + "NORVIK.NOTES"});
   EXPECT_EQ(std::count(log.begin(), log.end(),
-                       "Getting values from C:\\Program Files\\Vantix\\SETUPTMP.INI -> Start"), 6);
+                       "Getting values from C:\\Program Files\\Vantix\\SETUPTMP.INI -> Start"),
+            6);
   EXPECT_EQ(std::count(log.begin(), log.end(), kAllBlocked), 0);
   EXPECT_FALSE(fs::exists(install_ / "SETUPTMP.INI"));
 
@@ -136,10 +140,10 @@ TEST_F(InstallScanTest, SampleServerIsScannedUnderItsUncName) {
 
   const std::string prod = "\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\";
   const std::string user = "\\\\SYSTEM1\\VUDEDUR\\UserData\\TarnPlugin\\";
-  ExpectScan(WizardLog(), {kFirst, prod + "*", kFound},
-             {prod + "NORVIK.ARCHIVE", prod + "NORVIK.ATLAS", prod + "NORVIK.LEDGER",
-              prod + "NORVIK.TELEMETRY"},
-             {user + "NORVIK.COUNSEL", user + "NORVIK.NOTES"});
+  ExpectScan(
+      WizardLog(), {kFirst, prod + "*", kFound},
+      {prod + "NORVIK.ARCHIVE", prod + "NORVIK.ATLAS", prod + "NORVIK.LEDGER", prod + "NORVIK.TELEMETRY"},
+      {user + "NORVIK.COUNSEL", user + "NORVIK.NOTES"});
   const std::string catalogue = e2e::ReadFile(install_ / "Plugin.ini");
   EXPECT_NE(catalogue.find("InstallSource=" + prod + "NORVIK.LEDGER\r\n"), std::string::npos) << catalogue;
   EXPECT_FALSE(fs::exists(install_ / "SETUPTMP.INI"));
@@ -201,9 +205,9 @@ TEST_F(InstallScanTest, SourceWithoutTreesFindsNothingAndShowsNoPage) {
   e2e::WriteFile(install_ / "Plugin.ini", "[LEFT.OVER]\r\nSize=1\r\n");
   EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=E:\\images\\rel7"}), 0);
 
-  EXPECT_EQ(WizardLog(), (Lines{kFirst, "E:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kNext,
-                                "E:\\ProdData\\TarnPlugin\\*", kNext, "E:\\TarnPlugin\\*",
-                                "No plugins found in SRCDIR: E:\\IMAGES\\REL7"}))
+  EXPECT_EQ(WizardLog(),
+            (Lines{kFirst, "E:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kNext, "E:\\ProdData\\TarnPlugin\\*",
+                   kNext, "E:\\TarnPlugin\\*", "No plugins found in SRCDIR: E:\\IMAGES\\REL7"}))
       << "switch values arrive upper-cased";
   EXPECT_EQ(Records("progress"), StatusWindow(0)) << Transcript();
   EXPECT_TRUE(Records("messagebox").empty()) << Transcript();
@@ -243,11 +247,13 @@ TEST_F(InstallScanTest, DescriptorsThatCannotBeReadAreBlockedWithTheirReasons) {
   const std::string prod = "D:\\VUDEDUR\\ProdData\\TarnPlugin\\";
   const Lines log = WizardLog();
   const Lines expected = {
-      "Plugin BAD.DIR: " + prod + "BAD.DIR\\SETUP.INI is a directory, not a descriptor; the plug-in is not read",
+      "Plugin BAD.DIR: " + prod +
+          "BAD.DIR\\SETUP.INI is a directory, not a descriptor; the plug-in is not read",
       "Cannot copy " + prod + "BAD.FIFO\\SETUP.INI, to C:\\Program Files\\Vantix\\SETUPTMP.INI, rc= 5",
       "Plugin BAD.FIFO: " + prod + "BAD.FIFO\\SETUP.INI cannot be read, rc= 5; the plug-in is not read",
-      "Plugin BAD.HUGE: " + prod + "BAD.HUGE\\SETUP.INI has 17825792 bytes, more than the 16777216 bytes a "
-      "descriptor may have; the plug-in is not read",
+      "Plugin BAD.HUGE: " + prod +
+          "BAD.HUGE\\SETUP.INI has 17825792 bytes, more than the 16777216 bytes a "
+          "descriptor may have; the plug-in is not read",
   };
   for (const std::string& line : expected) {
     EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << line << "\n" << Log();

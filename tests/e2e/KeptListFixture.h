@@ -13,8 +13,9 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-inline const std::string kPluginRoot = "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
-                          "Halden Stratos\\Plugins";
+inline const std::string kPluginRoot =
+    "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+    "Halden Stratos\\Plugins";
 inline const std::string kSharedDllsKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 // One version of a plug-in as its vendor publishes it: SETUP.INI sections after [Plugin Info], and
@@ -37,8 +38,10 @@ inline std::string Describe(const Image& a, const Image& b) {
   std::ostringstream out;
   for (const auto& [path, bytes] : a.files) {
     const auto other = b.files.find(path);
-    if (other == b.files.end()) out << "  only first:  " << path << "\n";
-    else if (other->second != bytes) out << "  differs:     " << path << "\n";
+    if (other == b.files.end())
+      out << "  only first:  " << path << "\n";
+    else if (other->second != bytes)
+      out << "  differs:     " << path << "\n";
   }
   for (const auto& [path, bytes] : b.files)
     if (a.files.count(path) == 0) out << "  only second: " << path << "\n";
@@ -60,7 +63,9 @@ protected:
     fs::create_directories(install_ / "MRI2938");
   }
 
-  fs::path Source(const std::string& id) const { return root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / id; }
+  fs::path Source(const std::string& id) const {
+    return root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / id;
+  }
   fs::path System() const { return root_ / "drive_c" / "Windows" / "System32"; }
 
   // Replaces the plug-in's source with `v`; each file holds its name and the version.
@@ -68,13 +73,15 @@ protected:
     fs::remove_all(Source(id));
     const std::string number = std::to_string(v.version);
     e2e::WriteFile(Source(id) / "SETUP.INI", "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id +
-                                                 "\r\nSupportLumen=YES\r\nSize=10\r\nVersion=" + number + "\r\n" +
-                                                 v.sections);
-    e2e::WriteFile(Source(id) / "MRI2924" / "MRISETUP.INI", "[MRI Info]\r\nVersion=" + number + "\r\nMRISize=0\r\n");
+                                                 "\r\nSupportLumen=YES\r\nSize=10\r\nVersion=" + number +
+                                                 "\r\n" + v.sections);
+    e2e::WriteFile(Source(id) / "MRI2924" / "MRISETUP.INI",
+                   "[MRI Info]\r\nVersion=" + number + "\r\nMRISize=0\r\n");
     for (const std::string& file : v.files) {
       const fs::path path = Source(id) / file;
       if (file.starts_with("MRI") && file.find('/') != std::string::npos)
-        e2e::WriteFile(path.parent_path() / "MRISETUP.INI", "[MRI Info]\r\nVersion=" + number + "\r\nMRISize=0\r\n");
+        e2e::WriteFile(path.parent_path() / "MRISETUP.INI",
+                       "[MRI Info]\r\nVersion=" + number + "\r\nMRISize=0\r\n");
       if (file.ends_with(".exe")) {
         fs::create_directories(path.parent_path());
         fs::copy_file(Bin("plugprog.exe"), path, fs::copy_options::overwrite_existing);
@@ -111,7 +118,9 @@ protected:
   void Repair() { Run({"/REPAIR", "/SRCDIR=D:\\"}); }
   void RemoveAll() { Run({"/REMOVEPROD"}); }
 
-  bool Logged(const std::string& message) const { return Log().find("ZELINPLG: " + message + "\r\n") != std::string::npos; }
+  bool Logged(const std::string& message) const {
+    return Log().find("ZELINPLG: " + message + "\r\n") != std::string::npos;
+  }
   std::string Installed(const std::string& id) { return Dword(kPluginRoot + "\\" + id, "Installed"); }
 
   Image Take() {
@@ -120,9 +129,9 @@ protected:
     for (const auto& entry : fs::recursive_directory_iterator(c)) {
       const std::string path = fs::relative(entry.path(), c).generic_string();
       // The run's own files: its log, catalogue, report, list file and temporary files.
-      static const char* const kRunFiles[] = {"Program Files/Vantix/instlog.txt", "Program Files/Vantix/Plugin.ini",
-                                              "Program Files/Vantix/dependency.txt",
-                                              "Program Files/Vantix/SETUPTMP.INI", "plugprog.log"};
+      static const char* const kRunFiles[] = {
+          "Program Files/Vantix/instlog.txt", "Program Files/Vantix/Plugin.ini",
+          "Program Files/Vantix/dependency.txt", "Program Files/Vantix/SETUPTMP.INI", "plugprog.log"};
       if (std::find(std::begin(kRunFiles), std::end(kRunFiles), path) != std::end(kRunFiles)) continue;
       if (path.starts_with("cfg") || path.starts_with("Windows/Temp")) continue;
       // The directory every plug-in's directory lies in stays until the last remove-all.
@@ -149,16 +158,20 @@ protected:
             key = key.substr(0, at) + "\\Owned Registry\\#";
           // Keys the runs make and leave for every plug-in: the use counts, the plug-ins' root.
           static const char* const kRunKeys[] = {
-              "HKEY_LOCAL_MACHINE\\Software\\Microsoft", "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows",
+              "HKEY_LOCAL_MACHINE\\Software\\Microsoft",
+              "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows",
               "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion",
               "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
               "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help",
-              ("HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+              ("HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_"
+               "Components\\"
                "Halden Stratos\\Plugins")};
-          if (std::find(std::begin(kRunKeys), std::end(kRunKeys), key) == std::end(kRunKeys)) image.registry.push_back(key);
+          if (std::find(std::begin(kRunKeys), std::end(kRunKeys), key) == std::end(kRunKeys))
+            image.registry.push_back(key);
           continue;
         }
-        if (line.find("InstallDate") != std::string::npos || line.find("InstallTime") != std::string::npos) continue;
+        if (line.find("InstallDate") != std::string::npos || line.find("InstallTime") != std::string::npos)
+          continue;
         image.registry.push_back(key + " |" + line);
       }
     }

@@ -15,16 +15,19 @@ TEST_F(LanguageMachineTest, AHebrewClientGetsTheHebrewLibraryAndCodePage1255) {
   MakeMachine(false, {"--language", "MRI2961"});
   EXPECT_TRUE(fs::exists(install_ / "MRI2961" / "ZELINRES.DLL"));
   EXPECT_FALSE(fs::exists(install_ / "MRI2924"));
-  ASSERT_EQ(RunBin("reg", {"query", "HKLM\\System\\CurrentControlSet\\Control\\Nls\\CodePage", "/v", "ACP"}), 0);
+  ASSERT_EQ(RunBin("reg", {"query", "HKLM\\System\\CurrentControlSet\\Control\\Nls\\CodePage", "/v", "ACP"}),
+            0);
   EXPECT_NE(Output().find("1255"), std::string::npos) << Output();
 
   EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=D:\\"}), 0);
   const auto lines = e2e::LogMessages(Log());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "ZELINPLG: C:\\Program Files\\Vantix\\MRI2961\\ZELINRES.DLL"),
-            lines.end())
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "ZELINPLG: C:\\Program Files\\Vantix\\MRI2961\\ZELINRES.DLL"),
+      lines.end())
       << Log();
   // The scan's progress window is titled with the Hebrew library's text.
-  EXPECT_NE(Transcript().find("progress 109 open\n  owner: desktop\n  title: \xD7\x94\xD7\xAA\xD7\xA7\xD7\xA0\xD7\xAA"),
+  EXPECT_NE(Transcript().find(
+                "progress 109 open\n  owner: desktop\n  title: \xD7\x94\xD7\xAA\xD7\xA7\xD7\xA0\xD7\xAA"),
             std::string::npos)
       << Transcript();
 }

@@ -54,10 +54,11 @@ protected:
   pid_t StartSilent(const fs::path& machine, const std::string& list) {
     const fs::path responses = machine / ("responses" + list + ".txt");
     e2e::WriteFile(responses, "");
-    return e2e::StartProgram({Bin("zelinplg"), "/CALLER=WI", "/SILENT", "/SRCDIR=D:\\", "/ZELSILENTPLG=C:\\cfg" + list},
-                             {"ZELINPLG_ROOT=" + machine.string(), "ZELINPLG_RESPONSES=" + responses.string(),
-                              "ZELINPLG_TRANSCRIPT=" + (machine / ("transcript" + list + ".txt")).string()},
-                             (machine / ("output" + list + ".txt")).string());
+    return e2e::StartProgram(
+        {Bin("zelinplg"), "/CALLER=WI", "/SILENT", "/SRCDIR=D:\\", "/ZELSILENTPLG=C:\\cfg" + list},
+        {"ZELINPLG_ROOT=" + machine.string(), "ZELINPLG_RESPONSES=" + responses.string(),
+         "ZELINPLG_TRANSCRIPT=" + (machine / ("transcript" + list + ".txt")).string()},
+        (machine / ("output" + list + ".txt")).string());
   }
   int RunSilent(const fs::path& machine, const std::string& list) {
     return e2e::WaitProgram(StartSilent(machine, list));
@@ -69,9 +70,12 @@ protected:
     for (auto it = fs::recursive_directory_iterator(drive); it != fs::recursive_directory_iterator(); ++it) {
       const std::string name = fs::relative(it->path(), drive).generic_string();
       if (name == "Program Files/Vantix/instlog.txt") continue;
-      if (it->is_symlink()) state[name] = "link " + fs::read_symlink(it->path()).string();
-      else if (it->is_directory()) state[name] = "directory";
-      else state[name] = e2e::ReadFile(it->path());
+      if (it->is_symlink())
+        state[name] = "link " + fs::read_symlink(it->path()).string();
+      else if (it->is_directory())
+        state[name] = "directory";
+      else
+        state[name] = e2e::ReadFile(it->path());
     }
     const fs::path exported = machine / "hklm.reg";
     EXPECT_EQ(e2e::RunProgram({Bin("reg"), "export", "HKLM", exported.string(), "/y"},
@@ -84,7 +88,8 @@ protected:
     std::string kept;
     std::istringstream lines(registry);
     for (std::string line; std::getline(lines, line);)
-      if (line.rfind("\"InstallDate\"=", 0) != 0 && line.rfind("\"InstallTime\"=", 0) != 0) kept += line + "\n";
+      if (line.rfind("\"InstallDate\"=", 0) != 0 && line.rfind("\"InstallTime\"=", 0) != 0)
+        kept += line + "\n";
     state["<registry>"] = kept;
     fs::remove(exported);
     return state;
@@ -101,8 +106,10 @@ std::string Differences(const State& got, const State& want) {
   std::string out;
   for (const auto& [name, value] : want) {
     auto it = got.find(name);
-    if (it == got.end()) out += "  missing " + name + "\n";
-    else if (it->second != value) out += "  differs " + name + "\n";
+    if (it == got.end())
+      out += "  missing " + name + "\n";
+    else if (it->second != value)
+      out += "  differs " + name + "\n";
   }
   for (const auto& [name, value] : got)
     if (!want.count(name)) out += "  extra " + name + "\n";
@@ -125,7 +132,8 @@ TEST_F(OneRunAtATimeTest, TwoSilentInstallsStartedTogetherEndAsOneAfterTheOther)
     ASSERT_EQ(RunSilent(machine, order.substr(1, 1)), 0);
     orders[order] = {StateOf(machine), LogOf(machine)};
   }
-  ASSERT_NE(orders["AB"].state["<registry>"].find("NORVIK.COUNSEL"), std::string::npos) << "both lists installed";
+  ASSERT_NE(orders["AB"].state["<registry>"].find("NORVIK.COUNSEL"), std::string::npos)
+      << "both lists installed";
 
   int waited = 0;
   for (int round = 0; round < kRounds; ++round) {
@@ -168,14 +176,16 @@ TEST_F(OneRunAtATimeTest, ARunThatWaitedInVainChangesNothing) {
             0);
   const State before = StateOf(root_);
   // Another run, as the machine sees it: a holder of the lock file of the machine root.
-  const int holder = ::open((root_ / "ZelinplgInstallRun.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int holder =
+      ::open((root_ / "ZelinplgInstallRun.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   EXPECT_EQ(RunSilent(root_, "A"), 2);
-  EXPECT_EQ(e2e::LogMessages(Log()),
-            (std::vector<std::string>{"ZELINPLG: " + kWaitNotice + "1 seconds for it to end",
-                                      "ZELINPLG: Another installation was still running after 1 seconds; this run "
-                                      "ends without changing anything"}));
+  EXPECT_EQ(
+      e2e::LogMessages(Log()),
+      (std::vector<std::string>{"ZELINPLG: " + kWaitNotice + "1 seconds for it to end",
+                                "ZELINPLG: Another installation was still running after 1 seconds; this run "
+                                "ends without changing anything"}));
   fs::remove(install_ / "instlog.txt");
   const State after = StateOf(root_);
   EXPECT_TRUE(after == before) << Differences(after, before);
@@ -194,16 +204,20 @@ TEST_F(OneRunAtATimeTest, ANestedRunGivesUpAndTheOuterRunGoesOn) {
                            "OtherRunWaitSeconds", "/t", "REG_DWORD", "/d", "1", "/f"}),
             0);
   // The Ledger's pre-install program (waited for) runs a removal of every plug-in.
-  const fs::path program = root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / "NORVIK.LEDGER" / "setup" / "prepare.exe";
+  const fs::path program =
+      root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / "NORVIK.LEDGER" / "setup" / "prepare.exe";
   const fs::path exitFile = root_ / "nested-exit.txt";
   fs::remove(program);
-  e2e::WriteFile(program, "#!/bin/sh\n'" + Bin("zelinplg") + "' /REMOVEPROD\necho $? > '" + exitFile.string() + "'\n");
+  e2e::WriteFile(program,
+                 "#!/bin/sh\n'" + Bin("zelinplg") + "' /REMOVEPROD\necho $? > '" + exitFile.string() + "'\n");
   fs::permissions(program, fs::perms::owner_all);
   EXPECT_EQ(RunSilent(root_, "A"), 0);
   EXPECT_EQ(e2e::ReadFile(exitFile), "2\n");
   const std::string log = Log();
-  EXPECT_NE(log.find("Another installation was still running after 1 seconds; this run ends without changing anything"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find(
+          "Another installation was still running after 1 seconds; this run ends without changing anything"),
+      std::string::npos)
       << log;
   for (const char* id : {"NORVIK.LEDGER", "NORVIK.NOTES"})
     EXPECT_TRUE(fs::exists(install_ / "Plugins" / id / "PLUGIN.INI")) << id << "\n" << log;

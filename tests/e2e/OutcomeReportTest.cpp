@@ -67,8 +67,8 @@ protected:
     return "(no summary)";
   }
   void SetExitCodeReportsFailures() {
-    ASSERT_EQ(RunBin("reg", {"add", kInstallerKey, "/v", "ExitCodeReportsFailures", "/t", "REG_DWORD", "/d", "1",
-                             "/f"}),
+    ASSERT_EQ(RunBin("reg", {"add", kInstallerKey, "/v", "ExitCodeReportsFailures", "/t", "REG_DWORD", "/d",
+                             "1", "/f"}),
               0)
         << Output();
   }
@@ -86,9 +86,13 @@ TEST_F(OutcomeReportTest, ARepairThatRemovesAPluginSaysWhy) {
   EXPECT_FALSE(HasRecord("ACME.DEP"));
   EXPECT_FALSE(fs::exists(PluginDir("ACME.DEP")));
   const std::string reason = "a part of the client it needs is not installed (see dependency.txt)";
-  EXPECT_TRUE(Logged("Plug-in ACME.DEP can no longer be installed from D:\\VUDEDUR\\ProdData\\TarnPlugin\\ACME.DEP and will be uninstalled: " + reason))
+  EXPECT_TRUE(Logged("Plug-in ACME.DEP can no longer be installed from "
+                     "D:\\VUDEDUR\\ProdData\\TarnPlugin\\ACME.DEP and will be uninstalled: " +
+                     reason))
       << Log();
-  EXPECT_TRUE(Logged("Result: plug-in ACME.DEP was uninstalled: its dependencies are no longer met: " + reason)) << Log();
+  EXPECT_TRUE(
+      Logged("Result: plug-in ACME.DEP was uninstalled: its dependencies are no longer met: " + reason))
+      << Log();
   EXPECT_EQ(Summary(), "1 uninstalled for their dependencies");
 }
 
@@ -126,8 +130,10 @@ TEST_F(OutcomeReportTest, TheUpgradePageListsOnlyWhatChanged) {
   Publish("ACME.FIXED", {1, "[Service]\r\nFixLevel=1\r\n[Base Files]\r\n1=f.dll\r\n", {"f.dll"}});
   Publish("ACME.PLAIN", {1, "[Base Files]\r\n1=p.dll\r\n", {"p.dll"}});
   InstallSilently({"ACME.FIXED", "ACME.PLAIN"});
-  Publish("ACME.FIXED", {1, "[Service]\r\nFixLevel=2\r\n[Base Files]\r\n1=f.dll\r\n[Service Base Files]\r\n1=f.dll\r\n",
-                         {"f.dll"}});
+  Publish("ACME.FIXED",
+          {1,
+           "[Service]\r\nFixLevel=2\r\n[Base Files]\r\n1=f.dll\r\n[Service Base Files]\r\n1=f.dll\r\n",
+           {"f.dll"}});
 
   ASSERT_EQ(Fresh(kConsoleUpgrade, "wizard press finish\n"), 0) << Output();
   EXPECT_EQ(Listed(1018), Lines{"ACME.FIXED"}) << Transcript();
@@ -135,7 +141,8 @@ TEST_F(OutcomeReportTest, TheUpgradePageListsOnlyWhatChanged) {
   EXPECT_EQ(Listed(1019), Lines{"ACME.PLAIN"}) << Transcript();
   EXPECT_NE(Record("wizard page 120").find("  label 4119: Plug-ins already up to date:"), std::string::npos)
       << Transcript();
-  EXPECT_FALSE(Logged("Plugin not found on Source Directory " + std::string("D:\\VUDEDUR\\ProdData\\TarnPlugin\\ACME.PLAIN")))
+  EXPECT_FALSE(Logged("Plugin not found on Source Directory " +
+                      std::string("D:\\VUDEDUR\\ProdData\\TarnPlugin\\ACME.PLAIN")))
       << Log();
   EXPECT_TRUE(Logged("Plug-in ACME.PLAIN is up to date: its source offers no service update")) << Log();
   EXPECT_EQ(Records("  text: Upgrading "), Lines{"  text: Upgrading ACME.FIXED..."}) << Transcript();
@@ -159,15 +166,19 @@ TEST_F(OutcomeReportTest, AWizardRemovalThatFailsOrLeavesAFileIsReportedAsNotRem
   const fs::path kept = PluginDir("ACME.PART") / "kept.dll";
   fs::permissions(kept, fs::perms::owner_write, fs::perm_options::remove);
 
-  ASSERT_EQ(Fresh(kWizardRun, kPastReport + "wizard uncheck ACME.STAYS\nwizard uncheck ACME.PART\nwizard uncheck ACME.GOES\n"
-                              "wizard press next\nmessagebox ok\nmessagebox ok\nwizard press finish\n"),
-            0)
+  ASSERT_EQ(
+      Fresh(kWizardRun, kPastReport +
+                            "wizard uncheck ACME.STAYS\nwizard uncheck ACME.PART\nwizard uncheck ACME.GOES\n"
+                            "wizard press next\nmessagebox ok\nmessagebox ok\nwizard press finish\n"),
+      0)
       << Output();
 
-  EXPECT_EQ(Boxes(), (Lines{"The plug-in ACME.PART could not be removed completely. The install log instlog.txt in the "
-                            "client's install directory has the details.",
-                            "The plug-in ACME.STAYS could not be removed completely. The install log instlog.txt in "
-                            "the client's install directory has the details."}))
+  EXPECT_EQ(
+      Boxes(),
+      (Lines{"The plug-in ACME.PART could not be removed completely. The install log instlog.txt in the "
+             "client's install directory has the details.",
+             "The plug-in ACME.STAYS could not be removed completely. The install log instlog.txt in "
+             "the client's install directory has the details."}))
       << Transcript();
   EXPECT_EQ(Listed(1017), Lines{"ACME.GOES"}) << Transcript();
   EXPECT_EQ(Listed(1019), (Lines{"ACME.PART", "ACME.STAYS"})) << Transcript();
@@ -194,19 +205,23 @@ TEST_F(OutcomeReportTest, ACancelForLackOfSpaceIsLoggedAndShown) {
   Publish("ACME.BIG", {1, "[Base Files]\r\n1=big.dll\r\n", {"big.dll"}});
   e2e::WriteFile(root_ / "free-space", "C: 100\n");
 
-  ASSERT_EQ(Fresh(kWizardRun, kPastReport + "wizard check ACME.BIG\nwizard press next\nmessagebox cancel\nwizard press finish\n"),
+  ASSERT_EQ(Fresh(kWizardRun,
+                  kPastReport +
+                      "wizard check ACME.BIG\nwizard press next\nmessagebox cancel\nwizard press finish\n"),
             0)
       << Output();
 
   EXPECT_FALSE(HasRecord("ACME.BIG"));
   EXPECT_EQ(Listed(1018), Lines{}) << Transcript();
   EXPECT_EQ(Listed(1019), Lines{"ACME.BIG"}) << Transcript();
-  EXPECT_NE(Record("wizard page 120")
-                .find("  label 4031: The plug-in installation was cancelled: nothing was installed or removed."),
-            std::string::npos)
+  EXPECT_NE(
+      Record("wizard page 120")
+          .find("  label 4031: The plug-in installation was cancelled: nothing was installed or removed."),
+      std::string::npos)
       << Transcript();
-  EXPECT_TRUE(Logged("The selected plug-ins need 522 bytes on C:\\Program Files\\Vantix and 100 are free: the user "
-                     "cancelled the installation, nothing was installed or removed"))
+  EXPECT_TRUE(
+      Logged("The selected plug-ins need 522 bytes on C:\\Program Files\\Vantix and 100 are free: the user "
+             "cancelled the installation, nothing was installed or removed"))
       << Log();
   EXPECT_TRUE(Logged("Result: plug-in ACME.BIG was not installed: the installation was cancelled")) << Log();
   EXPECT_EQ(Summary(), "1 cancelled");
@@ -214,7 +229,9 @@ TEST_F(OutcomeReportTest, ACancelForLackOfSpaceIsLoggedAndShown) {
   EXPECT_EQ(Records("  edit 1024: "), (Lines{"  edit 1024: 0", "  edit 1024: 1"})) << Transcript();
 
   SetExitCodeReportsFailures();
-  EXPECT_EQ(Fresh(kWizardRun, kPastReport + "wizard check ACME.BIG\nwizard press next\nmessagebox cancel\nwizard press finish\n"),
+  EXPECT_EQ(Fresh(kWizardRun,
+                  kPastReport +
+                      "wizard check ACME.BIG\nwizard press next\nmessagebox cancel\nwizard press finish\n"),
             5);
 }
 
@@ -223,9 +240,11 @@ TEST_F(OutcomeReportTest, ACancelForLackOfSpaceIsLoggedAndShown) {
 TEST_F(OutcomeReportTest, AnUninstallLogsNoFailureForWhatNeverExistedNorDeletesTwice) {
   Publish("ACME.NOLANG", {1, "[Service]\r\nFixLevel=1\r\n[System Files]\r\n1=twice.dll\r\n", {"twice.dll"}});
   InstallSilently({"ACME.NOLANG"});
-  Publish("ACME.NOLANG", {1, "[Service]\r\nFixLevel=2\r\n[System Files]\r\n1=twice.dll\r\n[Service System Files]\r\n"
-                             "1=twice.dll\r\n",
-                          {"twice.dll"}});
+  Publish("ACME.NOLANG",
+          {1,
+           "[Service]\r\nFixLevel=2\r\n[System Files]\r\n1=twice.dll\r\n[Service System Files]\r\n"
+           "1=twice.dll\r\n",
+           {"twice.dll"}});
   Upgrade();
   ASSERT_EQ(Dword(e2e::kPluginRoot + "\\ACME.NOLANG", "CurrentFixLevel"), "0x2") << Log();
 
@@ -244,24 +263,31 @@ TEST_F(OutcomeReportTest, AnUninstallLogsNoFailureForWhatNeverExistedNorDeletesT
 TEST_F(OutcomeReportTest, AFailedPostInstallProgramLeavesThePluginInstalledAndARepairRunsItAgain) {
   Publish("ACME.POST", {1, "[Base Files]\r\n1=post.exe\r\n" + kFailingPostInstall, {"post.exe"}});
 
-  ASSERT_EQ(Fresh(kWizardRun, kPastReport + "wizard check ACME.POST\nwizard press next\nmessagebox ok\nwizard press finish\n"), 0)
+  ASSERT_EQ(
+      Fresh(kWizardRun,
+            kPastReport + "wizard check ACME.POST\nwizard press next\nmessagebox ok\nwizard press finish\n"),
+      0)
       << Output();
 
   EXPECT_EQ(Installed("ACME.POST"), "0x1");
-  EXPECT_EQ(Boxes(), Lines{"The plug-in ACME.POST was installed, but the program it runs after its installation "
-                           "failed. A repair of the client runs the program again. The install log instlog.txt in the "
-                           "client's install directory has the details."})
+  EXPECT_EQ(Boxes(),
+            Lines{"The plug-in ACME.POST was installed, but the program it runs after its installation "
+                  "failed. A repair of the client runs the program again. The install log instlog.txt in the "
+                  "client's install directory has the details."})
       << Transcript();
   EXPECT_EQ(Listed(1019), Lines{"ACME.POST"}) << Transcript();
-  EXPECT_TRUE(Logged("Plug-in ACME.POST stays installed, but its PostInstallProgram failed; a repair (/REPAIR) runs "
-                     "the program again"))
+  EXPECT_TRUE(
+      Logged("Plug-in ACME.POST stays installed, but its PostInstallProgram failed; a repair (/REPAIR) runs "
+             "the program again"))
       << Log();
   EXPECT_EQ(Summary(), "1 done in part");
 
   const auto runs = [this] {
     const std::string log = e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
     std::size_t count = 0;
-    for (std::size_t at = log.find("end exit=1"); at != std::string::npos; at = log.find("end exit=1", at + 1)) ++count;
+    for (std::size_t at = log.find("end exit=1"); at != std::string::npos;
+         at = log.find("end exit=1", at + 1))
+      ++count;
     return count;
   };
   ASSERT_EQ(runs(), 1u);
@@ -278,7 +304,15 @@ TEST_F(OutcomeReportTest, AFailedPostInstallProgramLeavesThePluginInstalledAndAR
 
 namespace {
 
-enum class RunKind { kSilentInstall, kSilentRemove, kWizardInstall, kWizardRemove, kRemoveOne, kRepair, kConsoleUpgrade };
+enum class RunKind {
+  kSilentInstall,
+  kSilentRemove,
+  kWizardInstall,
+  kWizardRemove,
+  kRemoveOne,
+  kRepair,
+  kConsoleUpgrade
+};
 enum class End { kDone, kAlreadySo, kPartly, kFailed };
 
 // Every kind of run against every way a plug-in's work ends: the log's result line and summary, the
@@ -304,29 +338,63 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
       {"T.SI.DONE", RunKind::kSilentInstall, base, a, false, "", End::kDone, "was installed"},
       {"T.SI.SAME", RunKind::kSilentInstall, base, a, true, "", End::kAlreadySo, "was already installed"},
       {"T.SI.FAIL", RunKind::kSilentInstall, missing, a, false, "", End::kFailed, "was not installed: "},
-      {"T.SI.PART", RunKind::kSilentInstall, post, {"a.dll", "post.exe"}, false, "", End::kPartly,
+      {"T.SI.PART",
+       RunKind::kSilentInstall,
+       post,
+       {"a.dll", "post.exe"},
+       false,
+       "",
+       End::kPartly,
        "was installed, but not completely: "},
       {"T.SR.DONE", RunKind::kSilentRemove, base, a, true, "", End::kDone, "was uninstalled"},
       {"T.SR.NONE", RunKind::kSilentRemove, base, a, false, "", End::kAlreadySo, "was not installed"},
-      {"T.SR.FAIL", RunKind::kSilentRemove, unins, {"a.dll", "unins.exe"}, true, "", End::kFailed,
+      {"T.SR.FAIL",
+       RunKind::kSilentRemove,
+       unins,
+       {"a.dll", "unins.exe"},
+       true,
+       "",
+       End::kFailed,
        "was not uninstalled: "},
-      {"T.SR.PART", RunKind::kSilentRemove, base, a, true, "a.dll", End::kPartly, "was not uninstalled completely: "},
+      {"T.SR.PART", RunKind::kSilentRemove, base, a, true, "a.dll", End::kPartly,
+       "was not uninstalled completely: "},
       {"T.WI.DONE", RunKind::kWizardInstall, base, a, false, "", End::kDone, "was installed"},
       {"T.WI.FAIL", RunKind::kWizardInstall, missing, a, false, "", End::kFailed, "was not installed: "},
-      {"T.WI.PART", RunKind::kWizardInstall, post, {"a.dll", "post.exe"}, false, "", End::kPartly,
+      {"T.WI.PART",
+       RunKind::kWizardInstall,
+       post,
+       {"a.dll", "post.exe"},
+       false,
+       "",
+       End::kPartly,
        "was installed, but not completely: "},
       {"T.WR.DONE", RunKind::kWizardRemove, base, a, true, "", End::kDone, "was uninstalled"},
-      {"T.WR.FAIL", RunKind::kWizardRemove, unins, {"a.dll", "unins.exe"}, true, "", End::kFailed,
+      {"T.WR.FAIL",
+       RunKind::kWizardRemove,
+       unins,
+       {"a.dll", "unins.exe"},
+       true,
+       "",
+       End::kFailed,
        "was not uninstalled: "},
-      {"T.WR.PART", RunKind::kWizardRemove, base, a, true, "a.dll", End::kPartly, "was not uninstalled completely: "},
+      {"T.WR.PART", RunKind::kWizardRemove, base, a, true, "a.dll", End::kPartly,
+       "was not uninstalled completely: "},
       {"T.RO.DONE", RunKind::kRemoveOne, base, a, true, "", End::kDone, "was uninstalled"},
-      {"T.RO.PART", RunKind::kRemoveOne, base, a, true, "a.dll", End::kPartly, "was not uninstalled completely: "},
+      {"T.RO.PART", RunKind::kRemoveOne, base, a, true, "a.dll", End::kPartly,
+       "was not uninstalled completely: "},
       {"T.RP.DONE", RunKind::kRepair, base, a, true, "", End::kDone, "was repaired"},
-      {"T.RP.PART", RunKind::kRepair, post, {"a.dll", "post.exe"}, true, "", End::kPartly,
+      {"T.RP.PART",
+       RunKind::kRepair,
+       post,
+       {"a.dll", "post.exe"},
+       true,
+       "",
+       End::kPartly,
        "was repaired, but not completely: "},
       {"T.UP.DONE", RunKind::kConsoleUpgrade, fix, a, true, "", End::kDone, "was updated"},
       {"T.UP.SAME", RunKind::kConsoleUpgrade, base, a, true, "", End::kAlreadySo, "is up to date"},
-      {"T.UP.FAIL", RunKind::kConsoleUpgrade, fix + "2=gone.dll\r\n", a, true, "", End::kFailed, "was not updated: "},
+      {"T.UP.FAIL", RunKind::kConsoleUpgrade, fix + "2=gone.dll\r\n", a, true, "", End::kFailed,
+       "was not updated: "},
   };
   SetExitCodeReportsFailures();
   for (const Row& row : rows) {
@@ -338,7 +406,8 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
       e2e::WriteFile(root_ / "drive_c" / "cfg" / "ZELSILENTPLG.INI", list);
       ASSERT_EQ(Fresh({"/CALLER=WI", "/SILENT", "/SRCDIR=D:\\", "/ZELSILENTPLG=C:\\cfg"}), 0) << Log();
       // Its record and kept list say what the run's plug-in has.
-      if (row.run == RunKind::kSilentRemove || row.run == RunKind::kWizardRemove || row.run == RunKind::kRemoveOne) {
+      if (row.run == RunKind::kSilentRemove || row.run == RunKind::kWizardRemove ||
+          row.run == RunKind::kRemoveOne) {
         Publish(row.id, {1, row.sections, row.files});
         std::string again = "[Plugins]\r\n" + std::string(row.id) + "=NO\r\n" + row.id + "=YES\r\n";
         if (row.sections != base) {
@@ -364,7 +433,8 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
     case RunKind::kWizardInstall:
     case RunKind::kWizardRemove: {
       // Every other plug-in of the source keeps its state: checked when installed.
-      std::string answers = (row.run == RunKind::kWizardInstall ? "wizard check " : "wizard uncheck ") + id + "\n";
+      std::string answers =
+          (row.run == RunKind::kWizardInstall ? "wizard check " : "wizard uncheck ") + id + "\n";
       answers += "wizard press next\n";
       if (bad) answers += "messagebox ok\n";
       exit = Fresh(kWizardRun, kPastReport + answers + "wizard press finish\n");
@@ -378,12 +448,14 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
       break;
     }
     // The machine.
-    const bool install = row.run == RunKind::kSilentInstall || row.run == RunKind::kWizardInstall || row.run == RunKind::kRepair;
+    const bool install = row.run == RunKind::kSilentInstall || row.run == RunKind::kWizardInstall ||
+                         row.run == RunKind::kRepair;
     const std::string state = Installed(id);
     const char* expectedState = "(none)";
     if (row.run == RunKind::kConsoleUpgrade) {
       expectedState = "0x1";
-      EXPECT_EQ(Dword(e2e::kPluginRoot + "\\" + id, "CurrentFixLevel"), row.end == End::kDone ? "0x1" : "0x0");
+      EXPECT_EQ(Dword(e2e::kPluginRoot + "\\" + id, "CurrentFixLevel"),
+                row.end == End::kDone ? "0x1" : "0x0");
     } else if (install) {
       expectedState = row.end == End::kFailed ? "(none)" : "0x1";
     } else if (row.end == End::kFailed || row.end == End::kPartly) {
@@ -411,7 +483,8 @@ TEST_F(OutcomeReportTest, TheLogThePageTheBoxesAndTheExitAgreeWithTheMachine) {
     }
     // The boxes: one that names the plug-in for each ending that is not good, in runs with windows
     // (a service update that fails has none: its page says it).
-    const bool windows = row.run == RunKind::kWizardInstall || row.run == RunKind::kWizardRemove || row.run == RunKind::kRepair;
+    const bool windows = row.run == RunKind::kWizardInstall || row.run == RunKind::kWizardRemove ||
+                         row.run == RunKind::kRepair;
     std::size_t named = 0;
     for (const std::string& box : Boxes()) named += box.find(" " + id + " ") != std::string::npos ? 1 : 0;
     EXPECT_EQ(named, windows && bad ? 1u : 0u) << Transcript();

@@ -37,14 +37,17 @@ class OwnershipTest : public MachineTest {
 protected:
   void SetUp() override { MakeMachine(true); }
 
-  fs::path Source(const std::string& id) const { return root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / id; }
+  fs::path Source(const std::string& id) const {
+    return root_ / "drive_d" / "VUDEDUR" / "ProdData" / "TarnPlugin" / id;
+  }
   fs::path System() const { return root_ / "drive_c" / "Windows" / "System32"; }
 
   // A plug-in of one English language whose SETUP.INI holds `sets` (file sets and more); each of
   // `files` is laid beside it with its content.
   void Publish(const std::string& id, const std::string& sets,
                const std::vector<std::pair<std::string, std::string>>& files, int fixLevel = 0) {
-    std::string setup = "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id + "\r\nSupportLumen=YES\r\nVersion=1\r\n"
+    std::string setup = "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id +
+                        "\r\nSupportLumen=YES\r\nVersion=1\r\n"
                         "Size=10\r\n";
     if (fixLevel > 0) setup += "[Service]\r\nFixLevel=" + std::to_string(fixLevel) + "\r\n";
     e2e::WriteFile(Source(id) / "SETUP.INI", setup + sets);
@@ -53,7 +56,8 @@ protected:
   }
   // A plug-in whose one registry file is `reg` (and one base file).
   void PublishRegistryFile(const std::string& id, const std::string& reg) {
-    Publish(id, "[Base Files]\r\n1=own.dll\r\n[Registry Files]\r\n1=own.reg\r\n", {{"own.dll", "x"}, {"own.reg", reg}});
+    Publish(id, "[Base Files]\r\n1=own.dll\r\n[Registry Files]\r\n1=own.reg\r\n",
+            {{"own.dll", "x"}, {"own.reg", reg}});
   }
 
   void InstallSilently(const std::vector<std::string>& ids) {
@@ -107,13 +111,17 @@ TEST_F(OwnershipTest, RegistryFilesThatReachForWhatIsNotTheirsAreRefusedWhole) {
   };
   const std::vector<Hostile> hostile = {
       {"EVIL.RECORD", head + "[-" + kFullRoot + "\\NORVIK.NOTES]\r\n"},
-      {"EVIL.INSTALLKEY", head + "[-HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Install]\r\n"},
-      {"EVIL.REPOINT",
-       head + "[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n\"InstallPath\"=\"C:\\\\Evil\"\r\n"},
+      {"EVIL.INSTALLKEY",
+       head + "[-HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Install]\r\n"},
+      {"EVIL.REPOINT", head + "[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]"
+                              "\r\n\"InstallPath\"=\"C:\\\\Evil\"\r\n"},
       {"EVIL.HIVE", head + "[-HKEY_LOCAL_MACHINE\\Software]\r\n"},
-      {"EVIL.FORGE", head + "[" + kFullRoot + "\\NORVIK.NOTES]\r\n\"Installed\"=dword:00000001\r\n\"Extra\"=\"x\"\r\n"},
-      {"EVIL.WIDE", Utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Evil]\r\n"
-                          "\"first\"=\"1\"\r\n[-" + kFullRoot + "]\r\n")},
+      {"EVIL.FORGE",
+       head + "[" + kFullRoot + "\\NORVIK.NOTES]\r\n\"Installed\"=dword:00000001\r\n\"Extra\"=\"x\"\r\n"},
+      {"EVIL.WIDE",
+       Utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Evil]\r\n"
+             "\"first\"=\"1\"\r\n[-" +
+             kFullRoot + "]\r\n")},
       {"EVIL.CODEPAGE", head + "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
                                "\"ACP\"=-\r\n"},
   };
@@ -149,14 +157,15 @@ TEST_F(OwnershipTest, RegistryFilesThatReachForWhatIsNotTheirsAreRefusedWhole) {
 TEST_F(OwnershipTest, ARemovalTakesBackTheValuesItAddedToTheToolsKeysAndNothingElse) {
   InstallSilently({"NORVIK.NOTES"});
   const std::string notes = Dump(kRoot + "\\NORVIK.NOTES");
-  PublishRegistryFile("NORVIK.ADDER",
-                      "REGEDIT4\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n"
-                      "\"C:\\\\Adder\\\\adder.dll\"=dword:00000001\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help]\r\n\"adder.hlp\"=\"C:\\\\Adder\"\r\n"
-                      "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"AdderCP\"=\"1\"\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n\"AdderSetting\"=\"on\"\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\Adder\\Settings]\r\n\"Dir\"=\"%VANTIX%\"\r\n");
+  PublishRegistryFile(
+      "NORVIK.ADDER",
+      "REGEDIT4\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n"
+      "\"C:\\\\Adder\\\\adder.dll\"=dword:00000001\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help]\r\n\"adder.hlp\"=\"C:\\\\Adder\"\r\n"
+      "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"AdderCP\"=\"1\"\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n\"AdderSetting\"=\"on\"\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Adder\\Settings]\r\n\"Dir\"=\"%VANTIX%\"\r\n");
   InstallSilently({"NORVIK.ADDER"});
   ASSERT_TRUE(Logged("Plug-in NORVIK.ADDER was installed successfully")) << Log();
   ASSERT_TRUE(HasValue(kSharedDlls, "C:\\Adder\\adder.dll"));
@@ -164,12 +173,16 @@ TEST_F(OwnershipTest, ARemovalTakesBackTheValuesItAddedToTheToolsKeysAndNothingE
   // The installed copy of the file, changed since, has no say in what the removal takes.
   e2e::WriteFile(install_ / "Plugins" / "NORVIK.ADDER" / "own.reg",
                  "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n"
-                 "\"InstallPath\"=\"x\"\r\n[" + kFullRoot + "\\NORVIK.NOTES]\r\n\"Installed\"=dword:1\r\n\"Name\"=\"x\"\r\n"
-                 "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n");
+                 "\"InstallPath\"=\"x\"\r\n[" +
+                     kFullRoot +
+                     "\\NORVIK.NOTES]\r\n\"Installed\"=dword:1\r\n\"Name\"=\"x\"\r\n"
+                     "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n");
 
   Remove("NORVIK.ADDER");
 
-  EXPECT_TRUE(Logged("Previous values from C:\\Program Files\\Vantix\\Plugins\\NORVIK.ADDER\\own.reg removed")) << Log();
+  EXPECT_TRUE(
+      Logged("Previous values from C:\\Program Files\\Vantix\\Plugins\\NORVIK.ADDER\\own.reg removed"))
+      << Log();
   EXPECT_FALSE(HasValue(kSharedDlls, "C:\\Adder\\adder.dll"));
   EXPECT_FALSE(HasValue(kHelp, "adder.hlp"));
   EXPECT_FALSE(HasValue(kCodePage, "AdderCP"));
@@ -188,12 +201,13 @@ TEST_F(OwnershipTest, ARemovalTakesBackTheValuesItAddedToTheToolsKeysAndNothingE
 TEST_F(OwnershipTest, ARemovalWithoutTheListKeepsEveryProtectedKeyWhole) {
   InstallSilently({"NORVIK.NOTES"});
   const std::string notes = Dump(kRoot + "\\NORVIK.NOTES");
-  PublishRegistryFile("NORVIK.OLDER",
-                      "REGEDIT4\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n"
-                      "\"C:\\\\Older\\\\older.dll\"=dword:00000001\r\n"
-                      "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"OlderCP\"=\"1\"\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\Older]\r\n\"Dir\"=\"x\"\r\n");
+  PublishRegistryFile(
+      "NORVIK.OLDER",
+      "REGEDIT4\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n"
+      "\"C:\\\\Older\\\\older.dll\"=dword:00000001\r\n"
+      "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"OlderCP\"=\"1\"\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Older]\r\n\"Dir\"=\"x\"\r\n");
   InstallSilently({"NORVIK.OLDER"});
   ASSERT_TRUE(Logged("Plug-in NORVIK.OLDER was installed successfully")) << Log();
   ASSERT_EQ(RunBin("reg", {"delete", kRoot + "\\NORVIK.OLDER\\Owned Registry", "/f"}), 0) << Output();
@@ -205,7 +219,9 @@ TEST_F(OwnershipTest, ARemovalWithoutTheListKeepsEveryProtectedKeyWhole) {
 
   Remove("NORVIK.OLDER");
 
-  EXPECT_TRUE(Logged("Previous values from C:\\Program Files\\Vantix\\Plugins\\NORVIK.OLDER\\own.reg removed")) << Log();
+  EXPECT_TRUE(
+      Logged("Previous values from C:\\Program Files\\Vantix\\Plugins\\NORVIK.OLDER\\own.reg removed"))
+      << Log();
   EXPECT_FALSE(HasKey("HKLM\\Software\\Older"));
   EXPECT_EQ(Value(kSharedDlls, kNotesShared), "0x1");
   EXPECT_EQ(Value(kCodePage, "ACP"), "1252");

@@ -30,12 +30,14 @@ class RecoveryTest : public KeptListTest {
 protected:
   // A file the machine has that cannot be deleted or written over (the read-only attribute).
   static void MakeReadOnly(const fs::path& path, bool readOnly) {
-    fs::permissions(path, fs::perms::owner_write, readOnly ? fs::perm_options::remove : fs::perm_options::add);
+    fs::permissions(path, fs::perms::owner_write,
+                    readOnly ? fs::perm_options::remove : fs::perm_options::add);
   }
 };
 
-const std::string kSets = "[Base Files]\r\n1=a.dll\r\n[Shared Files]\r\n1=common.dll\r\n[System Files]\r\n1=rec.dll\r\n"
-                          "[Registry Files]\r\n1=rec.reg\r\n[MRI Files]\r\n1=t.txt\r\n";
+const std::string kSets =
+    "[Base Files]\r\n1=a.dll\r\n[Shared Files]\r\n1=common.dll\r\n[System Files]\r\n1=rec.dll\r\n"
+    "[Registry Files]\r\n1=rec.reg\r\n[MRI Files]\r\n1=t.txt\r\n";
 const std::vector<std::string> kFiles = {"a.dll", "common.dll", "rec.dll", "MRI2924/t.txt"};
 
 // Each way an install can fail after it began: what it laid down is removed by the next removal, and
@@ -48,12 +50,18 @@ TEST_F(RecoveryTest, AFailedInstallIsRemovedOrFinishedByTheNextRun) {
     std::string blocker;           // a read-only file of the machine below C:, "" for none
   };
   const Case cases[] = {
-      {"a failing pre-install program", "[PreInstallProgram]\r\nProgram=pre.exe\r\nCmdLine=/exit=1\r\nCheckReturnCode=Y\r\n",
-       {"pre.exe"}, ""},
-      {"a file that cannot be written over", "[Core Files]\r\n1=locked.dll\r\n", {"locked.dll"}, "Windows/System32/locked.dll"},
+      {"a failing pre-install program",
+       "[PreInstallProgram]\r\nProgram=pre.exe\r\nCmdLine=/exit=1\r\nCheckReturnCode=Y\r\n",
+       {"pre.exe"},
+       ""},
+      {"a file that cannot be written over",
+       "[Core Files]\r\n1=locked.dll\r\n",
+       {"locked.dll"},
+       "Windows/System32/locked.dll"},
   };
   // The other plug-in that counts the shared file too.
-  Publish("ACME.OTHER", {1, "[Base Files]\r\n1=o.dll\r\n[Shared Files]\r\n1=common.dll\r\n", {"o.dll", "common.dll"}});
+  Publish("ACME.OTHER",
+          {1, "[Base Files]\r\n1=o.dll\r\n[Shared Files]\r\n1=common.dll\r\n", {"o.dll", "common.dll"}});
   InstallSilently({"ACME.OTHER"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,7 +111,8 @@ TEST_F(RecoveryTest, AFailedInstallIsRemovedOrFinishedByTheNextRun) {
 // A removal that cannot delete a file keeps the record and the list, gives each use back once, and
 // the next removal finishes it.
 TEST_F(RecoveryTest, ARemovalThatLeavesAFileIsFinishedByTheNextOne) {
-  Publish("ACME.OTHER", {1, "[Base Files]\r\n1=o.dll\r\n[Shared Files]\r\n1=common.dll\r\n", {"o.dll", "common.dll"}});
+  Publish("ACME.OTHER",
+          {1, "[Base Files]\r\n1=o.dll\r\n[Shared Files]\r\n1=common.dll\r\n", {"o.dll", "common.dll"}});
   const Image before = Take();
   InstallSilently({"ACME.OTHER"});
   const Image other = Take();
@@ -116,14 +125,17 @@ TEST_F(RecoveryTest, ARemovalThatLeavesAFileIsFinishedByTheNextOne) {
 
   for (int attempt = 0; attempt < 2; ++attempt) {
     Run({"/REMOVE=ACME.REC"});
-    EXPECT_TRUE(Logged("Unable to delete file C:\\Program Files\\Vantix\\Plugins\\ACME.REC\\a.dll when uninstalling "
-                       "ACME.REC, rc=5"))
+    EXPECT_TRUE(
+        Logged("Unable to delete file C:\\Program Files\\Vantix\\Plugins\\ACME.REC\\a.dll when uninstalling "
+               "ACME.REC, rc=5"))
         << Log();
-    EXPECT_TRUE(Logged("Plug-in ACME.REC was not uninstalled completely: what is logged above stays, and its record "
-                       "and list stay so that the next removal finishes it"))
+    EXPECT_TRUE(
+        Logged("Plug-in ACME.REC was not uninstalled completely: what is logged above stays, and its record "
+               "and list stay so that the next removal finishes it"))
         << Log();
     EXPECT_EQ(Installed("ACME.REC"), "0x0");
-    EXPECT_EQ(Dword(kSharedDlls, "C:\\Program Files\\Vantix\\Shared\\common.dll"), "0x1") << "given back once";
+    EXPECT_EQ(Dword(kSharedDlls, "C:\\Program Files\\Vantix\\Shared\\common.dll"), "0x1")
+        << "given back once";
     EXPECT_FALSE(HasKey("HKLM\\Software\\AcmeRec"));
   }
   MakeReadOnly(locked, false);
@@ -144,10 +156,12 @@ TEST_F(RecoveryTest, AFailedMajorUpgradeKeepsTheInstalledVersion) {
   ASSERT_EQ(Installed("ACME.REC"), "0x1") << Log();
   std::vector<std::string> files = kFiles;
   for (const char* more : {"b.dll", "pre.exe", "svc.dll"}) files.push_back(more);
-  Publish("ACME.REC", {2,
-                       "[Base Files]\r\n1=a.dll\r\n2=b.dll\r\n3=pre.exe\r\n[PreUpgradeProgram]\r\nProgram=pre.exe\r\n"
-                       "CmdLine=/exit=1\r\nCheckReturnCode=Y\r\n[Service]\r\nFixLevel=1\r\n[Service Base Files]\r\n1=svc.dll\r\n",
-                       files});
+  Publish("ACME.REC",
+          {2,
+           "[Base Files]\r\n1=a.dll\r\n2=b.dll\r\n3=pre.exe\r\n[PreUpgradeProgram]\r\nProgram=pre.exe\r\n"
+           "CmdLine=/exit=1\r\nCheckReturnCode=Y\r\n[Service]\r\nFixLevel=1\r\n[Service Base "
+           "Files]\r\n1=svc.dll\r\n",
+           files});
   Upgrade();
   EXPECT_TRUE(Logged("Plugin ACME.REC was not re-installed, see previous messages")) << Log();
   EXPECT_TRUE(Logged("Plugin ACME.REC is not updated: its new version could not be installed")) << Log();
@@ -173,7 +187,8 @@ TEST_F(RecoveryTest, ARunKilledAtAnyMomentIsFinishedByTheSameCommand) {
                  "[Plugins]\r\nNORVIK.LEDGER=YES\r\nNORVIK.NOTES=YES\r\nNORVIK.COUNSEL=YES\r\n");
   const fs::path saved = root_.string() + "-saved";
   std::mt19937 random(20261213);
-  for (const std::vector<std::string>& command : {silent, std::vector<std::string>{"/REMOVE=NORVIK.LEDGER"}}) {
+  for (const std::vector<std::string>& command :
+       {silent, std::vector<std::string>{"/REMOVE=NORVIK.LEDGER"}}) {
     SCOPED_TRACE(command[0]);
     fs::remove_all(saved);
     fs::copy(root_, saved, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
@@ -202,9 +217,12 @@ TEST_F(RecoveryTest, ARunKilledAtAnyMomentIsFinishedByTheSameCommand) {
       ::kill(-run, SIGKILL);
       (void)e2e::WaitProgram(run);
       const Image left = Take();
-      if (left == before) from = at;
-      else if (left == expected) to = at;
-      else ++midway;
+      if (left == before)
+        from = at;
+      else if (left == expected)
+        to = at;
+      else
+        ++midway;
       ASSERT_EQ(RunTool(command), 0) << Output();
       const Image got = Take();
       EXPECT_TRUE(got == expected) << Describe(expected, got) << Log();

@@ -12,8 +12,8 @@ namespace {
 using e2e::MachineTest;
 namespace fs = std::filesystem;
 
-const std::string kRoot =
-    "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden Stratos\\Plugins";
+const std::string kRoot = "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_"
+                          "Components\\Halden Stratos\\Plugins";
 const std::string kSharedDlls = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 // The samples an install from D:\ offers.
 const std::vector<std::string> kOffered = {"NORVIK.COUNSEL", "NORVIK.LEDGER", "NORVIK.NOTES"};
@@ -28,7 +28,8 @@ protected:
     for (const std::string& id : ids) lines += id + "=YES\r\n";
     e2e::WriteFile(root_ / "drive_c" / "cfg" / "ZELSILENTPLG.INI", lines);
     ASSERT_EQ(RunTool({"/CALLER=WI", "/SILENT", "/SRCDIR=D:\\", "/ZELSILENTPLG=C:\\cfg"}), 0);
-    for (const std::string& id : ids) ASSERT_TRUE(Logged("Plug-in " + id + " was installed successfully")) << Log();
+    for (const std::string& id : ids)
+      ASSERT_TRUE(Logged("Plug-in " + id + " was installed successfully")) << Log();
     fs::remove(install_ / "instlog.txt");
   }
 
@@ -61,7 +62,8 @@ protected:
   bool HasRecord(const std::string& id) { return HasKey(kRoot + "\\" + id); }
   void SetRecordValue(const std::string& id, const std::string& name, const std::string& type,
                       const std::string& data) {
-    ASSERT_EQ(RunBin("reg", {"add", kRoot + "\\" + id, "/v", name, "/t", type, "/d", data, "/f"}), 0) << Output();
+    ASSERT_EQ(RunBin("reg", {"add", kRoot + "\\" + id, "/v", name, "/t", type, "/d", data, "/f"}), 0)
+        << Output();
   }
 
   fs::path PluginDir(const std::string& id) const { return install_ / "Plugins" / id; }
@@ -95,19 +97,20 @@ TEST_F(RemoveRepairTest, RemoveAllUninstallsEveryPluginAndTheToolsRecords) {
   ASSERT_TRUE(HasValue(kSharedDlls, "C:\\Windows\\System32\\ledgsys.dll"));
 
   ASSERT_EQ(RunTool({"/REMOVEPROD"}), 0);
-  EXPECT_EQ(Starting("Plugins to uninstall"),
-            (std::vector<std::string>{"Plugins to uninstall NORVIK.COUNSEL", "Plugins to uninstall NORVIK.LEDGER",
-                                      "Plugins to uninstall NORVIK.NOTES"}))
+  EXPECT_EQ(Starting("Plugins to uninstall"), (std::vector<std::string>{"Plugins to uninstall NORVIK.COUNSEL",
+                                                                        "Plugins to uninstall NORVIK.LEDGER",
+                                                                        "Plugins to uninstall NORVIK.NOTES"}))
       << Log();
-  for (const char* id : {"NORVIK.COUNSEL", "NORVIK.LEDGER", "NORVIK.NOTES"}) EXPECT_FALSE(HasRecord(id)) << id;
+  for (const char* id : {"NORVIK.COUNSEL", "NORVIK.LEDGER", "NORVIK.NOTES"})
+    EXPECT_FALSE(HasRecord(id)) << id;
   EXPECT_FALSE(HasKey(kRoot)) << "the plug-in root goes with its last record";
   EXPECT_FALSE(fs::exists(install_ / "Plugins")) << Log();
   EXPECT_TRUE(Starting("Unable to delete").empty()) << Log();
   EXPECT_FALSE(fs::exists(System() / "ledgsys.dll"));
   EXPECT_FALSE(fs::exists(install_ / "Shared" / "notesshr.dll"));
-  for (const char* shared : {"C:\\Windows\\System32\\ledgsys.dll", "C:\\Windows\\System32\\ledgcore.dll",
-                             "C:\\Program Files\\Vantix\\Shared\\ledgshr.dll",
-                             "C:\\Program Files\\Vantix\\Shared\\notesshr.dll"})
+  for (const char* shared :
+       {"C:\\Windows\\System32\\ledgsys.dll", "C:\\Windows\\System32\\ledgcore.dll",
+        "C:\\Program Files\\Vantix\\Shared\\ledgshr.dll", "C:\\Program Files\\Vantix\\Shared\\notesshr.dll"})
     EXPECT_FALSE(HasValue(kSharedDlls, shared)) << shared;
   EXPECT_FALSE(fs::exists(install_ / "Plugin.ini"));
   EXPECT_EQ(Transcript().find("messagebox"), std::string::npos) << Transcript();
@@ -124,10 +127,11 @@ TEST_F(RemoveRepairTest, RemoveAllKeepsARecordedPluginThatIsNotInstalled) {
   SetRecordValue("NORVIK.NOTES", "Installed", "REG_DWORD", "0");
 
   ASSERT_EQ(RunTool({"/REMOVEPROD"}), 0);
-  EXPECT_EQ(Starting("Plugins to uninstall"),
-            (std::vector<std::string>{"Plugins to uninstall NORVIK.COUNSEL", "Plugins to uninstall NORVIK.LEDGER",
-                                      "Plugins to uninstall NORVIK.COUNSEL", "Plugins to uninstall NORVIK.NOTES",
-                                      "Plugins to uninstall NORVIK.COUNSEL"}))
+  EXPECT_EQ(
+      Starting("Plugins to uninstall"),
+      (std::vector<std::string>{"Plugins to uninstall NORVIK.COUNSEL", "Plugins to uninstall NORVIK.LEDGER",
+                                "Plugins to uninstall NORVIK.COUNSEL", "Plugins to uninstall NORVIK.NOTES",
+                                "Plugins to uninstall NORVIK.COUNSEL"}))
       << Log();
   EXPECT_TRUE(HasRecord("NORVIK.COUNSEL"));
   EXPECT_FALSE(HasRecord("NORVIK.LEDGER"));
@@ -144,11 +148,13 @@ TEST_F(RemoveRepairTest, RemoveAllEndsWhenAnUninstallFails) {
   InstallSilently(kOffered);
 
   ASSERT_EQ(RunTool({"/REMOVEPROD"}), 0);
-  EXPECT_EQ(Starting("Plugins to uninstall"),
-            (std::vector<std::string>{"Plugins to uninstall NORVIK.COUNSEL", "Plugins to uninstall NORVIK.LEDGER",
-                                      "Plugins to uninstall NORVIK.NOTES"}))
+  EXPECT_EQ(Starting("Plugins to uninstall"), (std::vector<std::string>{"Plugins to uninstall NORVIK.COUNSEL",
+                                                                        "Plugins to uninstall NORVIK.LEDGER",
+                                                                        "Plugins to uninstall NORVIK.NOTES"}))
       << Log();
-  EXPECT_EQ(ProgramLines("start dir=C:\\ cmd=\"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER\\ledgunin.exe\""), 1)
+  EXPECT_EQ(
+      ProgramLines("start dir=C:\\ cmd=\"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER\\ledgunin.exe\""),
+      1)
       << "the failing uninstall program runs once:\n"
       << e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
   EXPECT_TRUE(HasRecord("NORVIK.LEDGER"));
@@ -165,7 +171,8 @@ TEST_F(RemoveRepairTest, RemoveAllLetsAnUnwaitedUninstallProgramEndFirst) {
   InstallSilently(kOffered);
 
   ASSERT_EQ(RunTool({"/REMOVEPROD"}), 0);
-  EXPECT_EQ(ProgramLines("end exit=0 cmd=\"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER\\ledgunin.exe\""), 1)
+  EXPECT_EQ(
+      ProgramLines("end exit=0 cmd=\"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER\\ledgunin.exe\""), 1)
       << e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
   EXPECT_FALSE(HasRecord("NORVIK.LEDGER"));
   EXPECT_FALSE(fs::exists(PluginDir("NORVIK.LEDGER"))) << Log();
@@ -219,7 +226,8 @@ TEST_F(RemoveRepairTest, RepairFromAUncSourceRepairsOnlyRecordedSources) {
   EXPECT_EQ(Starting("Plug-in to Repair"),
             (std::vector<std::string>{"Plug-in to Repair NORVIK.COUNSEL", "Plug-in to Repair NORVIK.LEDGER"}))
       << Log();
-  EXPECT_TRUE(Logged("Plug-in NORVIK.NOTES cannot be repair, the plugin was not found in the Source Directory"))
+  EXPECT_TRUE(
+      Logged("Plug-in NORVIK.NOTES cannot be repair, the plugin was not found in the Source Directory"))
       << Log();
   EXPECT_TRUE(fs::exists(PluginDir("NORVIK.COUNSEL") / "counsel.dll")) << Log();
   EXPECT_FALSE(fs::exists(PluginDir("NORVIK.NOTES") / "notes.dll"));
@@ -230,11 +238,12 @@ TEST_F(RemoveRepairTest, RepairFromAUncSourceRepairsOnlyRecordedSources) {
 // blocked and removes it, and still repairs the plug-in recorded after it.
 TEST_F(RemoveRepairTest, RepairRemovesAPluginWhoseDependenciesAreNoLongerMet) {
   InstallSilently(kOffered);
-  ASSERT_EQ(RunBin("reg", {"delete",
-                           "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
-                           "Vantix Component 01",
-                           "/f"}),
-            0);
+  ASSERT_EQ(
+      RunBin("reg", {"delete",
+                     "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+                     "Vantix Component 01",
+                     "/f"}),
+      0);
   fs::remove(PluginDir("NORVIK.NOTES") / "notes.dll");
 
   ASSERT_EQ(RunTool({"/REPAIR", "/SRCDIR=D:\\"}), 0);
@@ -254,10 +263,11 @@ TEST_F(RemoveRepairTest, RepairWithAnEmptyRootDoesNothing) {
   ASSERT_TRUE(HasKey(kRoot));
   ASSERT_EQ(RunTool({"/REPAIR", "/SRCDIR=D:\\"}), 0);
   const std::string stars(65, '*');
-  EXPECT_EQ(Messages(), (std::vector<std::string>{stars, "Command line : " + Bin("zelinplg") + " /REPAIR /SRCDIR=D:\\",
-                                                  "Opening MRI from the following path:",
-                                                  "C:\\Program Files\\Vantix\\MRI2924\\ZELINRES.DLL", stars,
-                                                  "Summary: no plug-in was worked on"}))
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{
+                stars, "Command line : " + Bin("zelinplg") + " /REPAIR /SRCDIR=D:\\",
+                "Opening MRI from the following path:", "C:\\Program Files\\Vantix\\MRI2924\\ZELINRES.DLL",
+                stars, "Summary: no plug-in was worked on"}))
       << Log();
   EXPECT_FALSE(fs::exists(install_ / "Plugins"));
   EXPECT_EQ(Transcript().find("messagebox"), std::string::npos) << Transcript();
@@ -309,7 +319,8 @@ TEST_F(RemoveRepairTest, ASubkeyThatIsNoPluginNameIsSkippedByBoth) {
 
   ASSERT_EQ(RunTool({"/REPAIR", "/SRCDIR=D:\\"}), 0);
   EXPECT_TRUE(Logged(skipped)) << Log();
-  EXPECT_EQ(Starting("Plug-in to Repair"), std::vector<std::string>{"Plug-in to Repair NORVIK.NOTES"}) << Log();
+  EXPECT_EQ(Starting("Plug-in to Repair"), std::vector<std::string>{"Plug-in to Repair NORVIK.NOTES"})
+      << Log();
   EXPECT_TRUE(HasRecord(odd));
 
   fs::remove(install_ / "instlog.txt");
@@ -333,14 +344,15 @@ TEST_F(RemoveRepairTest, TheRepairFailureBoxIsAnsweredByTheResponseFile) {
             std::vector<std::string>{"Plugin NORVIK.NOTES was not re-installed, see previous messages"})
       << "only the notes fail: " << Log();
   const std::string transcript = Transcript();
-  EXPECT_NE(transcript.find("messagebox\n"
-                            "  owner: desktop\n"
-                            "  title: Stratos Plug-in Installation\n"
-                            "  text: The plug-in NORVIK.NOTES could not be installed. The install log instlog.txt "
-                            "in the client's install directory has the details.\n"
-                            "  buttons: ok\n"
-                            "  answer: ok (response line 1)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      transcript.find("messagebox\n"
+                      "  owner: desktop\n"
+                      "  title: Stratos Plug-in Installation\n"
+                      "  text: The plug-in NORVIK.NOTES could not be installed. The install log instlog.txt "
+                      "in the client's install directory has the details.\n"
+                      "  buttons: ok\n"
+                      "  answer: ok (response line 1)\n"),
+      std::string::npos)
       << transcript;
   EXPECT_EQ(transcript.find("unused response line"), std::string::npos) << transcript;
   EXPECT_EQ(Output().find("messagebox"), std::string::npos) << Output();

@@ -38,8 +38,9 @@ TEST_F(SampleInstallTest, LedgerIsInstalledWithItsHelpUnpackedByTheJavaRuntime) 
   for (const char* file : {"SETUP.INI", "PLUGIN.INI", "ledger.dll", "ledger.reg", "ledger_en.jar"})
     EXPECT_TRUE(fs::exists(plugin / file)) << file;
   EXPECT_TRUE(fs::exists(root_ / "drive_c" / "Windows" / "System32" / "ledgsys.dll"));
-  EXPECT_EQ(CinReg(L"Software\\Norvik\\Ledger Views", 0x20019, pf::kHkeyLocalMachine).ReadString(L"InstallDir"),
-            L"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER");
+  EXPECT_EQ(
+      CinReg(L"Software\\Norvik\\Ledger Views", 0x20019, pf::kHkeyLocalMachine).ReadString(L"InstallDir"),
+      L"C:\\Program Files\\Vantix\\Plugins\\NORVIK.LEDGER");
   std::uint32_t installed = 0;
   EXPECT_EQ(CinReg(pf::kHkeyLocalMachine, 0x20019, L"NORVIK.LEDGER").ReadDword(L"Installed", installed), 0u);
   EXPECT_EQ(installed, 1u);

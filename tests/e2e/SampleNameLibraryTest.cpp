@@ -12,7 +12,8 @@ namespace {
 using e2e::MachineTest;
 
 // String `id` of the resource library `library` of `platform`; "" when it has none.
-std::string StringOf(zel::platform::Platform& platform, zel::platform::LibraryHandle library, std::uint32_t id) {
+std::string StringOf(zel::platform::Platform& platform, zel::platform::LibraryHandle library,
+                     std::uint32_t id) {
   void* entry = platform.getProcAddress(library, kZelResourceEntryPoint);
   if (!entry) return {};
   const ZelResourceTable* table = reinterpret_cast<ZelGetResourcesFn>(entry)();
@@ -27,12 +28,14 @@ class SampleNameLibraryTest : public MachineTest {};
 TEST_F(SampleNameLibraryTest, LedgerNameLibraryAnswersItsNameAndDescription) {
   MakeMachine(true);
   zel::platform::posix::PosixPlatform platform(root_.string());
-  for (const wchar_t* library : {L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER\\MRI2924\\ledgernm.dll",
-                                 L"\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER\\MRI2924\\ledgernm.dll"}) {
+  for (const wchar_t* library :
+       {L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER\\MRI2924\\ledgernm.dll",
+        L"\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER\\MRI2924\\ledgernm.dll"}) {
     zel::platform::LibraryHandle handle = 0;
     ASSERT_EQ(platform.loadLibrary(library, handle), 0u);
     EXPECT_EQ(StringOf(platform, handle, 1), "Ledger Views");
-    EXPECT_EQ(StringOf(platform, handle, 2), "Browse the host's accounting ledgers from the Stratos console.");
+    EXPECT_EQ(StringOf(platform, handle, 2),
+              "Browse the host's accounting ledgers from the Stratos console.");
     EXPECT_EQ(StringOf(platform, handle, 3), "");
     platform.freeLibrary(handle);
   }

@@ -28,9 +28,7 @@ protected:
     MakeMachine(true, {"--account", "SYSTEM1", "TARNUSER", kPassword, "SECURE,VUDEDUR", "--trusts-logon"});
   }
   // The run's log messages after the rebuilt command line, without time stamp and component.
-  Lines RunLog() const {
-    return e2e::MessagesAfterCommandLine(Log());
-  }
+  Lines RunLog() const { return e2e::MessagesAfterCommandLine(Log()); }
   std::size_t Count(const std::string& text, const std::string& piece) const {
     std::size_t n = 0;
     for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
@@ -42,7 +40,8 @@ protected:
     return Output();
   }
   bool ScanRan(const Lines& log) const {
-    return std::find(log.begin(), log.end(), "Checking in the following location first for plugins ") != log.end();
+    return std::find(log.begin(), log.end(), "Checking in the following location first for plugins ") !=
+           log.end();
   }
   // The password is nowhere the run writes.
   void ExpectNoPassword() {
@@ -72,15 +71,19 @@ protected:
 // the wizard; cancelled on its first page, it ends the connection it made and starts zelunnav.exe
 // at exit.
 TEST_F(ShareSignonTest, AConsoleInstallSignsOnScansTheShareAndCancelsItsConnectionWithTheWizard) {
-  EXPECT_EQ(RunTool(kShareRun, std::string("signon TARNUSER ") + kPassword + "\nwizard press cancel\nmessagebox yes\n"), 0);
+  EXPECT_EQ(RunTool(kShareRun,
+                    std::string("signon TARNUSER ") + kPassword + "\nwizard press cancel\nmessagebox yes\n"),
+            0);
   const Lines log = RunLog();
   ASSERT_FALSE(log.empty()) << Log();
   EXPECT_EQ(log.front(), kSignedOn);
   EXPECT_TRUE(ScanRan(log));
-  EXPECT_NE(std::find(log.begin(), log.end(), "\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER"),
+            log.end());
   EXPECT_EQ(std::count(log.begin(), log.end(), kNoPlugins), 0);
   const std::string transcript = Transcript();
-  EXPECT_NE(transcript.find("signon\n  owner: desktop\n  system: \\\\SYSTEM1\n"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("signon\n  owner: desktop\n  system: \\\\SYSTEM1\n"), std::string::npos)
+      << transcript;
   EXPECT_NE(transcript.find("wizard open\n  owner: desktop\n  title: Stratos Plug-in Installation\n"
                             "  layout: left to right\n  page: 121\n  page: 112\n  page: 120\n"),
             std::string::npos)
@@ -100,9 +103,10 @@ TEST_F(ShareSignonTest, AWholeInstallFromTheShareEndsTheConnectionAfterNext) {
                                    "wizard press finish\n"),
             0);
   const std::string transcript = Transcript();
-  EXPECT_NE(transcript.find("wizard page 120\n  title: Plug-in Installation Complete\n  label 4029: Plug-ins removed:\n"
-                            "  listbox 1017: 0 entries\n  label 4030: Plug-ins installed:\n  listbox 1018: 1 entry\n"
-                            "  entry: NORVIK.NOTES\n"),
+  EXPECT_NE(transcript.find(
+                "wizard page 120\n  title: Plug-in Installation Complete\n  label 4029: Plug-ins removed:\n"
+                "  listbox 1017: 0 entries\n  label 4030: Plug-ins installed:\n  listbox 1018: 1 entry\n"
+                "  entry: NORVIK.NOTES\n"),
             std::string::npos)
       << transcript;
   EXPECT_NE(Log().find("\\\\SYSTEM1\\VUDEDUR\\UserData\\TarnPlugin\\NORVIK.NOTES\\notes.dll copied"),
@@ -142,11 +146,13 @@ TEST_F(ShareSignonTest, TwoWrongPasswordsThenTheRightOne) {
       << transcript;
   // The third attempt connected: the scan read the share (which refuses a run without the
   // connection); the cancelled wizard then ended the connection.
-  EXPECT_NE(std::find(log.begin(), log.end(), "\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER"), log.end())
+  EXPECT_NE(std::find(log.begin(), log.end(), "\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER"),
+            log.end())
       << Log();
   EXPECT_EQ(Connections().find("VUDEDUR"), std::string::npos) << Output();
   for (const std::string& text : {Log(), transcript})
-    for (const char* secret : {"wrong-1", "wrong-2", kPassword}) EXPECT_EQ(text.find(secret), std::string::npos);
+    for (const char* secret : {"wrong-1", "wrong-2", kPassword})
+      EXPECT_EQ(text.find(secret), std::string::npos);
 }
 
 // A connection made before with net use: the connection call answers 0, nothing more is logged,
@@ -177,16 +183,29 @@ TEST_F(ShareSignonTest, FailuresStopTheScan) {
     Lines log;
   };
   const Case cases[] = {
-      {"cancelled", "signon cancel\nmessagebox ok\n", kShareRun, false, {"1=DspSharehostSignon", kNoPlugins, kUnnav}},
-      {"cancelled again", "signon NOBODY pw\nmessagebox ok\nsignon cancel\nmessagebox ok\n", kShareRun, false,
+      {"cancelled",
+       "signon cancel\nmessagebox ok\n",
+       kShareRun,
+       false,
+       {"1=DspSharehostSignon", kNoPlugins, kUnnav}},
+      {"cancelled again",
+       "signon NOBODY pw\nmessagebox ok\nsignon cancel\nmessagebox ok\n",
+       kShareRun,
+       false,
        {kSignedOn, "Security error 1326 occurred mounting \\\\SYSTEM1",
         "Halden Sharehost signon dialog was cancelled by user.", kNoPlugins, kUnnav}},
-      {"unknown host", "signon TARNUSER pw\nmessagebox ok\n", {"/CALLER=TARNGUI", "/INSTALL", "/SHAREHOST=\\\\NOHOST"},
+      {"unknown host",
+       "signon TARNUSER pw\nmessagebox ok\n",
+       {"/CALLER=TARNGUI", "/INSTALL", "/SHAREHOST=\\\\NOHOST"},
        false,
        {kSignedOn,
-        "The net name or path \\\\NOHOST could not be found.  Error 53.  Sharehost share could not be mapped.",
+        "The net name or path \\\\NOHOST could not be found.  Error 53.  Sharehost share could not be "
+        "mapped.",
         "No plugins found in SRCDIR: \\\\NOHOST", kUnnav}},
-      {"no library", "messagebox ok\n", kShareRun, true,
+      {"no library",
+       "messagebox ok\n",
+       kShareRun,
+       true,
        {"Unable to load the Server Sign On library C:\\Windows\\System32\\zelunpla.dll, rc= 126", kNoPlugins,
         kUnnav}},
   };

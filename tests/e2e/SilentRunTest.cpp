@@ -12,8 +12,8 @@ namespace {
 using e2e::MachineTest;
 namespace fs = std::filesystem;
 
-const std::string kPluginsKey =
-    "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden Stratos\\Plugins\\";
+const std::string kPluginsKey = "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_"
+                                "Components\\Halden Stratos\\Plugins\\";
 
 class SilentRunTest : public MachineTest {
 protected:
@@ -36,13 +36,13 @@ TEST_F(SilentRunTest, TheListInstallsAndUninstallsWithoutAWindow) {
             0);
 
   const std::string log = Log();
-  for (const char* line : {"Plug-in NORVIK.LEDGER was installed successfully",
-                           "Plug-in NORVIK.NOTES was installed successfully",
-                           "Plug-in NORVIK.ARCHIVE cannot be installed because it has dependencies, check "
-                           "dependency.txt file in C:\\Program Files\\Vantix",
-                           "Plugin NORVIK.NOSUCH not found in not in the Source Directory",
-                           "Plugins to uninstall NORVIK.TELEMETRY",
-                           "Incorrect value in ZELSILENTPLG.INI in this line NORVIK.ATLAS=maybe"}) {
+  for (const char* line :
+       {"Plug-in NORVIK.LEDGER was installed successfully", "Plug-in NORVIK.NOTES was installed successfully",
+        "Plug-in NORVIK.ARCHIVE cannot be installed because it has dependencies, check "
+        "dependency.txt file in C:\\Program Files\\Vantix",
+        "Plugin NORVIK.NOSUCH not found in not in the Source Directory",
+        "Plugins to uninstall NORVIK.TELEMETRY",
+        "Incorrect value in ZELSILENTPLG.INI in this line NORVIK.ATLAS=maybe"}) {
     EXPECT_TRUE(Logged(line)) << line << "\n" << log;
   }
   EXPECT_TRUE(fs::exists(PluginDir("NORVIK.LEDGER") / "ledger.dll"));
@@ -116,8 +116,9 @@ TEST_F(SilentRunTest, AProgramThatNeverEndsIsEndedAtTheSetTimeAndTheListGoesOn) 
             0);
 
   ASSERT_EQ(RunSilent("VENDOR.SLOW=YES\r\nNORVIK.NOTES=YES\r\n"), 0);
-  EXPECT_TRUE(Logged("Program D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.SLOW\\setup\\slow.exe did not end within 1 "
-                     "seconds and was ended; its step fails"))
+  EXPECT_TRUE(
+      Logged("Program D:\\VUDEDUR\\ProdData\\TarnPlugin\\VENDOR.SLOW\\setup\\slow.exe did not end within 1 "
+             "seconds and was ended; its step fails"))
       << Log();
   EXPECT_TRUE(Logged("Plug-in VENDOR.SLOW was not installed successfully check previous errors")) << Log();
   // A record may stay, at Installed 0, for the next run to finish or remove.

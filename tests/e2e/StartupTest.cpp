@@ -20,7 +20,9 @@ protected:
 };
 
 TEST_F(StartupTest, MissingInstallPathShowsAMessageAndLogsNothing) {
-  ASSERT_EQ(RunBin("reg", {"delete", "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion", "/v", "InstallPath", "/f"}), 0);
+  ASSERT_EQ(
+      RunBin("reg", {"delete", "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion", "/v", "InstallPath", "/f"}),
+      0);
   EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=D:\\"}, "messagebox ok\n"), 0);
   const std::string transcript = Transcript();
   EXPECT_NE(transcript.find("  title: Plugins install\n"), std::string::npos) << transcript;
@@ -46,10 +48,12 @@ TEST_F(StartupTest, SeparatorAndCommandLineThenAbortWithoutARecognisedSwitch) {
 // it is refused on standard error, and nothing is made.
 TEST_F(StartupTest, ARelativeMachineRootIsRefusedAndNothingIsMade) {
   const fs::path output = root_ / "relative.out";
-  EXPECT_EQ(e2e::RunProgram({"/bin/sh", "-c", "cd '" + root_.string() + "' && exec '" + Bin("zelinplg") + "' /REMOVEPROD"},
+  EXPECT_EQ(e2e::RunProgram({"/bin/sh", "-c",
+                             "cd '" + root_.string() + "' && exec '" + Bin("zelinplg") + "' /REMOVEPROD"},
                             {"ZELINPLG_ROOT=relative-machine"}, output.string()),
             1);
-  EXPECT_NE(ReadFile(output).find("zelinplg: ZELINPLG_ROOT=relative-machine is not an absolute path"), std::string::npos)
+  EXPECT_NE(ReadFile(output).find("zelinplg: ZELINPLG_ROOT=relative-machine is not an absolute path"),
+            std::string::npos)
       << ReadFile(output);
   EXPECT_FALSE(fs::exists(root_ / "relative-machine"));
 }
@@ -60,12 +64,14 @@ TEST_F(StartupTest, AResponseFileThatIsADirectoryIsRefusedAndTheRunGoesOn) {
   fs::create_directory(root_ / "answers");
   const fs::path output = root_ / "answers.out";
   EXPECT_EQ(e2e::RunProgram({Bin("zelinplg"), "/REMOVEPROD"},
-                            {"ZELINPLG_ROOT=" + root_.string(), "ZELINPLG_RESPONSES=" + (root_ / "answers").string(),
+                            {"ZELINPLG_ROOT=" + root_.string(),
+                             "ZELINPLG_RESPONSES=" + (root_ / "answers").string(),
                              "ZELINPLG_TRANSCRIPT=" + (root_ / "transcript.txt").string()},
                             output.string()),
             0);
-  EXPECT_NE(ReadFile(output).find("the response file " + (root_ / "answers").string() + " is not a regular file"),
-            std::string::npos)
+  EXPECT_NE(
+      ReadFile(output).find("the response file " + (root_ / "answers").string() + " is not a regular file"),
+      std::string::npos)
       << ReadFile(output);
   EXPECT_TRUE(Logged(std::string(65, '*'))) << "the run went on";
   EXPECT_NE(Transcript().find("application exit 0"), std::string::npos) << Transcript();
@@ -76,8 +82,9 @@ TEST_F(StartupTest, AResponseFileThatIsADirectoryIsRefusedAndTheRunGoesOn) {
 TEST_F(StartupTest, ALogThatCannotBeWrittenIsSaidOnStandardErrorOnce) {
   fs::create_directory(install_ / "instlog.txt");
   EXPECT_EQ(RunTool({"/REMOVEPROD"}), 0);
-  const std::string said = "zelinplg: the install log C:\\Program Files\\Vantix\\instlog.txt cannot be opened: "
-                           "error 5 (access denied); what this run does is not logged\n";
+  const std::string said =
+      "zelinplg: the install log C:\\Program Files\\Vantix\\instlog.txt cannot be opened: "
+      "error 5 (access denied); what this run does is not logged\n";
   const std::string output = Output();
   EXPECT_NE(output.find(said), std::string::npos) << output;
   EXPECT_EQ(output.find(said), output.rfind(said)) << "said once";
@@ -96,19 +103,21 @@ TEST_F(StartupTest, MissingResourceLibraryShowsItsPath) {
   fs::remove(install_ / "MRI2924" / "ZELINRES.DLL");
   EXPECT_EQ(RunTool({"/CALLER=WI", "/INSTALL", "/SRCDIR=D:\\"}, "messagebox ok\n"), 0);
   const std::string transcript = Transcript();
-  EXPECT_NE(transcript.find("  title: ZELINRES.DLL\n  text: C:\\Program Files\\Vantix\\MRI2924\\ZELINRES.DLL\n"),
-            std::string::npos)
+  EXPECT_NE(
+      transcript.find("  title: ZELINRES.DLL\n  text: C:\\Program Files\\Vantix\\MRI2924\\ZELINRES.DLL\n"),
+      std::string::npos)
       << transcript;
   EXPECT_EQ(Log().find("Specify the SRCDIR"), std::string::npos);
 }
 
 TEST_F(StartupTest, RemoveWorksWithoutTheResourceLibrary) {
   fs::remove(install_ / "MRI2924" / "ZELINRES.DLL");
-  ASSERT_EQ(RunBin("reg", {"add",
-                           "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
-                           "Halden Stratos\\Plugins\\ACME.TOOLS",
-                           "/f"}),
-            0);
+  ASSERT_EQ(
+      RunBin("reg", {"add",
+                     "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+                     "Halden Stratos\\Plugins\\ACME.TOOLS",
+                     "/f"}),
+      0);
   EXPECT_EQ(RunTool({"/remove=acme.tools", "/REMOVEPROD"}), 0);
   EXPECT_TRUE(Logged("Plugins to uninstall ACME.TOOLS")) << Log();
   EXPECT_EQ(Transcript().find("messagebox"), std::string::npos) << Transcript();
@@ -193,8 +202,10 @@ protected:
     WriteFile(System() / "acme.dll", "x");
     WriteFile(install_ / "Shared" / "common.dll", "x");
     WriteFile(install_ / "MRI2924" / "ACME.TOOLS" / "acme.hlp", "x");
-    WriteFile(PluginDir() / "acme.reg", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Acme\\Tool]\r\n\"v\"=\"1\"\r\n");
-    WriteFile(PluginDir() / "SETUP.INI", "[UninstallProgram]\r\nProgram=uninst.exe\r\nCmdLine=/remove-it\r\n");
+    WriteFile(PluginDir() / "acme.reg",
+              "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Acme\\Tool]\r\n\"v\"=\"1\"\r\n");
+    WriteFile(PluginDir() / "SETUP.INI",
+              "[UninstallProgram]\r\nProgram=uninst.exe\r\nCmdLine=/remove-it\r\n");
     WriteFile(PluginDir() / "PLUGIN.INI", "[ACME.TOOLS]\r\nBaseFiles01=base.dll\r\nBaseFiles02=uninst.exe\r\n"
                                           "SystemFiles01=acme.dll\r\nSharedFiles01=common.dll\r\n"
                                           "RegistryFiles01=acme.reg\r\nHelpFiles01=acme.hlp\r\n"
@@ -206,9 +217,10 @@ protected:
               std::string("REGEDIT4\r\n") + "[HKEY_LOCAL_MACHINE\\Software\\Acme\\Tool]\r\n\"v\"=\"1\"\r\n" +
                   "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help]\r\n\"acme.hlp\"=\"x\"\r\n" +
                   "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs]\r\n" +
-                  "\"C:\\\\Program Files\\\\Vantix\\\\Shared\\\\common.dll\"=dword:00000002\r\n" + "[" + kPluginsKey +
-                  "\\ACME.TOOLS]\r\n\"Installed\"=dword:00000001\r\n\"InstallPath\"=\"" + dir + "\"\r\n" + "[" +
-                  kPluginsKey + "\\ACME.TOOLS\\Programs\\UninstallProgram]\r\n\"Program\"=\"uninst.exe\"\r\n" +
+                  "\"C:\\\\Program Files\\\\Vantix\\\\Shared\\\\common.dll\"=dword:00000002\r\n" + "[" +
+                  kPluginsKey + "\\ACME.TOOLS]\r\n\"Installed\"=dword:00000001\r\n\"InstallPath\"=\"" + dir +
+                  "\"\r\n" + "[" + kPluginsKey +
+                  "\\ACME.TOOLS\\Programs\\UninstallProgram]\r\n\"Program\"=\"uninst.exe\"\r\n" +
                   "\"Path\"=\"" + dir + "\"\r\n\"Wait\"=dword:00000001\r\n");
     ASSERT_EQ(RunBin("regedit", {"/S", "C:\\acme-setup.reg"}), 0) << Output();
   }
@@ -241,8 +253,8 @@ TEST_F(RemoveTest, RemoveUninstallsThePluginFromTheListItsInstallKept) {
 
 TEST_F(RemoveTest, APluginThatIsNotInstalledIsLeftAlone) {
   LayDown();
-  ASSERT_EQ(RunBin("reg", {"add", std::string(kPluginsKey) + "\\ACME.TOOLS", "/v", "Installed", "/t", "REG_DWORD",
-                           "/d", "0", "/f"}),
+  ASSERT_EQ(RunBin("reg", {"add", std::string(kPluginsKey) + "\\ACME.TOOLS", "/v", "Installed", "/t",
+                           "REG_DWORD", "/d", "0", "/f"}),
             0);
   EXPECT_EQ(RunTool({"/REMOVE=ACME.TOOLS"}), 0);
   EXPECT_TRUE(fs::exists(PluginDir() / "base.dll"));

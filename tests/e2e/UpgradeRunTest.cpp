@@ -13,8 +13,8 @@ using e2e::MachineTest;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-const std::string kPluginsKey =
-    "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden Stratos\\Plugins\\";
+const std::string kPluginsKey = "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_"
+                                "Components\\Halden Stratos\\Plugins\\";
 const std::string kNoPlugins = "No plugins found to Upgrade (MajorUpgrade)";
 // NORVIK.LEDGER's upgrade programs as C:\plugprog.log records their ends.
 const std::string kPreUpgradeRan =
@@ -89,8 +89,9 @@ protected:
   }
   // Fix level 1 of NORVIK.NOTES with a new notes.dll.
   void PublishNotesFix() const {
-    e2e::WriteFile(Notes() / "SETUP.INI", e2e::ReadFile(Notes() / "SETUP.INI") +
-                                              "\r\n[Service]\r\nFixLevel=1\r\n\r\n[Service Base Files]\r\n1=notes.dll\r\n");
+    e2e::WriteFile(Notes() / "SETUP.INI",
+                   e2e::ReadFile(Notes() / "SETUP.INI") +
+                       "\r\n[Service]\r\nFixLevel=1\r\n\r\n[Service Base Files]\r\n1=notes.dll\r\n");
     e2e::WriteFile(Notes() / "notes.dll", "notes.dll of fix level 1\r\n");
   }
 
@@ -141,7 +142,8 @@ TEST_P(UpgradeCallerTest, ANewerPluginIsReinstalledAndEveryPluginGetsItsServiceU
   ASSERT_EQ(RunUpgrade(GetParam().name), 0) << Output();
 
   const Lines log = Messages();
-  const std::string ledgerFrom = "Updating plug-in NORVIK.LEDGER from D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER";
+  const std::string ledgerFrom =
+      "Updating plug-in NORVIK.LEDGER from D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER";
   const Lines inOrder = {
       "Updating plug-in NORVIK.COUNSEL from D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.COUNSEL",
       "Plugin NORVIK.COUNSEL is up to date, no MajorUpgrade Needed",
@@ -168,8 +170,7 @@ TEST_P(UpgradeCallerTest, ANewerPluginIsReinstalledAndEveryPluginGetsItsServiceU
 
   // LEDGER ran its upgrade programs, not its install programs.
   const Lines runs = ProgramRuns();
-  EXPECT_TRUE(Has(runs, kPreUpgradeRan))
-      << e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
+  EXPECT_TRUE(Has(runs, kPreUpgradeRan)) << e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
   EXPECT_TRUE(Has(runs, kPostUpgradeRan));
   EXPECT_EQ(runs.size(), 4u) << "two programs, a start and an end line each";
 
@@ -185,10 +186,12 @@ TEST_P(UpgradeCallerTest, ANewerPluginIsReinstalledAndEveryPluginGetsItsServiceU
   const Lines window = {"progress 122 open", "progress 122 center", "progress 122 range 0 1",
                         "progress 122 step 1"};
   Lines expected = window;
-  expected.insert(expected.end(), {"progress 122 text", "progress 122 stepit position 1", "progress 122 close"});
+  expected.insert(expected.end(),
+                  {"progress 122 text", "progress 122 stepit position 1", "progress 122 close"});
   expected.insert(expected.end(), window.begin(), window.end());
-  expected.insert(expected.end(), {"progress 122 stepit position 1", "progress 122 stepit position 0",
-                                   "progress 122 text", "progress 122 stepit position 1", "progress 122 close"});
+  expected.insert(expected.end(),
+                  {"progress 122 stepit position 1", "progress 122 stepit position 0", "progress 122 text",
+                   "progress 122 stepit position 1", "progress 122 close"});
   EXPECT_EQ(TranscriptLines("progress"), expected) << Transcript();
   EXPECT_EQ(TranscriptLines("  text: "),
             (Lines{"  text: Upgrading NORVIK.LEDGER...", "  text: Upgrading NORVIK.NOTES..."}));
@@ -199,7 +202,8 @@ TEST_P(UpgradeCallerTest, ANewerPluginIsReinstalledAndEveryPluginGetsItsServiceU
     EXPECT_EQ(TranscriptLines("wizard"), Lines{}) << Transcript();
     return;
   }
-  EXPECT_EQ(TranscriptLines("  owner: "), (Lines{"  owner: desktop", "  owner: desktop", "  owner: desktop"}));
+  EXPECT_EQ(TranscriptLines("  owner: "),
+            (Lines{"  owner: desktop", "  owner: desktop", "  owner: desktop"}));
   EXPECT_EQ(TranscriptLines("wizard"),
             (Lines{"wizard open", "wizard page 120", "wizard press cancel", "wizard close cancel"}));
   EXPECT_EQ(TranscriptLines("  page: "), Lines{"  page: 120"}) << Transcript();
@@ -241,16 +245,17 @@ TEST_F(UpgradeRunTest, ANewerCopyWithAnUnmetDependencyIsUninstalledAndTheNextPlu
   ASSERT_EQ(RunUpgrade("WI"), 0) << Output();
 
   const Lines log = Messages();
-  const std::size_t uninstalled = At(log, "New dependencies found in the migration of NORVIK.COUNSEL plugin will be uninstalled");
+  const std::size_t uninstalled =
+      At(log, "New dependencies found in the migration of NORVIK.COUNSEL plugin will be uninstalled");
   ASSERT_LT(uninstalled, log.size()) << Log();
-  EXPECT_GT(At(log, "Updating plug-in NORVIK.LEDGER from D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER"), uninstalled);
+  EXPECT_GT(At(log, "Updating plug-in NORVIK.LEDGER from D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.LEDGER"),
+            uninstalled);
   EXPECT_LT(At(log, "Plugin NORVIK.NOTES is up to date, no MajorUpgrade Needed"), log.size()) << Log();
   EXPECT_FALSE(HasRecord("NORVIK.COUNSEL"));
   EXPECT_FALSE(fs::exists(Installed("NORVIK.COUNSEL"))) << Log();
   EXPECT_TRUE(HasRecord("NORVIK.NOTES"));
   EXPECT_EQ(RecordValue("NORVIK.LEDGER", "CurrentVersion"), "0x4");
-  EXPECT_TRUE(Has(ProgramRuns(), kPostUpgradeRan))
-      << e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
+  EXPECT_TRUE(Has(ProgramRuns(), kPostUpgradeRan)) << e2e::ReadFile(root_ / "drive_c" / "plugprog.log");
   // The minor upgrade leaves the uninstalled plug-in out.
   const Lines texts = TranscriptLines("  text: ");
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "  text: Upgrading NORVIK.COUNSEL..."), 1) << Transcript();
@@ -267,9 +272,11 @@ TEST_F(UpgradeRunTest, AnUnreadableSourceLeavesThePluginInstalled) {
 
   const Lines log = Messages();
   const std::string source = "D:\\VUDEDUR\\UserData\\TarnPlugin\\NORVIK.NOTES";
-  EXPECT_TRUE(Has(log, "The source " + source + " of plug-in NORVIK.NOTES cannot be read; the installed plug-in is left as it is"))
+  EXPECT_TRUE(Has(log, "The source " + source +
+                           " of plug-in NORVIK.NOTES cannot be read; the installed plug-in is left as it is"))
       << Log();
-  EXPECT_TRUE(Has(log, "Plugin NORVIK.NOTES is not updated, its source " + source + " could not be read")) << Log();
+  EXPECT_TRUE(Has(log, "Plugin NORVIK.NOTES is not updated, its source " + source + " could not be read"))
+      << Log();
   EXPECT_TRUE(Has(log, "Plugin NORVIK.LEDGER is up to date, no MajorUpgrade Needed"));
   EXPECT_TRUE(HasRecord("NORVIK.NOTES"));
   EXPECT_EQ(RecordValue("NORVIK.NOTES", "Installed"), "0x1");

@@ -53,7 +53,8 @@ TEST_F(VendorValuesTest, AValueEndsAtItsFirstNulBeforeItIsChecked) {
     // The refused entry is not listed; the one after it is, without a gap.
     EXPECT_EQ(body.find("BaseFiles02="), std::string::npos) << body;
     EXPECT_NE(body.find("BaseFiles01=ok.dat\r\n"), std::string::npos) << body;
-    EXPECT_TRUE(Logged("Plugin " + id + ": [Base Files] 1=.. leads out of its directory; the plug-in cannot be installed"))
+    EXPECT_TRUE(Logged("Plugin " + id +
+                       ": [Base Files] 1=.. leads out of its directory; the plug-in cannot be installed"))
         << Log();
   }
 }
@@ -75,8 +76,9 @@ TEST_F(VendorValuesTest, AnEntryIsCheckedAsTheAnsiCataloguePutsItBack) {
   EXPECT_EQ(catalogue.find("UninstallProgram="), std::string::npos) << catalogue;
   EXPECT_NE(catalogue.find("BaseFiles01=ok.dat\r\n"), std::string::npos) << catalogue;
   // The log is written in 932 too: the yen sign shows as the "\" it becomes there.
-  EXPECT_TRUE(Logged("Plugin NORVIK.YEN: [Base Files] 1=..\\..\\Windows\\System32\\x.dll leads out of its directory; "
-                     "the plug-in cannot be installed"))
+  EXPECT_TRUE(
+      Logged("Plugin NORVIK.YEN: [Base Files] 1=..\\..\\Windows\\System32\\x.dll leads out of its directory; "
+             "the plug-in cannot be installed"))
       << Log();
 }
 
@@ -90,7 +92,8 @@ TEST_F(VendorValuesTest, ADirectoryNameWithABracketCannotWriteIntoAnotherPlugins
   EXPECT_EQ(Catalogue(), "[NORVIK.NOTES]\r\nVendorID=NORVIK.NOTES\r\n"
                          "InstallSource=D:\\VUDEDUR\\ProdData\\TarnPlugin\\NORVIK.NOTES\r\n"
                          "BaseFiles01=ok.dat\r\nSize=1\r\n");
-  EXPECT_TRUE(Logged("Plugin directory NORVIK.NOTES]x is not a plain directory name and is skipped")) << Log();
+  EXPECT_TRUE(Logged("Plugin directory NORVIK.NOTES]x is not a plain directory name and is skipped"))
+      << Log();
 }
 
 } // namespace

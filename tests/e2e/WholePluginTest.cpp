@@ -13,8 +13,9 @@ namespace {
 using e2e::MachineTest;
 namespace fs = std::filesystem;
 
-const std::string kRoot = "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
-                          "Halden Stratos\\Plugins";
+const std::string kRoot =
+    "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\"
+    "Halden Stratos\\Plugins";
 const std::string kSharedDlls = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 class WholePluginTest : public MachineTest {
@@ -89,27 +90,34 @@ TEST_F(WholePluginTest, APluginWithARefusedOrMissingEntryIsInstalledWholeOrNotAt
           "[System Files]\r\n1=gonesys.dll\r\n[Base Files]\r\n1=full.dll\r\n2=full.cfg\r\n",
           {"gonesys.dll", "full.dll"});
   Publish("VENDOR.TEXTS", "Version=1\r\n",
-          "[System Files]\r\n1=textsys.dll\r\n[Base Files]\r\n1=full.dll\r\n[MRI Files]\r\n1=gone.txt\r\n2=texts.txt\r\n",
+          "[System Files]\r\n1=textsys.dll\r\n[Base Files]\r\n1=full.dll\r\n[MRI "
+          "Files]\r\n1=gone.txt\r\n2=texts.txt\r\n",
           {"textsys.dll", "full.dll", "MRI2924/texts.txt"});
   // A gap in the vendor's numbering ends the list, as it always did, and is named.
-  Publish("VENDOR.GAP", "Version=1\r\n", "[Base Files]\r\n1=full.dll\r\n3=full.cfg\r\n[MRI Files]\r\n01=texts.txt\r\n",
+  Publish("VENDOR.GAP", "Version=1\r\n",
+          "[Base Files]\r\n1=full.dll\r\n3=full.cfg\r\n[MRI Files]\r\n01=texts.txt\r\n",
           {"full.dll", "full.cfg", "MRI2924/texts.txt"});
 
   InstallSilently({"NORVIK.NOTES", "VENDOR.OUT", "VENDOR.GONE", "VENDOR.TEXTS", "VENDOR.GAP"});
 
-  EXPECT_TRUE(Logged("Plugin VENDOR.OUT: [Base Files] 1=..\\..\\full.dll leads out of its directory; the plug-in "
-                     "cannot be installed"))
+  EXPECT_TRUE(
+      Logged("Plugin VENDOR.OUT: [Base Files] 1=..\\..\\full.dll leads out of its directory; the plug-in "
+             "cannot be installed"))
       << Log();
-  EXPECT_TRUE(Logged("Plugin VENDOR.GONE: " + src + "VENDOR.GONE\\full.cfg of [Base Files] is not in its source, rc= 2"))
+  EXPECT_TRUE(Logged("Plugin VENDOR.GONE: " + src +
+                     "VENDOR.GONE\\full.cfg of [Base Files] is not in its source, rc= 2"))
       << Log();
-  EXPECT_TRUE(Logged("Plugin VENDOR.TEXTS: " + src + "VENDOR.TEXTS\\MRI2924\\gone.txt of [MRI Files] is not in its "
+  EXPECT_TRUE(Logged("Plugin VENDOR.TEXTS: " + src +
+                     "VENDOR.TEXTS\\MRI2924\\gone.txt of [MRI Files] is not in its "
                      "source, rc= 2"))
       << Log();
   for (const std::string id : {"VENDOR.OUT", "VENDOR.GONE", "VENDOR.TEXTS"}) {
-    EXPECT_TRUE(Logged("Plug-in " + id + " is not installed: its source does not hold every file its SETUP.INI lists; "
+    EXPECT_TRUE(Logged("Plug-in " + id +
+                       " is not installed: its source does not hold every file its SETUP.INI lists; "
                        "nothing of it is laid down"))
         << Log();
-    EXPECT_NE(Log().find("ZELINPLG: Plug-in " + id + " was not installed successfully"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("ZELINPLG: Plug-in " + id + " was not installed successfully"), std::string::npos)
+        << Log();
     EXPECT_FALSE(Logged("Plug-in " + id + " was installed successfully")) << Log();
   }
   ExpectNothingOf("VENDOR.OUT", "outsys.dll");
@@ -117,9 +125,11 @@ TEST_F(WholePluginTest, APluginWithARefusedOrMissingEntryIsInstalledWholeOrNotAt
   ExpectNothingOf("VENDOR.TEXTS", "textsys.dll");
   EXPECT_FALSE(fs::exists(install_ / "full.dll"));
 
-  EXPECT_TRUE(Logged("Plugin VENDOR.GAP: [Base Files] 3=full.cfg is not read: the numbering of [Base Files] stops at 2"))
+  EXPECT_TRUE(Logged(
+      "Plugin VENDOR.GAP: [Base Files] 3=full.cfg is not read: the numbering of [Base Files] stops at 2"))
       << Log();
-  EXPECT_TRUE(Logged("Plugin VENDOR.GAP: [MRI Files] 01=texts.txt is not read: the numbering of [MRI Files] stops at 1"))
+  EXPECT_TRUE(Logged(
+      "Plugin VENDOR.GAP: [MRI Files] 01=texts.txt is not read: the numbering of [MRI Files] stops at 1"))
       << Log();
   EXPECT_TRUE(Logged("Plug-in VENDOR.GAP was installed successfully")) << Log();
   EXPECT_TRUE(fs::exists(install_ / "Plugins" / "VENDOR.GAP" / "full.dll"));
@@ -137,17 +147,19 @@ TEST_F(WholePluginTest, APluginWithARefusedOrMissingEntryIsInstalledWholeOrNotAt
 // "-3" would be recorded as 0xFFFFFFFD, above every later version and fix level: such a descriptor
 // is refused like one that cannot be read, and the installed plug-in keeps taking later updates.
 TEST_F(WholePluginTest, AVersionOrFixLevelThatIsNoNumberRefusesTheDescriptor) {
-  Publish("VENDOR.MINUS", "Version=-3\r\n", "[System Files]\r\n1=minussys.dll\r\n[Base Files]\r\n1=full.dll\r\n",
-          {"minussys.dll", "full.dll"});
+  Publish("VENDOR.MINUS", "Version=-3\r\n",
+          "[System Files]\r\n1=minussys.dll\r\n[Base Files]\r\n1=full.dll\r\n", {"minussys.dll", "full.dll"});
   const std::string fixed = "[Base Files]\r\n1=full.dll\r\n[Service Base Files]\r\n1=full.dll\r\n";
   Publish("VENDOR.LEVEL", "Version=1\r\n", "[Service]\r\nFixLevel=1\r\n" + fixed, {"full.dll"});
   InstallSilently({"VENDOR.MINUS", "VENDOR.LEVEL"});
 
-  EXPECT_TRUE(Logged("Plugin VENDOR.MINUS: [Plugin Info] Version=-3 is not a whole number from 0 to 2147483647; the "
-                     "plug-in is not read"))
+  EXPECT_TRUE(
+      Logged("Plugin VENDOR.MINUS: [Plugin Info] Version=-3 is not a whole number from 0 to 2147483647; the "
+             "plug-in is not read"))
       << Log();
-  EXPECT_NE(Report().find("Cannot install: the plug-in VENDOR.MINUS cannot be read: its SETUP.INI gives a Version or "
-                          "FixLevel that is not a whole number from 0 to 2147483647."),
+  EXPECT_NE(Report().find(
+                "Cannot install: the plug-in VENDOR.MINUS cannot be read: its SETUP.INI gives a Version or "
+                "FixLevel that is not a whole number from 0 to 2147483647."),
             std::string::npos)
       << Report();
   ExpectNothingOf("VENDOR.MINUS", "minussys.dll");
@@ -157,8 +169,9 @@ TEST_F(WholePluginTest, AVersionOrFixLevelThatIsNoNumberRefusesTheDescriptor) {
   // A fix level below 0 is not taken, nor recorded.
   Publish("VENDOR.LEVEL", "Version=1\r\n", "[Service]\r\nFixLevel=-3\r\n" + fixed, {"full.dll"});
   Upgrade();
-  EXPECT_TRUE(Logged("Plugin VENDOR.LEVEL: [Service] FixLevel=-3 is not a whole number from 0 to 2147483647; the "
-                     "plug-in is not read"))
+  EXPECT_TRUE(
+      Logged("Plugin VENDOR.LEVEL: [Service] FixLevel=-3 is not a whole number from 0 to 2147483647; the "
+             "plug-in is not read"))
       << Log();
   EXPECT_TRUE(Logged("Plug-in VENDOR.LEVEL is not updated: its SETUP.INI was refused")) << Log();
   EXPECT_EQ(Dword(kRoot + "\\VENDOR.LEVEL", "CurrentFixLevel"), "0x1");

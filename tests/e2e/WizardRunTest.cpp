@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 const std::vector<std::string> kInstallRun = {"/CALLER=WI", "/INSTALL", "/SRCDIR=D:\\"};
-const std::string kPluginsKey =
-    "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden Stratos\\Plugins\\";
+const std::string kPluginsKey = "HKLM\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_"
+                                "Components\\Halden Stratos\\Plugins\\";
 // Declared sizes of the test plug-ins; each needs its size and the allowance of 512 bytes on the
 // disk (see RequiredKb).
 constexpr int kSizeA = 1'000'000;
@@ -28,9 +28,9 @@ protected:
 
   // A plug-in without files of its own that declares `size` bytes, in the client's language.
   void Publish(const std::string& id, int size, const std::string& extra = {}) {
-    e2e::WriteFile(Tree() / id / "SETUP.INI", "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id +
-                                                  "\r\nSupportLumen=YES\r\nVersion=1\r\nSize=" +
-                                                  std::to_string(size) + "\r\n" + extra);
+    e2e::WriteFile(Tree() / id / "SETUP.INI",
+                   "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id +
+                       "\r\nSupportLumen=YES\r\nVersion=1\r\nSize=" + std::to_string(size) + "\r\n" + extra);
     e2e::WriteFile(Tree() / id / "MRI2924" / "MRISETUP.INI", "[MRI Info]\r\nVersion=1\r\n");
   }
   // What the size field shows for a plug-in of `size` declared bytes, rounded up.
@@ -93,12 +93,13 @@ TEST_F(WizardRunTest, SelectionPageSizeFieldCancelNoAndNext) {
             "  entry: [ ] ACME.GAMMA\n  edit 1024: 0\n  enabled: next cancel\n");
   // The size field after each change: GAMMA counted, GAMMA not, ALPHA's changes leave it as it was.
   const std::string gamma = "  edit 1024: " + RequiredKb(kSizeC);
-  EXPECT_EQ(Records("  edit 1024: "), (Lines{"  edit 1024: 0", gamma, "  edit 1024: 0", "  edit 1024: 0",
-                                             "  edit 1024: 0", gamma}))
+  EXPECT_EQ(Records("  edit 1024: "),
+            (Lines{"  edit 1024: 0", gamma, "  edit 1024: 0", "  edit 1024: 0", "  edit 1024: 0", gamma}))
       << Transcript();
-  EXPECT_EQ(Record("messagebox"), "messagebox\n  owner: wizard page 112\n  title: Stratos Plug-in Installation\n"
-                                  "  text: Do you want to cancel the plug-in installation?\n  buttons: yes no\n"
-                                  "  answer: no (response line 7)\n");
+  EXPECT_EQ(Record("messagebox"),
+            "messagebox\n  owner: wizard page 112\n  title: Stratos Plug-in Installation\n"
+            "  text: Do you want to cancel the plug-in installation?\n  buttons: yes no\n"
+            "  answer: no (response line 7)\n");
 
   EXPECT_TRUE(Installed("ACME.GAMMA")) << Log();
   EXPECT_TRUE(Installed("ACME.ALPHA"));
@@ -110,13 +111,14 @@ TEST_F(WizardRunTest, SelectionPageSizeFieldCancelNoAndNext) {
   EXPECT_EQ(Record("progress 122 open"), "progress 122 open\n  owner: wizard page 112\n"
                                          "  title: Stratos Plug-in Installation\n")
       << Transcript();
-  EXPECT_EQ(Record("wizard page 120"),
-            "wizard page 120\n  title: Plug-in Installation Complete\n  label 4029: Plug-ins removed:\n"
-            "  listbox 1017: 0 entries\n  label 4030: Plug-ins installed:\n  listbox 1018: 1 entry\n"
-            "  entry: ACME.GAMMA\n"
-            "  label 4119: Plug-ins not installed or not removed (see instlog.txt):\n  listbox 1019: 0 entries\n"
-            "  label 4031: The plug-in installation is complete. Select Finish to close the wizard.\n"
-            "  enabled: finish cancel\n")
+  EXPECT_EQ(
+      Record("wizard page 120"),
+      "wizard page 120\n  title: Plug-in Installation Complete\n  label 4029: Plug-ins removed:\n"
+      "  listbox 1017: 0 entries\n  label 4030: Plug-ins installed:\n  listbox 1018: 1 entry\n"
+      "  entry: ACME.GAMMA\n"
+      "  label 4119: Plug-ins not installed or not removed (see instlog.txt):\n  listbox 1019: 0 entries\n"
+      "  label 4031: The plug-in installation is complete. Select Finish to close the wizard.\n"
+      "  enabled: finish cancel\n")
       << Transcript();
   EXPECT_EQ(Records("wizard close"), Lines{"wizard close finish"});
   EXPECT_EQ(Records("unused response line"), Lines{}) << Transcript();
@@ -138,8 +140,10 @@ TEST_F(WizardRunTest, CompletionListsWhatWasInstalledAndRemoved) {
   EXPECT_FALSE(Installed("ACME.ALPHA")) << Log();
   EXPECT_TRUE(Installed("ACME.GAMMA")) << Log();
   const std::string completion = Record("wizard page 120");
-  EXPECT_NE(completion.find("  listbox 1017: 1 entry\n  entry: ACME.ALPHA\n"), std::string::npos) << completion;
-  EXPECT_NE(completion.find("  listbox 1018: 1 entry\n  entry: ACME.GAMMA\n"), std::string::npos) << completion;
+  EXPECT_NE(completion.find("  listbox 1017: 1 entry\n  entry: ACME.ALPHA\n"), std::string::npos)
+      << completion;
+  EXPECT_NE(completion.find("  listbox 1018: 1 entry\n  entry: ACME.GAMMA\n"), std::string::npos)
+      << completion;
   EXPECT_EQ(Records("  text: Uninstalling ACME.ALPHA..."), Lines{"  text: Uninstalling ACME.ALPHA..."});
 }
 
@@ -152,18 +156,21 @@ TEST_F(WizardRunTest, ABlockedPluginIsNeverListedAndBackLeadsToTheReport) {
   ASSERT_NO_FATAL_FAILURE(InstallSilently({"ACME.OLD"}));
   Publish("ACME.OLD", kSizeA, "LumenMaxRelease=V5R1M0\r\n");
 
-  ASSERT_EQ(RunTool(kInstallRun, "wizard press next\nwizard press back\nwizard press next\nwizard press next\n"
-                                 "wizard press finish\n"),
+  ASSERT_EQ(RunTool(kInstallRun,
+                    "wizard press next\nwizard press back\nwizard press next\nwizard press next\n"
+                    "wizard press finish\n"),
             0)
       << Output();
 
-  EXPECT_EQ(Records("wizard page"),
-            (Lines{"wizard page 121", "wizard page 112", "wizard page 121", "wizard page 112", "wizard page 120"}))
+  EXPECT_EQ(Records("wizard page"), (Lines{"wizard page 121", "wizard page 112", "wizard page 121",
+                                           "wizard page 112", "wizard page 120"}))
       << Transcript();
   const std::string selection = Record("wizard page 112");
-  EXPECT_NE(selection.find("  checklist 1014: 1 entry\n  entry: [ ] ACME.ALPHA\n"), std::string::npos) << selection;
+  EXPECT_NE(selection.find("  checklist 1014: 1 entry\n  entry: [ ] ACME.ALPHA\n"), std::string::npos)
+      << selection;
   EXPECT_NE(selection.find("  enabled: back next cancel\n"), std::string::npos) << selection;
-  EXPECT_NE(Record("wizard page 121").find("  enabled: next cancel help\n"), std::string::npos) << Transcript();
+  EXPECT_NE(Record("wizard page 121").find("  enabled: next cancel help\n"), std::string::npos)
+      << Transcript();
   EXPECT_TRUE(Installed("ACME.OLD"));
   EXPECT_EQ(Log().find("ACME.OLD already installed"), std::string::npos) << Log();
 }
@@ -178,17 +185,19 @@ TEST_F(WizardRunTest, MajorUpgradePrechecksThePreviousPluginsAndCountsTheirSpace
   e2e::WriteFile(root_ / "drive_c" / "Windows" / "Temp" / "zelpreviousplugins.ini",
                  "[ACME.ALPHA]\r\nInstallSource=D:\\VUDEDUR\\ProdData\\TarnPlugin\\ACME.ALPHA\r\n");
 
-  ASSERT_EQ(RunTool({"/CALLER=WI", "/MAJORUPG", "/SRCDIR=D:\\"},
-                    "wizard uncheck ACME.ALPHA\nwizard check ACME.ALPHA\nwizard press next\nwizard press finish\n"),
-            0)
+  ASSERT_EQ(
+      RunTool({"/CALLER=WI", "/MAJORUPG", "/SRCDIR=D:\\"},
+              "wizard uncheck ACME.ALPHA\nwizard check ACME.ALPHA\nwizard press next\nwizard press finish\n"),
+      0)
       << Output();
 
   const std::string selection = Record("wizard page 112");
-  EXPECT_NE(selection.find("  entry: [x] ACME.ALPHA\n  entry: [ ] ACME.GAMMA\n  edit 1024: " + RequiredKb(kSizeA) + "\n"),
+  EXPECT_NE(selection.find("  entry: [x] ACME.ALPHA\n  entry: [ ] ACME.GAMMA\n  edit 1024: " +
+                           RequiredKb(kSizeA) + "\n"),
             std::string::npos)
       << selection;
-  EXPECT_EQ(Records("  edit 1024: "),
-            (Lines{"  edit 1024: " + RequiredKb(kSizeA), "  edit 1024: 0", "  edit 1024: " + RequiredKb(kSizeA)}))
+  EXPECT_EQ(Records("  edit 1024: "), (Lines{"  edit 1024: " + RequiredKb(kSizeA), "  edit 1024: 0",
+                                             "  edit 1024: " + RequiredKb(kSizeA)}))
       << Transcript();
   EXPECT_TRUE(Records("messagebox").empty()) << "no space question\n" << Transcript();
   EXPECT_TRUE(Installed("ACME.ALPHA")) << Log();
@@ -217,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
     Machines, WizardDirectionTest,
     ::testing::Values(Direction{"HebrewClientOnHebrewCodePage", {"--language", "MRI2961"}, "right to left"},
                       Direction{"EnglishClientOnHebrewCodePage", {"--codepage", "1255"}, "left to right"},
-                      Direction{"HebrewClientOnWesternCodePage", {"--language", "MRI2961", "--codepage", "1252"},
+                      Direction{"HebrewClientOnWesternCodePage",
+                                {"--language", "MRI2961", "--codepage", "1252"},
                                 "left to right"},
                       Direction{"EnglishClientOnWesternCodePage", {}, "left to right"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -230,10 +240,12 @@ TEST_F(WizardRunTest, AHebrewClientSeesItsPluginsRightToLeft) {
             0)
       << Output();
   const std::string selection = Record("wizard page 112");
-  EXPECT_NE(selection.find("  checklist 1014: 2 entries\n  entry: [ ] NORVIK.COUNSEL\n  entry: [ ] NORVIK.NOTES\n"),
-            std::string::npos)
+  EXPECT_NE(
+      selection.find("  checklist 1014: 2 entries\n  entry: [ ] NORVIK.COUNSEL\n  entry: [ ] NORVIK.NOTES\n"),
+      std::string::npos)
       << selection;
-  EXPECT_EQ(selection.find("Check each plug-in"), std::string::npos) << "the Hebrew library's texts\n" << selection;
+  EXPECT_EQ(selection.find("Check each plug-in"), std::string::npos) << "the Hebrew library's texts\n"
+                                                                     << selection;
   EXPECT_TRUE(Installed("NORVIK.NOTES")) << Log();
   EXPECT_TRUE(fs::exists(install_ / "MRI2961" / "NORVIK.NOTES" / "notesmri.dll")) << Log();
 }
@@ -268,7 +280,10 @@ TEST_F(WizardRunTest, AMissingReportShowsAnEmptyPage) {
   EXPECT_NE(page.find("  edit 1015:\n  enabled: finish cancel help\n"), std::string::npos) << page;
   EXPECT_TRUE(Records("messagebox").empty()) << Transcript();
   const std::string help = Record("help");
-  EXPECT_EQ(help.rfind("help\n  owner: wizard page 121\n  file: C:\\Program Files\\Vantix\\MRI2924\\zelinplg.hlp", 0), 0u)
+  EXPECT_EQ(
+      help.rfind("help\n  owner: wizard page 121\n  file: C:\\Program Files\\Vantix\\MRI2924\\zelinplg.hlp",
+                 0),
+      0u)
       << help;
   EXPECT_NE(help.find("  topic: 131193\n"), std::string::npos) << help;
   EXPECT_EQ(Records("wizard close"), Lines{"wizard close finish"});
@@ -280,7 +295,8 @@ TEST_F(WizardRunTest, TheReportPageOffersFinishWhenEveryPluginIsBlocked) {
   MakeMachine(false);
   Publish("ACME.OLD", kSizeA, "LumenMaxRelease=V5R1M0\r\n");
   ASSERT_EQ(RunTool(kInstallRun, "wizard press cancel\nmessagebox no\nwizard press finish\n"), 0) << Output();
-  EXPECT_NE(Record("wizard page 121").find("  enabled: finish cancel help\n"), std::string::npos) << Transcript();
+  EXPECT_NE(Record("wizard page 121").find("  enabled: finish cancel help\n"), std::string::npos)
+      << Transcript();
   EXPECT_EQ(Records("messagebox").size(), 1u) << Transcript();
   EXPECT_EQ(Records("wizard close"), Lines{"wizard close finish"});
 }
@@ -318,11 +334,13 @@ TEST_F(WizardRunTest, AWholeInstallFromTheSampleDrive) {
                                            "wizard page 112 update", "wizard page 120"}))
       << Transcript();
   const std::string selection = Record("wizard page 112");
-  EXPECT_NE(selection.find("  checklist 1014: 3 entries\n  entry: [ ] NORVIK.COUNSEL\n  entry: [ ] NORVIK.LEDGER\n"
-                           "  entry: [ ] NORVIK.NOTES\n  edit 1024: 0\n  enabled: back next cancel\n"),
-            std::string::npos)
+  EXPECT_NE(
+      selection.find("  checklist 1014: 3 entries\n  entry: [ ] NORVIK.COUNSEL\n  entry: [ ] NORVIK.LEDGER\n"
+                     "  entry: [ ] NORVIK.NOTES\n  edit 1024: 0\n  enabled: back next cancel\n"),
+      std::string::npos)
       << selection;
-  EXPECT_NE(Record("wizard page 120").find("  listbox 1018: 2 entries\n  entry: NORVIK.LEDGER\n  entry: NORVIK.NOTES\n"),
+  EXPECT_NE(Record("wizard page 120")
+                .find("  listbox 1018: 2 entries\n  entry: NORVIK.LEDGER\n  entry: NORVIK.NOTES\n"),
             std::string::npos)
       << Transcript();
   EXPECT_TRUE(Installed("NORVIK.LEDGER")) << Log();

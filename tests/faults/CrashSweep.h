@@ -57,7 +57,8 @@ inline void ImageKey(pf::Platform& sys, pf::RegKey key, const std::string& path,
     if (name == L"InstallDate" || name == L"InstallTime") continue;
     std::string bytes;
     for (std::uint8_t b : data) bytes += "0123456789abcdef"[b >> 4], bytes += "0123456789abcdef"[b & 15];
-    image.registry.push_back(shown + " |" + zel::text::ToUtf8(name) + "|" + std::to_string(type) + "|" + bytes);
+    image.registry.push_back(shown + " |" + zel::text::ToUtf8(name) + "|" + std::to_string(type) + "|" +
+                             bytes);
   }
   std::vector<std::wstring> subkeys;
   for (std::uint32_t i = 0; sys.regEnumKey(key, i, name) == 0; ++i) subkeys.push_back(name);
@@ -76,9 +77,9 @@ inline MachineImage TakeImage(Session& session) {
   MachineImage image;
   const fs::path c = session.Root() / "drive_c";
   // The run's own files: its log, catalogue, report and temporary files.
-  static const char* const kRunFiles[] = {"Program Files/Vantix/instlog.txt", "Program Files/Vantix/Plugin.ini",
-                                          "Program Files/Vantix/dependency.txt", "Program Files/Vantix/SETUPTMP.INI",
-                                          "plugprog.log"};
+  static const char* const kRunFiles[] = {
+      "Program Files/Vantix/instlog.txt", "Program Files/Vantix/Plugin.ini",
+      "Program Files/Vantix/dependency.txt", "Program Files/Vantix/SETUPTMP.INI", "plugprog.log"};
   for (const auto& entry : fs::recursive_directory_iterator(c)) {
     const std::string path = fs::relative(entry.path(), c).generic_string();
     if (std::find(std::begin(kRunFiles), std::end(kRunFiles), path) != std::end(kRunFiles)) continue;
@@ -92,7 +93,8 @@ inline MachineImage TakeImage(Session& session) {
     image.files[path] = path.ends_with("PLUGIN.INI") ? SortedLines(bytes) : bytes;
   }
   pf::Platform& sys = session.Posix();
-  for (const auto& [root, name] : {std::pair{pf::kHkeyLocalMachine, "HKLM"}, std::pair{pf::kHkeyCurrentUser, "HKCU"}})
+  for (const auto& [root, name] :
+       {std::pair{pf::kHkeyLocalMachine, "HKLM"}, std::pair{pf::kHkeyCurrentUser, "HKCU"}})
     ImageKey(sys, root, name, image);
   std::sort(image.registry.begin(), image.registry.end());
   return image;
@@ -121,16 +123,18 @@ inline std::string Difference(const MachineImage& expected, const MachineImage& 
   std::ostringstream out;
   for (const auto& [path, bytes] : expected.files) {
     const auto other = got.files.find(path);
-    if (other == got.files.end()) out << "    missing:   " << path << "\n";
-    else if (other->second != bytes) out << "    differs:   " << path << "\n" << LineDifference(bytes, other->second);
+    if (other == got.files.end())
+      out << "    missing:   " << path << "\n";
+    else if (other->second != bytes)
+      out << "    differs:   " << path << "\n" << LineDifference(bytes, other->second);
   }
   for (const auto& [path, bytes] : got.files)
     if (!expected.files.count(path)) out << "    left over: " << path << "\n";
   std::vector<std::string> missing, extra;
-  std::set_difference(expected.registry.begin(), expected.registry.end(), got.registry.begin(), got.registry.end(),
-                      std::back_inserter(missing));
-  std::set_difference(got.registry.begin(), got.registry.end(), expected.registry.begin(), expected.registry.end(),
-                      std::back_inserter(extra));
+  std::set_difference(expected.registry.begin(), expected.registry.end(), got.registry.begin(),
+                      got.registry.end(), std::back_inserter(missing));
+  std::set_difference(got.registry.begin(), got.registry.end(), expected.registry.begin(),
+                      expected.registry.end(), std::back_inserter(extra));
   for (const std::string& line : missing) out << "    missing:   " << line << "\n";
   for (const std::string& line : extra) out << "    left over: " << line << "\n";
   return out.str();
@@ -142,9 +146,9 @@ inline constexpr std::size_t kCrashLimit = 30;
 inline constexpr std::size_t kCrashSanitizerLimit = 6;
 
 struct CrashReport {
-  std::size_t points = 0;  // calls of the uninterrupted run
-  std::size_t swept = 0;   // runs ended at one of them
-  std::size_t ended = 0;   // runs that really ended there (the others took another way first)
+  std::size_t points = 0; // calls of the uninterrupted run
+  std::size_t swept = 0;  // runs ended at one of them
+  std::size_t ended = 0;  // runs that really ended there (the others took another way first)
   std::vector<std::string> failures;
 };
 
@@ -154,7 +158,8 @@ inline constexpr int kRanToItsEnd = 87;
 
 // Runs `path` in a child process on `session`'s machine, ending the child at call `index` of
 // `calls`; the child's exit code (kEndedAtCall, kRanToItsEnd, or what ended it otherwise).
-inline int RunUntil(const SweepPath& path, const std::vector<Call>& calls, std::size_t index, Session& session) {
+inline int RunUntil(const SweepPath& path, const std::vector<Call>& calls, std::size_t index,
+                    Session& session) {
   std::cout.flush();
   std::cerr.flush();
   const pid_t child = fork();
@@ -170,8 +175,7 @@ inline int RunUntil(const SweepPath& path, const std::vector<Call>& calls, std::
     _exit(kRanToItsEnd);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
@@ -196,7 +200,8 @@ inline CrashReport CrashSweep(const SweepPath& path) {
   }
   report.points = calls.size();
   for (std::size_t index : SweepIndices(calls, SweepLimit(kSanitized ? kCrashSanitizerLimit : kCrashLimit))) {
-    const std::string what = "#" + std::to_string(index + 1) + " " + zel::text::ToUtf8(calls[index].operation) + "(" +
+    const std::string what = "#" + std::to_string(index + 1) + " " +
+                             zel::text::ToUtf8(calls[index].operation) + "(" +
                              zel::text::ToUtf8(calls[index].argument) + ")";
     Session session(path.machine);
     if (!session.Ready()) {
@@ -205,13 +210,16 @@ inline CrashReport CrashSweep(const SweepPath& path) {
     }
     ++report.swept;
     const int ended = RunUntil(path, calls, index, session);
-    if (ended == kEndedAtCall) ++report.ended;
-    else if (ended != kRanToItsEnd) report.failures.push_back(what + ": the interrupted run ended with " + std::to_string(ended));
+    if (ended == kEndedAtCall)
+      ++report.ended;
+    else if (ended != kRanToItsEnd)
+      report.failures.push_back(what + ": the interrupted run ended with " + std::to_string(ended));
     path.run();
     const MachineImage got = TakeImage(session);
     if (!(got == expected))
-      report.failures.push_back(what + ": ended there and run again, the machine differs from an uninterrupted run's:\n" +
-                                Difference(expected, got));
+      report.failures.push_back(
+          what + ": ended there and run again, the machine differs from an uninterrupted run's:\n" +
+          Difference(expected, got));
   }
   std::cout << "crash sweep " << path.name << ": " << report.points << " injection points, " << report.swept
             << " swept, " << report.ended << " ended at their call" << std::endl;

@@ -40,31 +40,48 @@ struct SilentRule {
 
 struct SweepPath {
   std::string name;
-  fs::path machine;             // the prepared machine each run copies
-  std::function<void()> run;    // the path, run with the fault platform current
+  fs::path machine;          // the prepared machine each run copies
+  std::function<void()> run; // the path, run with the fault platform current
   std::vector<SilentRule> silent;
 };
 
 // The error a call of `operation` fails with: one Windows really gives for that kind of call.
 inline pf::ErrorCode PlausibleError(const std::wstring& operation) {
   static const std::map<std::wstring, pf::ErrorCode> kErrors = {
-      {L"copyFile", pf::err::kDiskFull},          {L"deleteFile", pf::err::kSharingViolation},
-      {L"createDirectory", pf::err::kAccessDenied}, {L"removeDirectory", pf::err::kSharingViolation},
-      {L"findFirst", pf::err::kAccessDenied},     {L"findNext", pf::err::kGenFailure},
-      {L"getFileAttributes", pf::err::kAccessDenied}, {L"getDiskFreeSpace", pf::err::kGenFailure},
-      {L"openFile", pf::err::kSharingViolation},  {L"fileRead", pf::err::kReadFault},
-      {L"fileWrite", pf::err::kDiskFull},         {L"fileSeek", pf::err::kGenFailure},
-      {L"getProfileString", pf::err::kSharingViolation}, {L"getProfileSection", pf::err::kSharingViolation},
-      {L"writeProfileString", pf::err::kAccessDenied}, {L"regCreateKey", pf::err::kAccessDenied},
-      {L"regOpenKey", pf::err::kAccessDenied},    {L"regQueryValue", pf::err::kAccessDenied},
-      {L"regSetValue", pf::err::kAccessDenied},   {L"regEnumKey", pf::err::kRegistryIoFailed},
-      {L"regEnumValue", pf::err::kRegistryIoFailed}, {L"regDeleteKey", pf::err::kAccessDenied},
-      {L"regDeleteTree", pf::err::kAccessDenied}, {L"regDeleteValue", pf::err::kAccessDenied},
-      {L"createProcess", pf::err::kFileNotFound}, {L"shellExecute", pf::err::kFileNotFound},
-      {L"waitForProcess", pf::err::kInvalidHandle}, {L"processExitCode", pf::err::kInvalidHandle},
-      {L"loadLibrary", pf::err::kModNotFound},    {L"getProcAddress", pf::err::kProcNotFound},
-      {L"addConnection", pf::err::kBadNetPath},   {L"cancelConnection", pf::err::kNotConnected},
-      {L"listConnections", pf::err::kNoNetwork},  {L"wideCharToMultiByte", pf::err::kNotEnoughMemory},
+      {L"copyFile", pf::err::kDiskFull},
+      {L"deleteFile", pf::err::kSharingViolation},
+      {L"createDirectory", pf::err::kAccessDenied},
+      {L"removeDirectory", pf::err::kSharingViolation},
+      {L"findFirst", pf::err::kAccessDenied},
+      {L"findNext", pf::err::kGenFailure},
+      {L"getFileAttributes", pf::err::kAccessDenied},
+      {L"getDiskFreeSpace", pf::err::kGenFailure},
+      {L"openFile", pf::err::kSharingViolation},
+      {L"fileRead", pf::err::kReadFault},
+      {L"fileWrite", pf::err::kDiskFull},
+      {L"fileSeek", pf::err::kGenFailure},
+      {L"getProfileString", pf::err::kSharingViolation},
+      {L"getProfileSection", pf::err::kSharingViolation},
+      {L"writeProfileString", pf::err::kAccessDenied},
+      {L"regCreateKey", pf::err::kAccessDenied},
+      {L"regOpenKey", pf::err::kAccessDenied},
+      {L"regQueryValue", pf::err::kAccessDenied},
+      {L"regSetValue", pf::err::kAccessDenied},
+      {L"regEnumKey", pf::err::kRegistryIoFailed},
+      {L"regEnumValue", pf::err::kRegistryIoFailed},
+      {L"regDeleteKey", pf::err::kAccessDenied},
+      {L"regDeleteTree", pf::err::kAccessDenied},
+      {L"regDeleteValue", pf::err::kAccessDenied},
+      {L"createProcess", pf::err::kFileNotFound},
+      {L"shellExecute", pf::err::kFileNotFound},
+      {L"waitForProcess", pf::err::kInvalidHandle},
+      {L"processExitCode", pf::err::kInvalidHandle},
+      {L"loadLibrary", pf::err::kModNotFound},
+      {L"getProcAddress", pf::err::kProcNotFound},
+      {L"addConnection", pf::err::kBadNetPath},
+      {L"cancelConnection", pf::err::kNotConnected},
+      {L"listConnections", pf::err::kNoNetwork},
+      {L"wideCharToMultiByte", pf::err::kNotEnoughMemory},
       {L"multiByteToWideChar", pf::err::kNotEnoughMemory},
   };
   auto it = kErrors.find(operation);
@@ -90,11 +107,13 @@ inline std::vector<std::string> NamesOf(const Call& call, pf::ErrorCode error) {
     std::vector<std::wstring> tokens;
     bool quoted = false;
     for (wchar_t c : argument) {
-      if (c == L'"') quoted = !quoted;
+      if (c == L'"')
+        quoted = !quoted;
       else if (c == L' ' && !quoted) {
         if (!token.empty()) tokens.push_back(token);
         token.clear();
-      } else token += c;
+      } else
+        token += c;
     }
     if (!token.empty()) tokens.push_back(token);
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
@@ -103,7 +122,8 @@ inline std::vector<std::string> NamesOf(const Call& call, pf::ErrorCode error) {
     }
     argument = tokens.empty() ? std::wstring() : tokens.back();
   }
-  if (const std::size_t bang = argument.rfind(L'!'); call.operation == L"getProcAddress" && bang != std::wstring::npos)
+  if (const std::size_t bang = argument.rfind(L'!');
+      call.operation == L"getProcAddress" && bang != std::wstring::npos)
     names.push_back(Lower(zel::text::ToUtf8(argument.substr(bang + 1))));
   std::vector<std::wstring> parts;
   std::size_t start = 0;
@@ -177,9 +197,11 @@ inline std::map<std::wstring, std::wstring> InstalledRecords(pf::Platform& sys) 
   return installed;
 }
 
-inline std::vector<std::wstring> LanguageDirectories(const std::vector<std::wstring>& languages, const std::wstring& id) {
+inline std::vector<std::wstring> LanguageDirectories(const std::vector<std::wstring>& languages,
+                                                     const std::wstring& id) {
   std::vector<std::wstring> directories;
-  for (const std::wstring& language : languages) directories.push_back(kInstallPath + L"\\" + language + L"\\" + id);
+  for (const std::wstring& language : languages)
+    directories.push_back(kInstallPath + L"\\" + language + L"\\" + id);
   return directories;
 }
 
@@ -217,11 +239,16 @@ inline std::vector<std::string> InstalledWithoutFiles(Session& session) {
     }
     // Each set as the tool reads it back: its entries up to the first missing number.
     const std::pair<const wchar_t*, std::vector<std::wstring>> sets[] = {
-        {L"BaseFiles", {directory}},          {L"RegistryFiles", {directory}},
-        {L"ServiceBaseFiles", {directory}},   {L"ServiceRegistryFiles", {directory}},
-        {L"SystemFiles", {systemDir}},        {L"CoreFiles", {systemDir}},
-        {L"ServiceSystemFiles", {systemDir}}, {L"ServiceCoreFiles", {systemDir}},
-        {L"SharedFiles", {sharedDir}},        {L"ServiceSharedFiles", {sharedDir}},
+        {L"BaseFiles", {directory}},
+        {L"RegistryFiles", {directory}},
+        {L"ServiceBaseFiles", {directory}},
+        {L"ServiceRegistryFiles", {directory}},
+        {L"SystemFiles", {systemDir}},
+        {L"CoreFiles", {systemDir}},
+        {L"ServiceSystemFiles", {systemDir}},
+        {L"ServiceCoreFiles", {systemDir}},
+        {L"SharedFiles", {sharedDir}},
+        {L"ServiceSharedFiles", {sharedDir}},
         {L"MRIFiles", LanguageDirectories(languages, id)},
     };
     for (const auto& [set, places] : sets) {
@@ -230,7 +257,8 @@ inline std::vector<std::string> InstalledWithoutFiles(Session& session) {
         if (it == entries.end() || it->second.empty()) break;
         for (const std::wstring& place : places) {
           if (!session.Exists(place + L"\\" + it->second))
-            problems.push_back(who + " is recorded installed without " + zel::text::ToUtf8(place + L"\\" + it->second));
+            problems.push_back(who + " is recorded installed without " +
+                               zel::text::ToUtf8(place + L"\\" + it->second));
         }
       }
     }
@@ -244,12 +272,12 @@ inline constexpr std::size_t kLimit = 60;
 inline constexpr std::size_t kSanitizerLimit = 20;
 
 struct SweepReport {
-  std::size_t points = 0;   // calls the clean run made: the path's injection points
-  std::size_t swept = 0;    // runs with one of them failing
-  std::size_t logged = 0;   // runs whose log named the failure
-  std::size_t silent = 0;   // runs whose failure the path ignores by design
-  std::size_t missed = 0;   // runs that never reached the failing call (the path took another way)
-  std::map<std::wstring, std::size_t> byOperation;     // injection points per operation
+  std::size_t points = 0; // calls the clean run made: the path's injection points
+  std::size_t swept = 0;  // runs with one of them failing
+  std::size_t logged = 0; // runs whose log named the failure
+  std::size_t silent = 0; // runs whose failure the path ignores by design
+  std::size_t missed = 0; // runs that never reached the failing call (the path took another way)
+  std::map<std::wstring, std::size_t> byOperation; // injection points per operation
   std::map<std::wstring, std::size_t> silentByOperation;
   std::vector<std::string> failures;
 };
@@ -323,8 +351,10 @@ inline RunResult RunOnce(const SweepPath& path, const pf::FaultPlatform::Rule* r
   {
     pf::FaultPlatform faults(session.Posix());
     std::size_t index = 0;
-    if (rule) index = faults.AddRule(*rule);
-    else faults.SetRecording(true);
+    if (rule)
+      index = faults.AddRule(*rule);
+    else
+      faults.SetRecording(true);
     {
       pf::PlatformOverride use(faults);
       path.run();
@@ -339,9 +369,11 @@ inline RunResult RunOnce(const SweepPath& path, const pf::FaultPlatform::Rule* r
 
 inline std::string Summary(const std::string& name, const SweepReport& report) {
   std::ostringstream out;
-  out << "fault sweep " << name << ": " << report.points << " injection points, " << report.swept << " swept, "
-      << report.logged << " logged, " << report.silent << " silent, " << report.missed << " not reached\n  points:";
-  for (const auto& [operation, count] : report.byOperation) out << " " << zel::text::ToUtf8(operation) << " " << count;
+  out << "fault sweep " << name << ": " << report.points << " injection points, " << report.swept
+      << " swept, " << report.logged << " logged, " << report.silent << " silent, " << report.missed
+      << " not reached\n  points:";
+  for (const auto& [operation, count] : report.byOperation)
+    out << " " << zel::text::ToUtf8(operation) << " " << count;
   out << "\n  silent:";
   for (const auto& [operation, count] : report.silentByOperation)
     out << " " << zel::text::ToUtf8(operation) << " " << count;

@@ -108,26 +108,33 @@ const auto* const kMachines = ::testing::AddGlobalTestEnvironment(new Machines);
 // Failures the paths ignore by design, each with the reason; docs/fault-injection.md lists them.
 const std::vector<SilentRule> kCommon = {
     {L"*", L"*\\instlog.txt", "the install log: a line that cannot be written cannot say so"},
-    {L"wideCharToMultiByte", L"*", "a log line that cannot be converted is written with its ASCII characters"},
+    {L"wideCharToMultiByte", L"*",
+     "a log line that cannot be converted is written with its ASCII characters"},
     {L"multiByteToWideChar", L"*", "text that cannot be converted is taken with its ASCII characters"},
     {L"regQueryValue", L"*", "a registry value that cannot be read reads as missing (CcfReg)"},
     {L"regEnumKey", L"*", "an enumeration that fails ends the walk with the keys found so far (CcfReg)"},
-    {L"getProcAddress", L"*!ZelGetResources", "a name library without its table leaves the translated texts empty"},
-    {L"loadLibrary", L"*\\MRI*\\*\\*.dll", "a name library that cannot be loaded leaves the translated texts empty"},
+    {L"getProcAddress", L"*!ZelGetResources",
+     "a name library without its table leaves the translated texts empty"},
+    {L"loadLibrary", L"*\\MRI*\\*\\*.dll",
+     "a name library that cannot be loaded leaves the translated texts empty"},
     {L"deleteFile", L"*\\SETUPTMP.INI", "the temporary copy of a SETUP.INI is overwritten by the next read"},
     {L"findNext", L"*\\MRI*", "a language search that fails ends with the languages found so far"},
     {L"openFile", L"*.reg", "a registry file whose macros cannot be filled in is imported as it is"},
     {L"fileRead", L"*.reg", "a registry file whose macros cannot be filled in is imported as it is"},
     {L"findFirst", L"*", "an existence probe that fails reads as missing (FileFinder)"},
     {L"getProfileString", L"*\\Plugin.ini", "the catalogue probe before a section is cleared reads as empty"},
-    {L"*", L"*\\setup\\prepare.exe*", "a program whose return code is not checked goes on whatever its wait says"},
+    {L"*", L"*\\setup\\prepare.exe*",
+     "a program whose return code is not checked goes on whatever its wait says"},
     {L"regDeleteValue", L"*\\SharedDLLs\\*", "a use count that cannot be released keeps the file"},
     {L"openFile", L"*\\SETUP.INI", "a SETUP.INI that cannot be opened is reported in dependency.txt"},
     {L"shellExecute", L"REGEDIT.EXE", "logged by the registry file it was to import, not by REGEDIT's name"},
     {L"*", L"*\\dependency.txt", "a line of the dependency report that cannot be written is lost"},
-    {L"deleteFile", L"*", "files removed without a list (SETUP.INI, the kept list, Java files) go without a log line"},
-    {L"getProfileSection", L"*\\ZELSILENTPLG.INI", "a list that cannot be read is logged as one without lines"},
-    {L"regDeleteKey", L"*\\Halden Stratos\\Plugins", "the plug-in root goes only when empty; 5 is its answer while a record stays"},
+    {L"deleteFile", L"*",
+     "files removed without a list (SETUP.INI, the kept list, Java files) go without a log line"},
+    {L"getProfileSection", L"*\\ZELSILENTPLG.INI",
+     "a list that cannot be read is logged as one without lines"},
+    {L"regDeleteKey", L"*\\Halden Stratos\\Plugins",
+     "the plug-in root goes only when empty; 5 is its answer while a record stays"},
 };
 
 std::vector<SilentRule> With(std::vector<SilentRule> rules) {
@@ -169,7 +176,9 @@ SweepPath MajorUpgradePath() {
   return {"major upgrade (/MINORUPG after a new version)", Machines::Newer(),
           [] { CzelPluginInstallWizard wizard(MODE_UPGRADE_CONSOLE, nullptr); }, With({})};
 }
-SweepPath SilentInstallPath() { return {"silent install", Machines::Base(), [] { RunSilent(); }, With({})}; }
+SweepPath SilentInstallPath() {
+  return {"silent install", Machines::Base(), [] { RunSilent(); }, With({})};
+}
 SweepPath RemoveAllPath() {
   return {"remove all (/REMOVEPROD)", Machines::Installed(),
           [] {

@@ -82,8 +82,10 @@ public:
     zel::test::ResetGlobals();
     zel::plugin::Catalogue::OfRun().Forget();
     for (const auto& [name, old] : saved_) {
-      if (old.set) ::setenv(name.c_str(), old.value.c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (old.set)
+        ::setenv(name.c_str(), old.value.c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
   }
   Session(const Session&) = delete;

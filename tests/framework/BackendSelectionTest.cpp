@@ -49,9 +49,9 @@ TEST(BackendSelectionTest, WithoutDisplayOrResponseFileAWindowExplainsWhatItNeed
   ASSERT_EQ(CurrentBackend(), Backend::kNone);
 
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(MessageBox(kDesktop, L"The installation path is not available.", L"Plugins install",
-                       Buttons::kOk),
-            Answer::kOk);
+  EXPECT_EQ(
+      MessageBox(kDesktop, L"The installation path is not available.", L"Plugins install", Buttons::kOk),
+      Answer::kOk);
   EXPECT_EQ(MessageBox(kDesktop, L"Disk full", L"T", Buttons::kRetryCancel), Answer::kCancel);
   std::string error = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(error, HasSubstr("needs a display"));

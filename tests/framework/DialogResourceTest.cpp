@@ -20,16 +20,18 @@ public:
   DialogBytes(const std::u16string& title, int width, int height, std::uint16_t controls) {
     U16(1), U16(0xFFFF), U32(0), U32(0), U32(ds::kDialog), U16(controls);
     I16(0), I16(0), I16(width), I16(height);
-    U16(0), U16(0), Text(title);       // no menu, the standard class, the title
+    U16(0), U16(0), Text(title);                     // no menu, the standard class, the title
     U16(8), U16(400), U16(0), Text(u"MS Shell Dlg"); // point size, weight, italic and character set
   }
   // A control whose class is a predefined one's number (0: `name`).
-  DialogBytes& Control(std::uint32_t id, std::uint16_t ordinal, const std::u16string& name, std::uint32_t style,
-                       const std::u16string& text) {
+  DialogBytes& Control(std::uint32_t id, std::uint16_t ordinal, const std::u16string& name,
+                       std::uint32_t style, const std::u16string& text) {
     while (bytes.size() % 4) bytes.push_back(0);
     U32(0), U32(0), U32(style), I16(7), I16(8), I16(100), I16(12), U32(id);
-    if (ordinal) U16(0xFFFF), U16(ordinal);
-    else Text(name);
+    if (ordinal)
+      U16(0xFFFF), U16(ordinal);
+    else
+      Text(name);
     Text(text), U16(0);
     return *this;
   }
@@ -113,7 +115,8 @@ TEST(DialogResourceTest, WhatIsNoDialogTemplateIsRefused) {
   ASSERT_TRUE(detail::ParseDialogResource(whole.bytes, 1, dialog));
   // Cut anywhere, the template is refused rather than read past its end.
   for (std::size_t size = 0; size < whole.bytes.size(); ++size) {
-    const std::vector<std::uint8_t> cut(whole.bytes.begin(), whole.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    const std::vector<std::uint8_t> cut(whole.bytes.begin(),
+                                        whole.bytes.begin() + static_cast<std::ptrdiff_t>(size));
     EXPECT_FALSE(detail::ParseDialogResource(cut, 1, dialog)) << size;
   }
   DialogBytes unknown(u"T", 10, 10, 1);

@@ -29,8 +29,10 @@ public:
   }
   ~EnvGuard() {
     for (const auto& [name, old] : saved_) {
-      if (old) ::setenv(name.c_str(), old->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (old)
+        ::setenv(name.c_str(), old->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
   }
   void Set(const char* name, const std::optional<std::string>& value) {
@@ -38,8 +40,10 @@ public:
       const char* old = std::getenv(name);
       saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
   }
 
 private:
@@ -48,9 +52,8 @@ private:
 
 // The environment of a run without any display.
 inline EnvGuard NoDisplay() {
-  return EnvGuard{{"QT_QPA_PLATFORM", std::nullopt},
-                  {"DISPLAY", std::nullopt},
-                  {"WAYLAND_DISPLAY", std::nullopt}};
+  return EnvGuard{
+      {"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
 }
 
 inline std::string ReadFile(const std::string& path) {
@@ -86,7 +89,8 @@ public:
 // module for the object's lifetime. `directory` is the library's directory below build/bin.
 class LoadedResources {
 public:
-  explicit LoadedResources(const std::string& directory = "MRI2924", const std::string& file = "ZELINRES.DLL") {
+  explicit LoadedResources(const std::string& directory = "MRI2924",
+                           const std::string& file = "ZELINRES.DLL") {
     const std::filesystem::path dir = std::filesystem::path(root_.Path()) / "drive_c" / "Vantix" / directory;
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(std::filesystem::path(ZEL_BIN_DIR) / directory / file, dir / "ZELINRES.DLL");

@@ -32,9 +32,7 @@ protected:
   FreshBackend backend_;
 };
 
-TEST_F(HeadlessTest, ChosenWhenTheResponseFileIsNamed) {
-  EXPECT_EQ(CurrentBackend(), Backend::kHeadless);
-}
+TEST_F(HeadlessTest, ChosenWhenTheResponseFileIsNamed) { EXPECT_EQ(CurrentBackend(), Backend::kHeadless); }
 
 TEST_F(HeadlessTest, AnswersMessageBoxesInOrderAndRecordsEachOne) {
   Respond("messagebox yes\nmessagebox retry\nmessagebox ok\n");
@@ -58,13 +56,11 @@ TEST_F(HeadlessTest, AnswersMessageBoxesInOrderAndRecordsEachOne) {
 // reader could break a line at (a plug-in's name in a message) is written as an escape.
 TEST_F(HeadlessTest, ShownTextCannotAddARecord) {
   Respond("messagebox ok\n");
-  MessageBox(kDesktop, L"first\r\nsecond\nmessagebox", L"A\u2028messagebox\u0085\vB\tC",
-             Buttons::kOk);
-  EXPECT_EQ(Transcript(),
-            "messagebox\n"
-            "  owner: desktop\n  title: A\\u2028messagebox\\x85\\x0BB\\tC\n"
-            "  text: first\n  text: second\n  text: messagebox\n"
-            "  buttons: ok\n  answer: ok (response line 1)\n");
+  MessageBox(kDesktop, L"first\r\nsecond\nmessagebox", L"A\u2028messagebox\u0085\vB\tC", Buttons::kOk);
+  EXPECT_EQ(Transcript(), "messagebox\n"
+                          "  owner: desktop\n  title: A\\u2028messagebox\\x85\\x0BB\\tC\n"
+                          "  text: first\n  text: second\n  text: messagebox\n"
+                          "  buttons: ok\n  answer: ok (response line 1)\n");
 }
 
 TEST_F(HeadlessTest, ATextFragmentMustAppearInTheTitleOrText) {
@@ -75,9 +71,9 @@ TEST_F(HeadlessTest, ATextFragmentMustAppearInTheTitleOrText) {
             Answer::kCancel);
   const std::string error = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(error, HasSubstr("response line 1 does not answer it"));
-  EXPECT_EQ(MessageBox(kDesktop, L"Do you want to cancel the plug-in installation?", L"Install",
-                       Buttons::kYesNo),
-            Answer::kNo);
+  EXPECT_EQ(
+      MessageBox(kDesktop, L"Do you want to cancel the plug-in installation?", L"Install", Buttons::kYesNo),
+      Answer::kNo);
   EXPECT_EQ(MessageBox(kDesktop, L"Not enough disk space", L"Install", Buttons::kRetryCancel),
             Answer::kCancel);
   EXPECT_THAT(Transcript(), HasSubstr("  answer: cancel (response line 2)\n"));
@@ -108,8 +104,8 @@ TEST_F(HeadlessTest, AnUnansweredBoxGetsItsDefaultAndAnErrorInsteadOfWaiting) {
     EXPECT_THAT(error, HasSubstr("no response for the message box \"The title\"")) << c.reason;
     EXPECT_THAT(error, HasSubstr(c.reason));
     EXPECT_THAT(error, HasSubstr("The text"));
-    EXPECT_THAT(Transcript(), HasSubstr(text::ToUtf8(std::wstring(L"  answer: ") +
-                                                     AnswerName(c.expected) + L" (default; ")))
+    EXPECT_THAT(Transcript(), HasSubstr(text::ToUtf8(std::wstring(L"  answer: ") + AnswerName(c.expected) +
+                                                     L" (default; ")))
         << c.reason;
   }
 }
@@ -146,8 +142,10 @@ TEST_F(HeadlessTest, OnlyARegularFileWithinTheLimitIsReadOrWritten) {
       {pipe, transcript, "the response file " + pipe + " is not a regular file"},
       {"/dev/zero", transcript, "the response file /dev/zero is not a regular file"},
       {large, transcript, "the response file " + large + " is larger than 16777216 bytes and is not read"},
-      {responses_, pipe, "the transcript " + pipe + " is not a regular file (a directory, a pipe or a device); "
-                         "the run goes on without one"},
+      {responses_, pipe,
+       "the transcript " + pipe +
+           " is not a regular file (a directory, a pipe or a device); "
+           "the run goes on without one"},
       {responses_, directory, "the transcript " + directory + " is not a regular file"},
   };
   Respond("messagebox ok\n");

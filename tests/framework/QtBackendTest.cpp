@@ -45,8 +45,10 @@ void WhenMessageBoxShown(std::function<void(QMessageBox&)> act) {
     if (!box && ++*tries < 500) return;
     timer->stop();
     timer->deleteLater();
-    if (box) act(*box);
-    else ADD_FAILURE() << "no message box was shown";
+    if (box)
+      act(*box);
+    else
+      ADD_FAILURE() << "no message box was shown";
   });
   timer->start(10);
 }
@@ -60,8 +62,10 @@ void WhenSignonShown(std::function<void(QDialog&)> act) {
     if ((!dialog || dialog->objectName() != "signon") && ++*tries < 500) return;
     timer->stop();
     timer->deleteLater();
-    if (dialog) act(*dialog);
-    else ADD_FAILURE() << "no sign-on dialog was shown";
+    if (dialog)
+      act(*dialog);
+    else
+      ADD_FAILURE() << "no sign-on dialog was shown";
   });
   timer->start(10);
 }

@@ -72,8 +72,10 @@ TEST_F(ResourceCompilerTest, ReportsTheFileAndLineOfAMistake) {
       {"4012\tbad \\q escape\n", "", "strings.txt:1: unknown escape \\q"},
       {"", "  label 1 0 0 1 1\n", "dialogs.txt:1: a control comes before the first dialog line"},
       {"", "dialog 1 10 10 \"t\"\n  slider 2 0 0 1 1\n", "dialogs.txt:2: unknown control kind \"slider\""},
-      {"", "dialog 1 10 10 \"t\"\n  label 2 0 0 1 1 \"a\" bold\n", "dialogs.txt:2: unknown control flag \"bold\""},
-      {"", "dialog 1 10 10 \"t\"\n  label 2 0 0 1 1\n  edit 2 0 0 1 1\n", "dialogs.txt:3: control 2 appears twice"},
+      {"", "dialog 1 10 10 \"t\"\n  label 2 0 0 1 1 \"a\" bold\n",
+       "dialogs.txt:2: unknown control flag \"bold\""},
+      {"", "dialog 1 10 10 \"t\"\n  label 2 0 0 1 1\n  edit 2 0 0 1 1\n",
+       "dialogs.txt:3: control 2 appears twice"},
       {"", "dialog 1 10 10 \"open\n", "dialogs.txt:1: a quoted text is not closed"},
       {"", "dialog 1 10 10\n", "dialogs.txt:1: expected dialog"},
       {"", "dialog 1 10 10 \"a\"\n\ndialog 1 5 5 \"b\"\n", "dialogs.txt:3: dialog 1 is defined twice"},
@@ -81,7 +83,8 @@ TEST_F(ResourceCompilerTest, ReportsTheFileAndLineOfAMistake) {
   for (const BadSource& c : cases) {
     const Result r = Compile(c.strings, c.dialogs);
     EXPECT_EQ(r.exitCode, 1) << c.message;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << "expected: " << c.message << "\ngot: " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos)
+        << "expected: " << c.message << "\ngot: " << r.output;
   }
 }
 

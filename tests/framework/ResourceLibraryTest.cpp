@@ -25,7 +25,8 @@ class ResourceLibraryTest : public ::testing::Test {
 protected:
   void SetUp() override {
     for (const char* language : {"MRI2924", "MRI2961"}) {
-      const fs::path dir = fs::path(root_.Path()) / "drive_c" / "Program Files" / "Norvik" / "Vantix" / language;
+      const fs::path dir =
+          fs::path(root_.Path()) / "drive_c" / "Program Files" / "Norvik" / "Vantix" / language;
       fs::create_directories(dir);
       fs::copy_file(fs::path(ZEL_BIN_DIR) / language / "ZELINRES.DLL", dir / "ZELINRES.DLL");
     }
@@ -106,12 +107,12 @@ struct ControlCase {
 TEST_P(LanguageTest, DialogTemplatesHoldTheControlsTheToolAddresses) {
   LoadCurrent();
   const ControlCase cases[] = {
-      {109, 1000, ControlKind::kProgress}, {112, 1013, ControlKind::kLabel},
+      {109, 1000, ControlKind::kProgress},  {112, 1013, ControlKind::kLabel},
       {112, 1014, ControlKind::kCheckList}, {112, 1024, ControlKind::kEdit},
-      {120, 1017, ControlKind::kListBox},  {120, 1018, ControlKind::kListBox},
-      {120, 4029, ControlKind::kLabel},    {120, 4030, ControlKind::kLabel},
-      {121, 1015, ControlKind::kEdit},     {121, 1016, ControlKind::kLabel},
-      {122, 1020, ControlKind::kProgress}, {122, 1022, ControlKind::kLabel},
+      {120, 1017, ControlKind::kListBox},   {120, 1018, ControlKind::kListBox},
+      {120, 4029, ControlKind::kLabel},     {120, 4030, ControlKind::kLabel},
+      {121, 1015, ControlKind::kEdit},      {121, 1016, ControlKind::kLabel},
+      {122, 1020, ControlKind::kProgress},  {122, 1022, ControlKind::kLabel},
   };
   for (const ControlCase& c : cases) {
     DialogTemplate dialog;
@@ -182,7 +183,8 @@ TEST_F(ResourceLibraryTest, TheHebrewLibraryMatchesTheEnglishOne) {
     ASSERT_EQ(he.controls.size(), en.controls.size()) << "dialog " << id;
     for (std::size_t i = 0; i < en.controls.size(); ++i) {
       const ControlTemplate &e = en.controls[i], &h = he.controls[i];
-      EXPECT_EQ(std::tie(h.id, h.kind, h.x, h.y, h.width, h.height), std::tie(e.id, e.kind, e.x, e.y, e.width, e.height))
+      EXPECT_EQ(std::tie(h.id, h.kind, h.x, h.y, h.width, h.height),
+                std::tie(e.id, e.kind, e.x, e.y, e.width, e.height))
           << "dialog " << id << " control " << i;
       EXPECT_EQ(h.text.empty(), e.text.empty()) << "dialog " << id << " control " << i;
     }

@@ -9,7 +9,8 @@ namespace {
 
 TEST(ResponseFileTest, ReadsKindsInFileOrderAndSkipsCommentsAndBlankLines) {
   ResponseFile file;
-  file.Parse("\xEF\xBB\xBF# answers\r\n\r\n  MessageBox  yes  Do you want\r\npage next\nmessagebox ok\n   # indented comment\n");
+  file.Parse("\xEF\xBB\xBF# answers\r\n\r\n  MessageBox  yes  Do you want\r\npage next\nmessagebox ok\n   # "
+             "indented comment\n");
   ResponseFile::Entry* first = file.NextOf(L"messagebox");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->line, 3);

@@ -69,8 +69,8 @@ std::vector<Param> Params() {
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, SheetContractTest, ::testing::ValuesIn(Params()),
                          [](const ::testing::TestParamInfo<Param>& info) {
-                           return std::string(info.param.backend == Backend::kWindow ? "Qt" : "Headless") + "_" +
-                                  info.param.script->name;
+                           return std::string(info.param.backend == Backend::kWindow ? "Qt" : "Headless") +
+                                  "_" + info.param.script->name;
                          });
 
 } // namespace

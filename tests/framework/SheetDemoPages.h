@@ -90,7 +90,8 @@ struct DemoWizard {
   DemoSheet sheet;
 
   explicit DemoWizard(bool rightToLeft) : sheet(rightToLeft) {
-    for (PropertyPage* page : std::initializer_list<PropertyPage*>{&report, &choice, &done}) sheet.AddPage(page);
+    for (PropertyPage* page : std::initializer_list<PropertyPage*>{&report, &choice, &done})
+      sheet.AddPage(page);
     sheet.SetWizardMode();
   }
 };

@@ -68,7 +68,8 @@ private:
     } else if (++waited_ > 1000) {
       ADD_FAILURE() << "step " << current + 1 << " of the script could not act";
       next_ = steps_.size();
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(QMessageBox::Cancel);
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        box->done(QMessageBox::Cancel);
       if (QDialog* sheet = ShownSheet()) sheet->QDialog::done(0);
     }
   }
@@ -122,7 +123,10 @@ inline ModalScript::Action AnswerBox(const std::string& answer) {
   return {[] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
           [answer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            box->button(answer == "yes" ? QMessageBox::Yes : answer == "no" ? QMessageBox::No : QMessageBox::Ok)->click();
+            box->button(answer == "yes"  ? QMessageBox::Yes
+                        : answer == "no" ? QMessageBox::No
+                                         : QMessageBox::Ok)
+                ->click();
           }};
 }
 

@@ -40,65 +40,65 @@ TEST_F(SheetHeadlessTest, RecordsEachPageAsShownAndEveryActionAndNotification) {
           "wizard press next\n"
           "wizard press finish\n");
   EXPECT_EQ(Run(ID_WIZFINISH), "");
-  EXPECT_EQ(Transcript(),
-            "wizard open\n"
-            "  owner: desktop\n"
-            "  title: Stratos Plug-in Installation\n"
-            "  layout: left to right\n"
-            "  page: 121\n  page: 112\n  page: 120\n"
-            "wizard page 121\n"
-            "  title: Plug-ins That Cannot Be Installed\n"
-            "  label 1016: The plug-ins below cannot be installed on this PC.\n"
-            "  edit 1015: Cannot install: PLUGX\n"
-            "  edit 1015: Missing parts:\n"
-            "  edit 1015:   Vantix Core Services\n"
-            "  enabled: next cancel help\n"
-            "wizard press next\n"
-            "  from: response line 1\n"
-            "wizard page 112\n"
-            "  title: Stratos Plug-in Installation\n"
-            "  label 1013: Check each plug-in that you want to have on this PC.\n"
-            "  checklist 1014: 3 entries\n"
-            "  entry: [ ] NORVIK.ALPHA\n  entry: [x] NORVIK.BETA\n  entry: [ ] NORVIK.GAMMA\n"
-            "  edit 1024: 20\n"
-            "  enabled: back next cancel help\n"
-            "wizard check\n"
-            "  entry: NORVIK.GAMMA\n"
-            "  from: response line 2\n"
-            "wizard checkchange 1014\n"
-            "  index: 2\n  entry: NORVIK.GAMMA\n  checked: true\n"
-            "wizard page 112 update\n"
-            "  checklist 1014: 3 entries\n"
-            "  entry: [ ] NORVIK.ALPHA\n  entry: [x] NORVIK.BETA\n  entry: [x] NORVIK.GAMMA\n"
-            "  edit 1024: 50\n"
-            "wizard uncheck\n"
-            "  entry: NORVIK.BETA\n"
-            "  from: response line 3\n"
-            "wizard checkchange 1014\n"
-            "  index: 1\n  entry: NORVIK.BETA\n  checked: false\n"
-            "wizard page 112 update\n"
-            "  checklist 1014: 3 entries\n"
-            "  entry: [ ] NORVIK.ALPHA\n  entry: [ ] NORVIK.BETA\n  entry: [x] NORVIK.GAMMA\n"
-            "  edit 1024: 30\n"
-            "wizard press next\n"
-            "  from: response line 4\n"
-            "wizard page 120\n"
-            "  title: Plug-in Installation Complete\n"
-            "  label 4029: Plug-ins removed:\n"
-            "  listbox 1017: 1 entry\n  entry: NORVIK.OLD\n"
-            "  label 4030: Plug-ins installed:\n"
-            "  listbox 1018: 2 entries\n  entry: NORVIK.GAMMA\n  entry: NORVIK.ALPHA\n"
-            "  label 4119: Plug-ins not installed or not removed (see instlog.txt):\n  listbox 1019: 0 entries\n"
-            "  label 4031: The plug-in installation is complete. Select Finish to close the wizard.\n"
-            "  enabled: finish cancel\n"
-            "wizard press finish\n"
-            "  from: response line 5\n"
-            "wizard close finish\n");
-  EXPECT_THAT(wizard_.log,
-              ElementsAre("init 121", "active 121", "next 121", "init 112", "active 112",
-                          "checkchange 1014 NORVIK.GAMMA on data 30 cursel 2",
-                          "checkchange 1014 NORVIK.BETA off data 20 cursel 1",
-                          "next NORVIK.GAMMA at 112", "init 120", "active 120", "finish 120"));
+  EXPECT_EQ(
+      Transcript(),
+      "wizard open\n"
+      "  owner: desktop\n"
+      "  title: Stratos Plug-in Installation\n"
+      "  layout: left to right\n"
+      "  page: 121\n  page: 112\n  page: 120\n"
+      "wizard page 121\n"
+      "  title: Plug-ins That Cannot Be Installed\n"
+      "  label 1016: The plug-ins below cannot be installed on this PC.\n"
+      "  edit 1015: Cannot install: PLUGX\n"
+      "  edit 1015: Missing parts:\n"
+      "  edit 1015:   Vantix Core Services\n"
+      "  enabled: next cancel help\n"
+      "wizard press next\n"
+      "  from: response line 1\n"
+      "wizard page 112\n"
+      "  title: Stratos Plug-in Installation\n"
+      "  label 1013: Check each plug-in that you want to have on this PC.\n"
+      "  checklist 1014: 3 entries\n"
+      "  entry: [ ] NORVIK.ALPHA\n  entry: [x] NORVIK.BETA\n  entry: [ ] NORVIK.GAMMA\n"
+      "  edit 1024: 20\n"
+      "  enabled: back next cancel help\n"
+      "wizard check\n"
+      "  entry: NORVIK.GAMMA\n"
+      "  from: response line 2\n"
+      "wizard checkchange 1014\n"
+      "  index: 2\n  entry: NORVIK.GAMMA\n  checked: true\n"
+      "wizard page 112 update\n"
+      "  checklist 1014: 3 entries\n"
+      "  entry: [ ] NORVIK.ALPHA\n  entry: [x] NORVIK.BETA\n  entry: [x] NORVIK.GAMMA\n"
+      "  edit 1024: 50\n"
+      "wizard uncheck\n"
+      "  entry: NORVIK.BETA\n"
+      "  from: response line 3\n"
+      "wizard checkchange 1014\n"
+      "  index: 1\n  entry: NORVIK.BETA\n  checked: false\n"
+      "wizard page 112 update\n"
+      "  checklist 1014: 3 entries\n"
+      "  entry: [ ] NORVIK.ALPHA\n  entry: [ ] NORVIK.BETA\n  entry: [x] NORVIK.GAMMA\n"
+      "  edit 1024: 30\n"
+      "wizard press next\n"
+      "  from: response line 4\n"
+      "wizard page 120\n"
+      "  title: Plug-in Installation Complete\n"
+      "  label 4029: Plug-ins removed:\n"
+      "  listbox 1017: 1 entry\n  entry: NORVIK.OLD\n"
+      "  label 4030: Plug-ins installed:\n"
+      "  listbox 1018: 2 entries\n  entry: NORVIK.GAMMA\n  entry: NORVIK.ALPHA\n"
+      "  label 4119: Plug-ins not installed or not removed (see instlog.txt):\n  listbox 1019: 0 entries\n"
+      "  label 4031: The plug-in installation is complete. Select Finish to close the wizard.\n"
+      "  enabled: finish cancel\n"
+      "wizard press finish\n"
+      "  from: response line 5\n"
+      "wizard close finish\n");
+  EXPECT_THAT(wizard_.log, ElementsAre("init 121", "active 121", "next 121", "init 112", "active 112",
+                                       "checkchange 1014 NORVIK.GAMMA on data 30 cursel 2",
+                                       "checkchange 1014 NORVIK.BETA off data 20 cursel 1",
+                                       "next NORVIK.GAMMA at 112", "init 120", "active 120", "finish 120"));
 }
 
 // Each line that does not fit is reported where it stands and used up; the run goes on.
@@ -123,7 +123,8 @@ TEST_F(SheetHeadlessTest, AnActionThatDoesNotApplyIsReportedAndTheRunGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const std::string where = "response line " + std::to_string(line++);
-    EXPECT_THAT(transcript, HasSubstr("wizard " + where + " ignored\n  text: " + c.line + "\n  why: " + c.why));
+    EXPECT_THAT(transcript,
+                HasSubstr("wizard " + where + " ignored\n  text: " + c.line + "\n  why: " + c.why));
     EXPECT_THAT(errors, HasSubstr(where + " (" + c.line + ") does not apply: " + c.why));
   }
   EXPECT_THAT(transcript, HasSubstr("why: the entry \"NORVIK.BETA\" is checked already"));
@@ -136,12 +137,16 @@ TEST_F(SheetHeadlessTest, NoWizardLineLeftPressesCancelWithItsQuestion) {
   // happen to it, so the sheet is closed.
   Respond("wizard press next\nmessagebox no\n");
   const std::string errors = Run(IDCANCEL);
-  EXPECT_THAT(errors, HasSubstr("no response for wizard page 112 (the response file has no wizard line left); pressing cancel"));
+  EXPECT_THAT(
+      errors,
+      HasSubstr(
+          "no response for wizard page 112 (the response file has no wizard line left); pressing cancel"));
   EXPECT_THAT(wizard_.log, ElementsAre("init 121", "active 121", "next 121", "init 112", "active 112",
                                        "querycancel no 112"));
   const std::string transcript = Transcript();
-  EXPECT_THAT(transcript, HasSubstr("wizard press cancel\n  from: default; the response file has no wizard line left\n"
-                                    "messagebox\n  owner: wizard page 112\n"));
+  EXPECT_THAT(transcript,
+              HasSubstr("wizard press cancel\n  from: default; the response file has no wizard line left\n"
+                        "messagebox\n  owner: wizard page 112\n"));
   EXPECT_THAT(transcript, HasSubstr("  answer: no (response line 2)\nwizard forced close\n"));
   EXPECT_THAT(transcript, ::testing::EndsWith("wizard close cancel\n"));
 }

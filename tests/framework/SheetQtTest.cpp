@@ -59,21 +59,21 @@ QPoint CheckBoxOf(QListWidget& list, int row) {
 
 TEST_F(SheetQtTest, SpaceAndAClickOnAnotherRowsBoxNameTheEntryThatChanged) {
   QStringList shown;
-  const int result = Play(
-      wizard_.sheet,
-      {ClickButton("next"), OnSheet([&](QDialog& sheet) {
-         auto* list = Control<QListWidget>(sheet, 1014);
-         for (int i = 0; i < list->count(); ++i) {
-           shown << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? "+" : "-");
-         }
-         list->setFocus();
-         list->setCurrentRow(0);
-         QTest::keyClick(list, Qt::Key_Space);
-         // The current entry stays ALPHA while the box of GAMMA is clicked.
-         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CheckBoxOf(*list, 2));
-         shown << Control<QLineEdit>(sheet, 1024)->text();
-       }),
-       ClickButton("next"), ClickButton("finish")});
+  const int result =
+      Play(wizard_.sheet, {ClickButton("next"), OnSheet([&](QDialog& sheet) {
+                             auto* list = Control<QListWidget>(sheet, 1014);
+                             for (int i = 0; i < list->count(); ++i) {
+                               shown << list->item(i)->text() +
+                                            (list->item(i)->checkState() == Qt::Checked ? "+" : "-");
+                             }
+                             list->setFocus();
+                             list->setCurrentRow(0);
+                             QTest::keyClick(list, Qt::Key_Space);
+                             // The current entry stays ALPHA while the box of GAMMA is clicked.
+                             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CheckBoxOf(*list, 2));
+                             shown << Control<QLineEdit>(sheet, 1024)->text();
+                           }),
+                           ClickButton("next"), ClickButton("finish")});
   EXPECT_EQ(result, ID_WIZFINISH);
   EXPECT_EQ(shown, (QStringList{"NORVIK.ALPHA-", "NORVIK.BETA+", "NORVIK.GAMMA-", "60"}));
   EXPECT_THAT(wizard_.log, ElementsAre("init 121", "active 121", "next 121", "init 112", "active 112",
@@ -86,21 +86,19 @@ TEST_F(SheetQtTest, SpaceAndAClickOnAnotherRowsBoxNameTheEntryThatChanged) {
 TEST_F(SheetQtTest, EnterPressesTheDefaultButtonTabFollowsTheTemplateEscapeCancels) {
   QStringList focus;
   const auto focused = [&] { focus << QApplication::focusWidget()->objectName(); };
-  const int result = Play(
-      wizard_.sheet,
-      {OnSheet([&](QDialog&) {
-         focused();
-         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-       }),
-       OnSheet([&](QDialog& sheet) {
-         focused();
-         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-         focused();
-         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-         focused();
-         QTest::keyClick(&sheet, Qt::Key_Escape);
-       }),
-       AnswerBox("yes")});
+  const int result = Play(wizard_.sheet, {OnSheet([&](QDialog&) {
+                                            focused();
+                                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                                          }),
+                                          OnSheet([&](QDialog& sheet) {
+                                            focused();
+                                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                                            focused();
+                                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                                            focused();
+                                            QTest::keyClick(&sheet, Qt::Key_Escape);
+                                          }),
+                                          AnswerBox("yes")});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(focus, (QStringList{"control-1015", "control-1014", "control-1024", "button-back"}));
   EXPECT_THAT(wizard_.log, ElementsAre("init 121", "active 121", "next 121", "init 112", "active 112",
@@ -118,9 +116,9 @@ TEST_F(SheetQtTest, ButtonsFollowTheFlagsAndFinishTakesThePlaceOfNext) {
          SheetButton(sheet, "finish")->isDefault(), !SheetButton(sheet, "help")->isHidden(),
          SheetButton(sheet, "help")->isEnabled(),   sheet.windowTitle()};
   };
-  Play(wizard_.sheet, {OnSheet([&](QDialog& sheet) { read(sheet, first); }), ClickButton("next"),
-                       ClickButton("next"), OnSheet([&](QDialog& sheet) { read(sheet, last); }),
-                       ClickButton("finish")});
+  Play(wizard_.sheet,
+       {OnSheet([&](QDialog& sheet) { read(sheet, first); }), ClickButton("next"), ClickButton("next"),
+        OnSheet([&](QDialog& sheet) { read(sheet, last); }), ClickButton("finish")});
   EXPECT_FALSE(first.backEnabled);
   EXPECT_TRUE(first.nextShown);
   EXPECT_FALSE(first.finishShown);
@@ -148,13 +146,14 @@ TEST_F(SheetQtTest, RightToLeftMirrorsThePageAndTheButtonRow) {
     DirectionSheet sheet;
     sheet.rtl = rtl;
     sheet.AddPage(&page);
-    Play(sheet, {OnSheet([&](QDialog& dialog) {
-                   seen.push_back({dialog.layoutDirection(), Control<QLabel>(dialog, 1013)->geometry(),
-                                   Control<QListWidget>(dialog, 1014)->geometry(), CurrentPage(dialog)->width(),
-                                   SheetButton(dialog, "back")->mapTo(&dialog, QPoint()).x(),
-                                   SheetButton(dialog, "next")->mapTo(&dialog, QPoint()).x()});
-                 }),
-                 ClickButton("cancel"), AnswerBox("yes")});
+    Play(sheet,
+         {OnSheet([&](QDialog& dialog) {
+            seen.push_back({dialog.layoutDirection(), Control<QLabel>(dialog, 1013)->geometry(),
+                            Control<QListWidget>(dialog, 1014)->geometry(), CurrentPage(dialog)->width(),
+                            SheetButton(dialog, "back")->mapTo(&dialog, QPoint()).x(),
+                            SheetButton(dialog, "next")->mapTo(&dialog, QPoint()).x()});
+          }),
+          ClickButton("cancel"), AnswerBox("yes")});
   }
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].direction, Qt::LeftToRight);
@@ -205,13 +204,13 @@ TEST_F(SheetQtTest, MaskedAndReadOnlyFieldsAndASortedListComeFromTheTemplate) {
 
 TEST_F(SheetQtTest, F1OpensAWindowNamingTheHelpFileAndTopic) {
   QString text;
-  Play(wizard_.sheet, {OnSheet([](QDialog& sheet) { QTest::keyClick(&sheet, Qt::Key_F1); }),
-                       OnSheet([&](QDialog& sheet) {
-                         auto* help = sheet.findChild<QDialog*>("help");
-                         if (help) text = help->findChild<QLabel*>("help-text")->text();
-                         if (help) help->close();
-                       }),
-                       ClickButton("cancel"), AnswerBox("yes")});
+  Play(wizard_.sheet,
+       {OnSheet([](QDialog& sheet) { QTest::keyClick(&sheet, Qt::Key_F1); }), OnSheet([&](QDialog& sheet) {
+          auto* help = sheet.findChild<QDialog*>("help");
+          if (help) text = help->findChild<QLabel*>("help-text")->text();
+          if (help) help->close();
+        }),
+        ClickButton("cancel"), AnswerBox("yes")});
   EXPECT_THAT(text.toStdString(), HasSubstr("C:\\Vantix\\MRI2924\\zelinplg.hlp"));
   EXPECT_THAT(text.toStdString(), HasSubstr("w95sec"));
   EXPECT_THAT(text.toStdString(), HasSubstr("131193"));

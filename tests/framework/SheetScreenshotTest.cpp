@@ -41,7 +41,8 @@ protected:
     for (QLabel* label : window.findChildren<QLabel*>()) {
       if (!label->isVisibleTo(&window) || label->text().isEmpty()) continue;
       EXPECT_LE(label->heightForWidth(label->width()), label->height())
-          << name << ": " << label->objectName().toStdString() << " cuts off \"" << label->text().toStdString() << "\"";
+          << name << ": " << label->objectName().toStdString() << " cuts off \""
+          << label->text().toStdString() << "\"";
       if (!label->wordWrap()) {
         EXPECT_LE(label->sizeHint().width(), label->width()) << name;
       }

@@ -36,7 +36,8 @@ protected:
 };
 
 TEST_F(SignonPromptTest, LinesAnswerInOrderAndTheTranscriptMasksThePassword) {
-  Respond(std::string("# sign-on\nsignon TARNUSER ") + kSecret + "\nSIGNON tarnuser /Default\n"
+  Respond(std::string("# sign-on\nsignon TARNUSER ") + kSecret +
+          "\nSIGNON tarnuser /Default\n"
           "signon BOSS two  words \nsignon cancel\n");
   Credentials answer;
   ASSERT_TRUE(PromptForCredentials(kDesktop, Prompt(), answer));
@@ -103,7 +104,8 @@ TEST_F(SignonPromptTest, WithoutDisplayOrResponsesTheDialogIsCancelled) {
   Credentials answer;
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(PromptForCredentials(kDesktop, Prompt(), answer));
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot show the sign-on dialog for \\\\SYSTEM1"));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("cannot show the sign-on dialog for \\\\SYSTEM1"));
 }
 
 } // namespace

@@ -24,8 +24,7 @@ protected:
   void SetInstallPath(const std::wstring& path) {
     platform::posix::PosixPlatform machine(root_.Path());
     platform::RegKey key = 0;
-    ASSERT_EQ(machine.regCreateKey(platform::kHkeyLocalMachine,
-                                   L"Software\\Norvik\\Vantix\\CurrentVersion",
+    ASSERT_EQ(machine.regCreateKey(platform::kHkeyLocalMachine, L"Software\\Norvik\\Vantix\\CurrentVersion",
                                    platform::kKeyAllAccess, key, nullptr),
               0u);
     std::vector<std::uint8_t> data = text::ToUtf16Le(path + L'\0');
@@ -36,8 +35,8 @@ protected:
   int RunZelunnav(const std::string& arguments) {
     fs::create_directories(fs::path(root_.Path()) / "drive_c");
     EnvGuard env{{"ZELINPLG_ROOT", root_.Path()}};
-    const std::string command = "cd '" + root_.Path() + "/drive_c' && '" + std::string(ZEL_BIN_DIR) +
-                                "/zelunnav.exe' " + arguments;
+    const std::string command =
+        "cd '" + root_.Path() + "/drive_c' && '" + std::string(ZEL_BIN_DIR) + "/zelunnav.exe' " + arguments;
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

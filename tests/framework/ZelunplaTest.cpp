@@ -37,9 +37,9 @@ Buffer Bytes(const std::string& text) {
 struct Case {
   const char* name;
   std::string responses;
-  Buffer userBefore;      // what the caller's user buffer holds before the call
-  std::int32_t result;    // 0 signed on
-  Buffer user, password;  // the buffers after the call
+  Buffer userBefore;     // what the caller's user buffer holds before the call
+  std::int32_t result;   // 0 signed on
+  Buffer user, password; // the buffers after the call
   std::int32_t flag;
   std::vector<std::string> transcript; // pieces of the transcript, in order
 };
@@ -48,21 +48,53 @@ const std::string kTooLong = "The user ID must be at most 9 characters of code p
 const std::string kBadPassword = "The password must be at most 9 characters of code page 1252.";
 
 const Case kCases[] = {
-    {"SignedOn", "signon TARNUSER Tarn-9\n", Bytes(""), 0, Bytes("TARNUSER"), Bytes("Tarn-9"), 0,
+    {"SignedOn",
+     "signon TARNUSER Tarn-9\n",
+     Bytes(""),
+     0,
+     Bytes("TARNUSER"),
+     Bytes("Tarn-9"),
+     0,
      {"system: \\\\SYSTEM1\n", "entered password: ********\n"}},
     // The default password leaves the password buffer empty, whatever it held before.
-    {"DefaultPassword", "signon TARNUSER /default\n", Bytes("OLDUSER"), 0, Bytes("TARNUSER"), Bytes(""), 1,
+    {"DefaultPassword",
+     "signon TARNUSER /default\n",
+     Bytes("OLDUSER"),
+     0,
+     Bytes("TARNUSER"),
+     Bytes(""),
+     1,
      {"user: OLDUSER\n", "entered password: default\n"}},
     // Nine characters of the code page fit (é is one byte in 1252); ten do not.
-    {"TooLongThenFits", "signon TENCHARSXX pw\nsignon \xC3\xA9" "12345678 pw\n", Bytes(""), 0,
-     Bytes("\xE9" "12345678"), Bytes("pw"), 0, {"entered user: TENCHARSXX\n", "reason: " + kTooLong + "\n"}},
+    {"TooLongThenFits",
+     "signon TENCHARSXX pw\nsignon \xC3\xA9"
+     "12345678 pw\n",
+     Bytes(""),
+     0,
+     Bytes("\xE9"
+           "12345678"),
+     Bytes("pw"),
+     0,
+     {"entered user: TENCHARSXX\n", "reason: " + kTooLong + "\n"}},
     // A character the code page lacks would change the password: asked again, then cancelled.
-    {"UnconvertibleThenCancelled", "signon TARNUSER \xCE\xA9mega\nsignon cancel\n", Bytes("KEPT"), 1, Bytes("KEPT"),
-     Bytes(""), 0, {"reason: " + kBadPassword + "\n", "answer: cancel (response line 2)\n"}},
+    {"UnconvertibleThenCancelled",
+     "signon TARNUSER \xCE\xA9mega\nsignon cancel\n",
+     Bytes("KEPT"),
+     1,
+     Bytes("KEPT"),
+     Bytes(""),
+     0,
+     {"reason: " + kBadPassword + "\n", "answer: cancel (response line 2)\n"}},
     // No line left is a cancel.
     {"NoAnswer", "", Bytes(""), 1, Bytes(""), Bytes(""), 0, {"answer: cancel (default; "}},
     // A user buffer without a terminator shows its 10 bytes and no more.
-    {"UnterminatedUserShown", "signon cancel\n", Bytes("ABCDEFGHIJKLMNOP"), 1, Bytes("ABCDEFGHIJ"), Bytes(""), 0,
+    {"UnterminatedUserShown",
+     "signon cancel\n",
+     Bytes("ABCDEFGHIJKLMNOP"),
+     1,
+     Bytes("ABCDEFGHIJ"),
+     Bytes(""),
+     0,
      {"user: ABCDEFGHIJ\n"}},
 };
 
@@ -74,7 +106,8 @@ protected:
     fs::create_symlink(fs::path(ZEL_BIN_DIR) / "zelunpla.dll", system / "zelunpla.dll");
     library_ = LoadLibrary(L"C:\\Windows\\System32\\zelunpla.dll");
     ASSERT_NE(library_, 0u);
-    signon_ = reinterpret_cast<SignonProcedure>(platform::Sys().getProcAddress(library_, "DspSharehostSignon"));
+    signon_ =
+        reinterpret_cast<SignonProcedure>(platform::Sys().getProcAddress(library_, "DspSharehostSignon"));
     ASSERT_NE(signon_, nullptr);
   }
   void TearDown() override { FreeLibrary(library_); }
@@ -120,7 +153,9 @@ TEST_P(ZelunplaTest, FillsTheBuffersOrAsksAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZelunplaTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace zel::fw

@@ -35,8 +35,7 @@ inline std::string Show(std::wstring_view s) { return "\"" + text::ToUtf8(s) + "
 // the operations.
 class Input {
 public:
-  Input(const std::uint8_t* data, std::size_t size)
-      : rest_(reinterpret_cast<const char*>(data), size) {}
+  Input(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
 
   // One byte from the end, 0 once the input is used up.
   std::uint8_t Byte() {
@@ -62,7 +61,7 @@ private:
 
 } // namespace zel::fuzz
 
-#define ZEL_FUZZ_CHECK(condition, detail)                                                       \
-  do {                                                                                          \
-    if (!(condition)) ::zel::fuzz::Fail(#condition, (detail), __FILE__, __LINE__);              \
+#define ZEL_FUZZ_CHECK(condition, detail)                                                                    \
+  do {                                                                                                       \
+    if (!(condition)) ::zel::fuzz::Fail(#condition, (detail), __FILE__, __LINE__);                           \
   } while (0)

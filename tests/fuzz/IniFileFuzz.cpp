@@ -189,9 +189,8 @@ bool Encodable(std::wstring_view s, const IniFile& ini) {
   bool usedDefault = false;
   std::string bytes;
   std::wstring back;
-  return sys.wideCharToMultiByte(ini.CodePage(), s, bytes, &usedDefault) == err::kSuccess &&
-         !usedDefault && sys.multiByteToWideChar(ini.CodePage(), bytes, back) == err::kSuccess &&
-         back == s;
+  return sys.wideCharToMultiByte(ini.CodePage(), s, bytes, &usedDefault) == err::kSuccess && !usedDefault &&
+         sys.multiByteToWideChar(ini.CodePage(), bytes, back) == err::kSuccess && back == s;
 }
 
 // Whether "[section]" and "key=value" lines give back exactly these names and this value: no line
@@ -202,7 +201,8 @@ bool Holdable(std::wstring_view section, std::wstring_view key, std::wstring_vie
   section = TrimSpaces(section);
   key = TrimSpaces(key);
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
-  if (section.find(L']') != std::wstring_view::npos || key.find(L'=') != std::wstring_view::npos) return false;
+  if (section.find(L']') != std::wstring_view::npos || key.find(L'=') != std::wstring_view::npos)
+    return false;
   if (!key.empty() && (key.front() == L';' || key.front() == L'[')) return false;
   if (BlankAtEnds(section) || BlankAtEnds(key) || BlankAtEnds(value)) return false;
   if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
@@ -210,13 +210,15 @@ bool Holdable(std::wstring_view section, std::wstring_view key, std::wstring_vie
   return Encodable(section, ini) && Encodable(key, ini) && Encodable(value, ini);
 }
 
-const std::wstring& Pick(std::uint8_t pick, const std::vector<std::wstring>& fromFile, const std::wstring& made) {
+const std::wstring& Pick(std::uint8_t pick, const std::vector<std::wstring>& fromFile,
+                         const std::wstring& made) {
   return pick < 160 && !fromFile.empty() ? fromFile[pick % fromFile.size()] : made;
 }
 
 std::vector<std::wstring> List(const IniFile& ini, const wchar_t* section, std::uint32_t roomy) {
-  return Items(Query{"list", Shape::kList, section ? std::optional<std::wstring>(section) : std::nullopt, {}, L""}
-                   .Call(ini, roomy));
+  return Items(
+      Query{"list", Shape::kList, section ? std::optional<std::wstring>(section) : std::nullopt, {}, L""}
+          .Call(ini, roomy));
 }
 
 // The model after an edit answers like a parse of the bytes it would write.
@@ -295,7 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!edits.empty()) {
     const std::string written = ini.Serialize();
     ZEL_FUZZ_CHECK(IniFile::Parse(written, codePage).Serialize() == written, "a rewrite does not round-trip");
-    CheckQueries(ini, roomy + static_cast<std::uint32_t>(written.size()), otherSection, otherKey, defaultValue);
+    CheckQueries(ini, roomy + static_cast<std::uint32_t>(written.size()), otherSection, otherKey,
+                 defaultValue);
   }
   return 0;
 }

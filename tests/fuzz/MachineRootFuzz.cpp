@@ -90,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::wstring path = zel::text::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
   const MachineRoot::Resolved r = Machine().Resolve(path);
   const std::string what = "Resolve(" + Show(path) + ")";
-  const bool listed = r.error == err::kSuccess || r.error == err::kPathNotFound || r.error == err::kAccessDenied ||
-                      r.error == err::kBadNetPath || r.error == err::kBadNetName || r.error == err::kInvalidName ||
+  const bool listed = r.error == err::kSuccess || r.error == err::kPathNotFound ||
+                      r.error == err::kAccessDenied || r.error == err::kBadNetPath ||
+                      r.error == err::kBadNetName || r.error == err::kInvalidName ||
                       r.error == err::kBadPathname;
   ZEL_FUZZ_CHECK(listed, what + " error " + std::to_string(r.error));
   if (r.error != err::kSuccess) return 0;
@@ -102,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZEL_FUZZ_CHECK(r.place.dir && r.target.dir && !r.place.name.empty() && !r.target.name.empty(),
                  what + " holds no directory to act in");
   const std::wstring back = Machine().ToWindows(r.hostPath);
-  ZEL_FUZZ_CHECK(zel::text::EqualsNoCase(WithoutTrailingSeparator(back), WithoutTrailingSeparator(r.fullPath)),
-                 what + " full path " + Show(r.fullPath) + " but the host path " + r.hostPath + " is " + Show(back));
-  ZEL_FUZZ_CHECK(r.isRoot == IsRootName(back), what + " names " + Show(back) + (r.isRoot ? "" : " not") + " a root");
+  ZEL_FUZZ_CHECK(
+      zel::text::EqualsNoCase(WithoutTrailingSeparator(back), WithoutTrailingSeparator(r.fullPath)),
+      what + " full path " + Show(r.fullPath) + " but the host path " + r.hostPath + " is " + Show(back));
+  ZEL_FUZZ_CHECK(r.isRoot == IsRootName(back),
+                 what + " names " + Show(back) + (r.isRoot ? "" : " not") + " a root");
   return 0;
 }

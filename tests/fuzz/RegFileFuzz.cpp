@@ -46,8 +46,9 @@ std::size_t CountLines(const Bytes& bytes, bool unicode) {
 }
 
 std::string Describe(const RegFileItem& item) {
-  return "item of line " + std::to_string(item.line) + " kind " + std::to_string(static_cast<int>(item.kind)) +
-         " key " + Show(item.key) + " name " + Show(item.name) + " message " + Show(item.message);
+  return "item of line " + std::to_string(item.line) + " kind " +
+         std::to_string(static_cast<int>(item.kind)) + " key " + Show(item.key) + " name " + Show(item.name) +
+         " message " + Show(item.message);
 }
 
 void CheckItems(const RegFile& file, std::size_t lines, bool unicode) {
@@ -65,7 +66,8 @@ void CheckItems(const RegFile& file, std::size_t lines, bool unicode) {
       zel::regfile::KeyPath path;
       ZEL_FUZZ_CHECK(zel::regfile::ParseKeyPath(item.key, false, path), what + ": no root");
       if (file.format == RegFileFormat::kWin31)
-        ZEL_FUZZ_CHECK(path.root->key == platform::kHkeyClassesRoot, what + ": old format outside the classes");
+        ZEL_FUZZ_CHECK(path.root->key == platform::kHkeyClassesRoot,
+                       what + ": old format outside the classes");
       break;
     }
     case RegFileItem::Kind::kSetValue:
@@ -75,8 +77,7 @@ void CheckItems(const RegFile& file, std::size_t lines, bool unicode) {
                            item.data[item.data.size() - 2] == 0 && (unicode || item.data.size() % 2 == 0),
                        what + ": text data not ended by a UTF-16 NUL");
       break;
-    case RegFileItem::Kind::kDeleteValue:
-      break;
+    case RegFileItem::Kind::kDeleteValue: break;
     case RegFileItem::Kind::kProblem:
       ZEL_FUZZ_CHECK(!item.message.empty(), what + ": a problem without a message");
       break;

@@ -50,13 +50,15 @@ std::wstring Lower(std::wstring s) {
 }
 
 std::string Describe(const Seen& e) {
-  return "line " + std::to_string(e.line) + " kind " + Show(e.kind) + " rest " + Show(e.rest) + " text " + Show(e.text);
+  return "line " + std::to_string(e.line) + " kind " + Show(e.kind) + " rest " + Show(e.rest) + " text " +
+         Show(e.text);
 }
 
 void CheckEntry(const Seen& e, int previousLine, int lines) {
   const std::string what = Describe(e);
   ZEL_FUZZ_CHECK(e.line > previousLine && e.line <= lines, what + ": line number out of order");
-  ZEL_FUZZ_CHECK(!e.text.empty() && e.text.front() != L'#', what + ": a blank or comment line became an entry");
+  ZEL_FUZZ_CHECK(!e.text.empty() && e.text.front() != L'#',
+                 what + ": a blank or comment line became an entry");
   ZEL_FUZZ_CHECK(Trimmed(e.text) && Trimmed(e.rest) && !e.kind.empty(), what + ": not trimmed");
   ZEL_FUZZ_CHECK(e.kind == Lower(e.kind) && e.kind.find_first_of(L" \t") == std::wstring::npos, what);
   ZEL_FUZZ_CHECK(Lower(e.text).starts_with(e.kind), what + ": kind not from the text");
@@ -106,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   ZEL_FUZZ_CHECK(Entries(crlf) == entries, "CR LF line ends give other entries");
   if (!bytes.starts_with("\xEF\xBB\xBF"))
-    ZEL_FUZZ_CHECK(Entries("\xEF\xBB\xBF" + std::string(bytes)) == entries, "a byte-order mark gives other entries");
+    ZEL_FUZZ_CHECK(Entries("\xEF\xBB\xBF" + std::string(bytes)) == entries,
+                   "a byte-order mark gives other entries");
   return 0;
 }

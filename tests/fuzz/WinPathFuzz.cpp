@@ -33,7 +33,8 @@ void CheckParts(const WinPath& p, const std::string& what) {
   const bool driveKind = p.kind == Kind::kAbsolute || p.kind == Kind::kDriveRelative;
   ZEL_FUZZ_CHECK(driveKind ? p.drive >= L'A' && p.drive <= L'Z' : p.drive == 0, what);
   if (p.kind == Kind::kUnc)
-    ZEL_FUZZ_CHECK(!p.server.empty() && !p.share.empty() && !HasSeparator(p.server) && !HasSeparator(p.share), what);
+    ZEL_FUZZ_CHECK(!p.server.empty() && !p.share.empty() && !HasSeparator(p.server) && !HasSeparator(p.share),
+                   what);
   else
     ZEL_FUZZ_CHECK(p.server.empty() && p.share.empty(), what);
   if (p.kind == Kind::kInvalid) ZEL_FUZZ_CHECK(p.components.empty() && !p.trailingSeparator, what);
@@ -51,7 +52,8 @@ void CheckAbsolute(const WinPath& path, const WinPath& base, const std::string& 
   const std::string what = input + " against " + Describe(base) + " gives " + Describe(abs);
   CheckParts(abs, what);
   const bool resolvable = path.kind == Kind::kAbsolute || path.kind == Kind::kUnc ||
-                          path.kind == Kind::kDriveRelative || (path.kind != Kind::kInvalid && base.IsAbsolute());
+                          path.kind == Kind::kDriveRelative ||
+                          (path.kind != Kind::kInvalid && base.IsAbsolute());
   ZEL_FUZZ_CHECK(resolvable ? abs.IsAbsolute() : abs.kind == Kind::kInvalid, what);
   if (!abs.IsAbsolute()) return;
   for (const auto& c : abs.components) ZEL_FUZZ_CHECK(c != L"." && c != L"..", what + ": not normalised");
@@ -84,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckAbsolute(WinPath::Parse(L"x\\..\\..\\y."), path, input + " as the base of x\\..\\..\\y.");
 
   const std::wstring stripped = zel::platform::StripTrailingDotsAndBlanks(text);
-  ZEL_FUZZ_CHECK(text.starts_with(stripped) && zel::platform::StripTrailingDotsAndBlanks(stripped) == stripped,
+  ZEL_FUZZ_CHECK(text.starts_with(stripped) &&
+                     zel::platform::StripTrailingDotsAndBlanks(stripped) == stripped,
                  input + ": stripped to " + Show(stripped));
   if (zel::platform::IsValidName(text, false)) ZEL_FUZZ_CHECK(zel::platform::IsValidName(text, true), input);
   return 0;

@@ -58,14 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      std::to_string(CountLocalHeaders(bytes)) + " local header signatures in it");
 
   std::vector<platform::ArchiveEntry> again;
-  ZEL_FUZZ_CHECK(platform::ListArchiveEntries(bytes, again) == platform::err::kSuccess && SameEntries(entries, again),
+  ZEL_FUZZ_CHECK(platform::ListArchiveEntries(bytes, again) == platform::err::kSuccess &&
+                     SameEntries(entries, again),
                  input + ": listed otherwise the second time");
   for (const bool before : {true, false}) {
     Bytes longer = bytes;
     longer.insert(before ? longer.begin() : longer.end(), std::uint8_t{0});
     std::vector<platform::ArchiveEntry> ignored;
     ZEL_FUZZ_CHECK(platform::ListArchiveEntries(longer, ignored) == platform::err::kInvalidData,
-                   input + std::string(": still listed with a byte added ") + (before ? "before it" : "after it"));
+                   input + std::string(": still listed with a byte added ") +
+                       (before ? "before it" : "after it"));
   }
   return 0;
 }

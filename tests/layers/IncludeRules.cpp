@@ -15,10 +15,10 @@ struct Unit {
 
 // Every part of the product; tests may use each of them.
 const std::vector<std::string> kProduct = {
-    "app/", "wizard/", "operations/", "plugin/", "support/", "framework/", "framework/qt/",
-    "framework/headless/", "framework/none/", "framework/win32/", "platform/", "platform/posix/",
-    "platform/win32/", "client/", "regfile/", "tools/reg/", "tools/regedit/", "tools/net/",
-    "resources/"};
+    "app/",       "wizard/",         "operations/",         "plugin/",         "support/",
+    "framework/", "framework/qt/",   "framework/headless/", "framework/none/", "framework/win32/",
+    "platform/",  "platform/posix/", "platform/win32/",     "client/",         "regfile/",
+    "tools/reg/", "tools/regedit/",  "tools/net/",          "resources/"};
 
 std::vector<std::string> Plus(std::vector<std::string> list, const std::string& more) {
   list.push_back(more);
@@ -41,8 +41,9 @@ const std::vector<Unit>& Units() {
       {"support/", {"framework/", "platform/"}},
       // Of the framework the plug-in model needs the resource strings alone; of the registry tools
       // the reader of registry files, to see a file as REGEDIT will.
-      {"plugin/", {"support/", "framework/ResourceStrings.h", "regfile/RegFileParser.h",
-                   "regfile/RegRoots.h", "platform/"}},
+      {"plugin/",
+       {"support/", "framework/ResourceStrings.h", "regfile/RegFileParser.h", "regfile/RegRoots.h",
+        "platform/"}},
       {"operations/", {"plugin/", "support/", "framework/", "platform/"}},
       {"wizard/", {"operations/", "plugin/", "support/", "framework/", "platform/"}},
       {"app/", {"wizard/", "operations/", "plugin/", "support/", "framework/", "platform/"}},
@@ -77,7 +78,9 @@ std::string OwnFolder(const std::string& file, const Unit& unit) {
   return own;
 }
 
-bool IsQt(const std::string& header) { return header.size() > 1 && header[0] == 'Q' && header.find('.') == std::string::npos; }
+bool IsQt(const std::string& header) {
+  return header.size() > 1 && header[0] == 'Q' && header.find('.') == std::string::npos;
+}
 bool IsTestLibrary(const std::string& header) {
   return StartsWith(header, "gtest/") || StartsWith(header, "gmock/") || StartsWith(header, "benchmark/");
 }

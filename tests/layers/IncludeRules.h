@@ -12,7 +12,7 @@ namespace zel::layers {
 
 // One #include line of a source file.
 struct Include {
-  std::string file;   // the including file, relative to the source root ("plugin/Dependencies.cpp")
+  std::string file; // the including file, relative to the source root ("plugin/Dependencies.cpp")
   std::size_t line = 0;
   std::string target; // as written between the quotes or angle brackets
   bool angled = false;

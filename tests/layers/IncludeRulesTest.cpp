@@ -12,7 +12,8 @@ TEST(IncludeRules, TheSourceTreeKeepsToTheTable) {
   ASSERT_GT(includes.size(), 500u) << "the scan found too little: " << ZEL_SOURCE_DIR;
   std::string report;
   for (const Include& include : includes)
-    if (auto why = Violation(include)) report += include.file + ":" + std::to_string(include.line) + ": " + *why + "\n";
+    if (auto why = Violation(include))
+      report += include.file + ":" + std::to_string(include.line) + ": " + *why + "\n";
   EXPECT_EQ(report, "");
 }
 

@@ -35,11 +35,14 @@ const std::string kNeedsFeature = UsableSetup("NEEDS.FEATURE") + "[Dependencies]
 
 const Row kRows[] = {
     {"NothingFound", {}, {}, 0},
-    {"NoneBlocked", {{L"ONE", UsableSetup("ONE")}, {L"TWO", UsableSetup("TWO")}},
-     {kSelection, kCompletion}, 0},
+    {"NoneBlocked",
+     {{L"ONE", UsableSetup("ONE")}, {L"TWO", UsableSetup("TWO")}},
+     {kSelection, kCompletion},
+     0},
     {"SomeBlocked",
      {{L"ONE", UsableSetup("ONE")}, {L"TOO.NEW", kTooNew}, {L"TWO", UsableSetup("TWO")}},
-     {kDependencies, kSelection, kCompletion}, 1},
+     {kDependencies, kSelection, kCompletion},
+     1},
     {"AllBlocked", {{L"NEEDS.FEATURE", kNeedsFeature}, {L"TOO.NEW", kTooNew}}, {kDependencies}, 2},
 };
 
@@ -68,7 +71,8 @@ TEST_P(DriverPagesTest, InstallModeDecidesPagesAndLogsTheSummary) {
   EXPECT_EQ(std::count(log.begin(), log.end(), notFound), count == 0 ? 1 : 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), kAllBlocked), count > 0 && row.blocked == count ? 1 : 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Getting values from C:\\Vantix\\SETUPTMP.INI -> Start"),
-            count) << "every plug-in is read";
+            count)
+      << "every plug-in is read";
   EXPECT_FALSE(Exists(kInstallPath + L"\\SETUPTMP.INI"));
   EXPECT_TRUE(Records("messagebox").empty()) << "MODE_INSTALL never shows a box";
 

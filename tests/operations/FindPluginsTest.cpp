@@ -60,9 +60,8 @@ TEST_F(FindPluginsTest, DriveSourceSearchesItsDriveAndTakesProductThenUserData) 
 
   Found expected;
   Lines log = {kFirst, "D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kFound};
-  for (const auto& [tree, names] :
-       {std::pair{prod, std::vector<std::wstring>{L"ABC", L"ZED.TOOL"}},
-        std::pair{user, std::vector<std::wstring>{L"ABC", L"norvik.counsel"}}}) {
+  for (const auto& [tree, names] : {std::pair{prod, std::vector<std::wstring>{L"ABC", L"ZED.TOOL"}},
+                                    std::pair{user, std::vector<std::wstring>{L"ABC", L"norvik.counsel"}}}) {
     for (const std::wstring& name : InSearchOrder(tree + L"*", names)) {
       expected.emplace_back(zel::text::ToUtf8(name), zel::text::ToUtf8(tree + name));
       log.push_back(zel::text::ToUtf8(tree + name));
@@ -80,11 +79,11 @@ TEST_F(FindPluginsTest, SecondLocationsServeWhenTheFirstArePathNotFound) {
 
   EXPECT_TRUE(Scan(L"D:\\"));
 
-  EXPECT_EQ(found_, (Found{{"ABC", "D:\\ProdData\\TarnPlugin\\ABC"},
-                           {"XYZ", "D:\\UserData\\TarnPlugin\\XYZ"}}));
-  EXPECT_EQ(LogMessages(), (Lines{kFirst, "D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kNext,
-                                  "D:\\ProdData\\TarnPlugin\\*", kFound,
-                                  "D:\\ProdData\\TarnPlugin\\ABC", "D:\\UserData\\TarnPlugin\\XYZ"}));
+  EXPECT_EQ(found_,
+            (Found{{"ABC", "D:\\ProdData\\TarnPlugin\\ABC"}, {"XYZ", "D:\\UserData\\TarnPlugin\\XYZ"}}));
+  EXPECT_EQ(LogMessages(),
+            (Lines{kFirst, "D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kNext, "D:\\ProdData\\TarnPlugin\\*",
+                   kFound, "D:\\ProdData\\TarnPlugin\\ABC", "D:\\UserData\\TarnPlugin\\XYZ"}));
 }
 
 TEST_F(FindPluginsTest, UncServerAsAWholeIsTheBaseOfItsShares) {
@@ -110,9 +109,8 @@ TEST_F(FindPluginsTest, UncServerFallsThroughToTheThirdLocationWhateverFailedThe
 
   EXPECT_EQ(found_, (Found{{"ABC", "\\\\SYSTEM1\\TarnPlugin\\ABC"}}));
   EXPECT_EQ(LogMessages(), (Lines{kFirst, "\\\\SYSTEM1\\VUDEDUR\\ProdData\\TarnPlugin\\*", kNext,
-                                  "\\\\SYSTEM1\\ProdData\\TarnPlugin\\*", kNext,
-                                  "\\\\SYSTEM1\\TarnPlugin\\*", kFound,
-                                  "\\\\SYSTEM1\\TarnPlugin\\ABC"}));
+                                  "\\\\SYSTEM1\\ProdData\\TarnPlugin\\*", kNext, "\\\\SYSTEM1\\TarnPlugin\\*",
+                                  kFound, "\\\\SYSTEM1\\TarnPlugin\\ABC"}));
 }
 
 TEST_F(FindPluginsTest, ThirdLocationIsCutAtTheClientDirectoryAfterUpperCasing) {
@@ -136,8 +134,8 @@ TEST_F(FindPluginsTest, RebuiltDirectoryWinsOverTheLocationSearched) {
   PublishUsable(L"\\\\sys1\\root\\TarnPlugin\\ABC");
   PublishUsable(L"\\\\sys1\\root\\TarnPlugin\\XYZ");
   pf::FaultPlatform faults(Base());
-  faults.AddRule({L"findFirst", L"\\\\sys1\\root\\Vantix\\win\\ProdData\\TarnPlugin\\*", 1,
-                  pf::err::kAccessDenied});
+  faults.AddRule(
+      {L"findFirst", L"\\\\sys1\\root\\Vantix\\win\\ProdData\\TarnPlugin\\*", 1, pf::err::kAccessDenied});
   pf::PlatformOverride use(faults);
 
   EXPECT_TRUE(Scan(L"\\\\sys1\\root\\Vantix\\win"));
@@ -240,7 +238,7 @@ TEST_F(FindPluginsTest, APluginDirectoryThatCannotBeSearchedIsLoggedWithItsCode)
     bool logged;
   };
   const Case cases[] = {
-      {pf::err::kAccessDenied, true},  {pf::err::kGenFailure, true},   {pf::err::kSharingViolation, true},
+      {pf::err::kAccessDenied, true},  {pf::err::kGenFailure, true},    {pf::err::kSharingViolation, true},
       {pf::err::kFileNotFound, false}, {pf::err::kPathNotFound, false}, {pf::err::kDirectory, false},
       {pf::err::kBadNetName, false},
   };
@@ -261,14 +259,17 @@ TEST_F(FindPluginsTest, APluginDirectoryThatCannotBeSearchedIsLoggedWithItsCode)
     const std::string rc = std::to_string(c.code);
     Lines log = {kFirst, "D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kFound};
     for (const std::wstring& name : InSearchOrder(prod + L"*", {L"ABC", L"LOCKED"})) {
-      if (name == L"ABC") log.push_back("D:\\VUDEDUR\\ProdData\\TarnPlugin\\ABC");
+      if (name == L"ABC")
+        log.push_back("D:\\VUDEDUR\\ProdData\\TarnPlugin\\ABC");
       else if (c.logged)
         log.push_back("Plugin directory D:\\VUDEDUR\\ProdData\\TarnPlugin\\LOCKED cannot be "
-                      "searched for SETUP.INI, rc= " + rc);
+                      "searched for SETUP.INI, rc= " +
+                      rc);
     }
     if (c.logged)
       log.push_back("Plugin directory D:\\VUDEDUR\\UserData\\TarnPlugin\\LOCKED cannot be "
-                    "searched for SETUP.INI, rc= " + rc);
+                    "searched for SETUP.INI, rc= " +
+                    rc);
     EXPECT_EQ(LogMessages(), log);
   }
 }
@@ -277,20 +278,20 @@ TEST_F(FindPluginsTest, APluginDirectoryThatCannotBeSearchedIsLoggedWithItsCode)
 // that says so stays one line.
 TEST_F(FindPluginsTest, ANameWithALineBreakCannotForgeALogLine) {
   ZEL_NEEDS_EMULATED_MACHINE("its volume holds names that Windows cannot make (a line break)");
-  WriteHostFile(Host(L"D:\\VUDEDUR\\ProdData\\TarnPlugin") /
-                    "EVIL\r\nZELINPLG: Installed ACME.TOOL" / "SETUP.INI",
+  WriteHostFile(Host(L"D:\\VUDEDUR\\ProdData\\TarnPlugin") / "EVIL\r\nZELINPLG: Installed ACME.TOOL" /
+                    "SETUP.INI",
                 UsableSetup("EVIL"));
 
   EXPECT_FALSE(Scan(L"D:\\"));
 
-  EXPECT_EQ(LogMessages(),
-            (Lines{kFirst, "D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kFound,
-                   "Plugin directory EVIL\\r\\nZELINPLG: Installed ACME.TOOL is not a "
-                   "plain directory name and is skipped"}));
+  EXPECT_EQ(LogMessages(), (Lines{kFirst, "D:\\VUDEDUR\\ProdData\\TarnPlugin\\*", kFound,
+                                  "Plugin directory EVIL\\r\\nZELINPLG: Installed ACME.TOOL is not a "
+                                  "plain directory name and is skipped"}));
 }
 
 TEST_F(FindPluginsTest, UnknownServerEndsBothPhasesAtTheirFirstLocation) {
-  ZEL_NEEDS_EMULATED_MACHINE("an unknown server answers 53 on the emulated network; the test machine's shares are directories");
+  ZEL_NEEDS_EMULATED_MACHINE(
+      "an unknown server answers 53 on the emulated network; the test machine's shares are directories");
   EXPECT_FALSE(Scan(L"\\\\NOSUCH"));
   EXPECT_EQ(LogMessages(), (Lines{kFirst, "\\\\NOSUCH\\VUDEDUR\\ProdData\\TarnPlugin\\*"}));
 }

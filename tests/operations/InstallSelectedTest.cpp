@@ -298,8 +298,9 @@ TEST_F(InstallSelectedTest, MajorUpgradeReportsBlockedAndFailedPlugins) {
 
   Run(Select({{L"BLOCKED", true}, {L"BROKEN", true}}));
 
-  EXPECT_EQ(OwnLog(), (Lines{"The plugin BLOCKED has dependencies that cannot be met and will not be upgraded",
-                             "Installing: BROKEN", "Plugin BROKEN was not upgraded, see previous messages"}))
+  EXPECT_EQ(OwnLog(),
+            (Lines{"The plugin BLOCKED has dependencies that cannot be met and will not be upgraded",
+                   "Installing: BROKEN", "Plugin BROKEN was not upgraded, see previous messages"}))
       << LogText();
   EXPECT_EQ(Records("messagebox").size(), 1u) << Transcript();
 }
@@ -353,9 +354,10 @@ TEST_F(InstallSelectedTest, WithoutAFreeSpaceFigureTheUserGoesOn) {
 
   Run(Select({{L"ONE", true}}));
 
-  EXPECT_EQ(OwnLog(), (Lines{"The free space on C:\\Vantix cannot be determined, rc= 21; the selected plug-ins "
-                             "are installed without a space check",
-                             "Installing: ONE"}))
+  EXPECT_EQ(OwnLog(),
+            (Lines{"The free space on C:\\Vantix cannot be determined, rc= 21; the selected plug-ins "
+                   "are installed without a space check",
+                   "Installing: ONE"}))
       << LogText();
   EXPECT_TRUE(Installed(L"ONE"));
   EXPECT_TRUE(Records("messagebox").empty());
@@ -365,8 +367,8 @@ TEST_F(InstallSelectedTest, WithoutAFreeSpaceFigureTheUserGoesOn) {
 // The space needed: from the final check states, in 64 bits, never below 0.
 
 TEST_F(InstallSelectedTest, RequiredSpaceCountsCheckedPluginsThatAreMissing) {
-  ASSERT_NO_FATAL_FAILURE(Scan({{L"A", kProd, "Size=1000\r\n"}, {L"B", kProd, "Size=2000\r\n"},
-                                {L"C", kProd, "Size=4000\r\n"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      Scan({{L"A", kProd, "Size=1000\r\n"}, {L"B", kProd, "Size=2000\r\n"}, {L"C", kProd, "Size=4000\r\n"}}));
   ASSERT_NO_FATAL_FAILURE(InstallBefore(L"C"));
   const std::uint64_t a = Weight(L"A");
 
@@ -397,7 +399,8 @@ TEST_F(InstallSelectedTest, TheSumDoesNotWrapAt32Bits) {
 // During a major upgrade the page pre-checks the listed plug-ins without counting them; unchecking
 // one that is missing took its weight from a total of 0. The final states decide, both ways.
 TEST_F(InstallSelectedTest, AStaleTotalNeitherBlocksNorPasses) {
-  ASSERT_NO_FATAL_FAILURE(Scan({{L"KEPT", kProd, "Size=100000\r\n"}, {L"DROPPED", kProd, "Size=100000\r\n"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      Scan({{L"KEPT", kProd, "Size=100000\r\n"}, {L"DROPPED", kProd, "Size=100000\r\n"}}));
   ListPrevious({L"KEPT", L"DROPPED"});
   g_bMajorUpgrade = true;
   const std::uint64_t kept = Weight(L"KEPT");
@@ -457,21 +460,48 @@ const std::wstring kFromProd = L"D:\\VUDEDUR\\ProdData\\TarnPlugin\\TWIN";
 const std::wstring kFromUser = L"D:\\VUDEDUR\\UserData\\TarnPlugin\\twin";
 
 const TwinCase kTwinCases[] = {
-    {"BothCheckedInstallTheFirstOnce", true, true, false, true, kFromProd,
-     {"Plugin TWIN is offered from two directories; its descriptor is read again from D:\\VUDEDUR\\ProdData\\TarnPlugin\\TWIN",
+    {"BothCheckedInstallTheFirstOnce",
+     true,
+     true,
+     false,
+     true,
+     kFromProd,
+     {"Plugin TWIN is offered from two directories; its descriptor is read again from "
+      "D:\\VUDEDUR\\ProdData\\TarnPlugin\\TWIN",
       "Installing: TWIN",
       "Plugin twin is offered twice; the entry from D:\\VUDEDUR\\UserData\\TarnPlugin\\twin is passed over"}},
-    {"CheckedSecondWinsOverUncheckedFirst", false, true, false, true, kFromUser,
+    {"CheckedSecondWinsOverUncheckedFirst",
+     false,
+     true,
+     false,
+     true,
+     kFromUser,
      {"Plugin TWIN is offered twice; the entry from D:\\VUDEDUR\\ProdData\\TarnPlugin\\TWIN is passed over",
-      "Plugin twin is offered from two directories; its descriptor is read again from D:\\VUDEDUR\\UserData\\TarnPlugin\\twin",
+      "Plugin twin is offered from two directories; its descriptor is read again from "
+      "D:\\VUDEDUR\\UserData\\TarnPlugin\\twin",
       "Installing: twin"}},
-    {"InstalledCheckedFirstIsNotRemovedByItsUncheckedTwin", true, false, true, true, {},
+    {"InstalledCheckedFirstIsNotRemovedByItsUncheckedTwin",
+     true,
+     false,
+     true,
+     true,
+     {},
      {"Plugin TWIN already installed on PC",
       "Plugin twin is offered twice; the entry from D:\\VUDEDUR\\UserData\\TarnPlugin\\twin is passed over"}},
-    {"InstalledCheckedSecondIsNotRemovedByItsUncheckedTwin", false, true, true, true, {},
+    {"InstalledCheckedSecondIsNotRemovedByItsUncheckedTwin",
+     false,
+     true,
+     true,
+     true,
+     {},
      {"Plugin TWIN is offered twice; the entry from D:\\VUDEDUR\\ProdData\\TarnPlugin\\TWIN is passed over",
       "Plugin twin already installed on PC"}},
-    {"BothUncheckedUninstallOnce", false, false, true, false, {},
+    {"BothUncheckedUninstallOnce",
+     false,
+     false,
+     true,
+     false,
+     {},
      {"Plugin twin is offered twice; the entry from D:\\VUDEDUR\\UserData\\TarnPlugin\\twin is passed over"}},
 };
 

@@ -75,7 +75,8 @@ protected:
   void SetUp() override {
     OperationsTest::SetUp();
     fs::create_directories(root_ / "drive_c/Windows/System32");
-    fs::create_symlink(fs::path(ZEL_BIN_DIR) / "zelunpla.dll", root_ / "drive_c/Windows/System32/zelunpla.dll");
+    fs::create_symlink(fs::path(ZEL_BIN_DIR) / "zelunpla.dll",
+                       root_ / "drive_c/Windows/System32/zelunpla.dll");
     fs::create_directories(root_ / "unc/SYSTEM1/VUDEDUR");
     ASSERT_TRUE(pf::posix::network::SetAccount((root_ / "unc/SYSTEM1").string(), "TARNUSER", kPassword,
                                                {"VUDEDUR"}, true));
@@ -127,8 +128,8 @@ TEST_F(MapHostShareTest, TheDefaultPasswordConnectsWithTheUserAndNoPassword) {
 }
 
 TEST_F(MapHostShareTest, WrongPasswordsShowTheBoxAndSignOnAgainUntilRight) {
-  EXPECT_TRUE(Map(std::string("signon TARNUSER wrong1\nsignon TARNUSER wrong2\nsignon TARNUSER ") + kPassword +
-                  "\nmessagebox ok\nmessagebox ok\n"));
+  EXPECT_TRUE(Map(std::string("signon TARNUSER wrong1\nsignon TARNUSER wrong2\nsignon TARNUSER ") +
+                  kPassword + "\nmessagebox ok\nmessagebox ok\n"));
   EXPECT_EQ(LogMessages(), (Lines{kSignedOn, kSecurity86, kSecurity86}));
   EXPECT_EQ(recorder_.attempts.size(), 3u);
   const Lines boxes = Records("messagebox");
@@ -193,7 +194,8 @@ TEST_F(MapHostShareTest, OnlyTheConnectionThisRunMadeIsCancelled) {
   for (const bool before : {false, true}) {
     SCOPED_TRACE(before ? "connected before the run" : "connected by the run");
     if (before) {
-      ASSERT_EQ(Base().addConnection(L"\\\\SYSTEM1\\VUDEDUR", L"TARNUSER", std::wstring(L"Tarn-Pw-1"), 0), 0u);
+      ASSERT_EQ(Base().addConnection(L"\\\\SYSTEM1\\VUDEDUR", L"TARNUSER", std::wstring(L"Tarn-Pw-1"), 0),
+                0u);
     }
     std::ofstream(root_ / "responses.txt") << "signon TARNUSER /default\n";
     zel::fw::detail::ResetBackendForTesting();
@@ -213,8 +215,9 @@ TEST_F(MapHostShareTest, OnlyTheConnectionThisRunMadeIsCancelled) {
 TEST_F(MapHostShareTest, WithoutTheLibraryOrItsProcedure) {
   fs::remove(root_ / "drive_c/Windows/System32/zelunpla.dll");
   EXPECT_FALSE(Map(""));
-  EXPECT_EQ(LogMessages(),
-            (Lines{"Unable to load the Server Sign On library C:\\Windows\\System32\\zelunpla.dll, rc= 126"}));
+  EXPECT_EQ(
+      LogMessages(),
+      (Lines{"Unable to load the Server Sign On library C:\\Windows\\System32\\zelunpla.dll, rc= 126"}));
 
   ClearLog();
   fs::create_symlink(fs::path(ZEL_BIN_DIR) / "zelunpla.dll", root_ / "drive_c/Windows/System32/zelunpla.dll");

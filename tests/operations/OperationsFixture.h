@@ -36,8 +36,8 @@ inline const std::wstring kComponentsKey = kVantixKey + L"\\Selectively_Installa
 // A SETUP.INI that reads without blocking the plug-in: it supports the client and has the
 // client's language (see Publish).
 inline std::string UsableSetup(const std::string& id, const std::string& extra = {}) {
-  return "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id +
-         "\r\nSupportLumen=YES\r\nVersion=1\r\n" + extra;
+  return "[Plugin Info]\r\nVendorID=" + id + "\r\nName=" + id + "\r\nSupportLumen=YES\r\nVersion=1\r\n" +
+         extra;
 }
 
 class OperationsTest : public zel::test::MachineRootTest {
@@ -66,8 +66,10 @@ protected:
     zel::fw::resources::SetCurrent(0);
     zel::fw::detail::ResetBackendForTesting();
     for (const auto& [name, old] : savedEnv_) {
-      if (old.has_value) zel::test::SetEnvironment(name, old.value);
-      else zel::test::UnsetEnvironment(name);
+      if (old.has_value)
+        zel::test::SetEnvironment(name, old.value);
+      else
+        zel::test::UnsetEnvironment(name);
     }
   }
 

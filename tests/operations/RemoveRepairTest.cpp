@@ -67,13 +67,15 @@ TEST_F(RemoveRepairTest, RemoveAllEndsWhenARecordCannotBeDeleted) {
     pf::PlatformOverride use(locked);
     zel::operations::RemoveAllPlugins(log_);
   }
-  EXPECT_EQ(Starting("Plugins to uninstall"),
-            (Lines{"Plugins to uninstall ALPHA", "Plugins to uninstall BRAVO", "Plugins to uninstall CHARLIE"}))
+  EXPECT_EQ(
+      Starting("Plugins to uninstall"),
+      (Lines{"Plugins to uninstall ALPHA", "Plugins to uninstall BRAVO", "Plugins to uninstall CHARLIE"}))
       << LogText();
   EXPECT_EQ(locked.refused, 1) << "BRAVO is uninstalled once";
-  EXPECT_EQ(Starting("The registry record"),
-            Lines{"The registry record of plug-in BRAVO is still there after its uninstall; it is not uninstalled "
-                  "again"});
+  EXPECT_EQ(
+      Starting("The registry record"),
+      Lines{"The registry record of plug-in BRAVO is still there after its uninstall; it is not uninstalled "
+            "again"});
   EXPECT_EQ(Starting("Unable to delete the registry record"),
             Lines{"Unable to delete the registry record of plug-in BRAVO, rc=5"});
   EXPECT_FALSE(Recorded(L"ALPHA"));
@@ -88,7 +90,8 @@ TEST_F(RemoveRepairTest, TheFailureBoxShowsTheNameAsText) {
   const std::wstring id = L"ODD%s%d";
   WriteBytes(kProd + id + L"\\odd.dll", "odd");
   Install(id, "[Base Files]\r\n1=odd.dll\r\n");
-  ASSERT_TRUE(Exists(kInstallPath + L"\\Plugins\\" + id + L"\\odd.dll")) << "installed before the source lost it";
+  ASSERT_TRUE(Exists(kInstallPath + L"\\Plugins\\" + id + L"\\odd.dll"))
+      << "installed before the source lost it";
   fs::remove(Host(kProd + id + L"\\odd.dll"));
   ClearLog();
 
@@ -96,12 +99,15 @@ TEST_F(RemoveRepairTest, TheFailureBoxShowsTheNameAsText) {
   g_strSrcDir = L"D:\\";
   zel::operations::RepairPlugins(log_);
   const std::string transcript = Transcript();
-  EXPECT_NE(transcript.find("  text: The plug-in ODD%s%d could not be installed. The install log"), std::string::npos)
+  EXPECT_NE(transcript.find("  text: The plug-in ODD%s%d could not be installed. The install log"),
+            std::string::npos)
       << transcript;
-  EXPECT_EQ(Starting("Plugin ODD"),
-            (Lines{"Plugin ODD%s%d: D:\\VUDEDUR\\ProdData\\TarnPlugin\\ODD%s%d\\odd.dll of [Base Files] is not in its "
-                   "source, rc= 2",
-                   "Plugin ODD%s%d was not re-installed, see previous messages"}))
+  EXPECT_EQ(
+      Starting("Plugin ODD"),
+      (Lines{
+          "Plugin ODD%s%d: D:\\VUDEDUR\\ProdData\\TarnPlugin\\ODD%s%d\\odd.dll of [Base Files] is not in its "
+          "source, rc= 2",
+          "Plugin ODD%s%d was not re-installed, see previous messages"}))
       << LogText();
   // The repair found the source short before it laid anything down: the installed copy stays whole.
   EXPECT_TRUE(Exists(kInstallPath + L"\\Plugins\\" + id + L"\\odd.dll"));

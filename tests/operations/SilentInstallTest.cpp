@@ -34,9 +34,9 @@ protected:
   }
   // The log lines the silent run writes itself (the reads and installs write many more).
   Lines SilentLog() const {
-    static const char* const kHeads[] = {"Plugins to uninstall", "Incorrect value", "Plugin identifier",
-                                         "Plug-in ", "Not enough space", "No plugins found",
-                                         "The free space", "Plugin directory"};
+    static const char* const kHeads[] = {
+        "Plugins to uninstall", "Incorrect value",  "Plugin identifier", "Plug-in ",
+        "Not enough space",     "No plugins found", "The free space",    "Plugin directory"};
     Lines out;
     for (const std::string& line : LogMessages()) {
       const bool ours = std::any_of(std::begin(kHeads), std::end(kHeads),
@@ -76,25 +76,33 @@ struct LineCase {
 };
 
 const LineCase kLineCases[] = {
-    {"YesIgnoresCase", "ONE=yes\r\nTWO=YES\r\n",
+    {"YesIgnoresCase",
+     "ONE=yes\r\nTWO=YES\r\n",
      {"Plug-in ONE was installed successfully", "Plug-in TWO was installed successfully"},
      {L"ONE", L"TWO"}},
     {"YIsNeitherYesNorNo", "ONE=Y\r\n", {"Incorrect value in ZELSILENTPLG.INI in this line ONE=Y"}, {}},
     {"EmptyValue", "ONE=\r\n", {"Incorrect value in ZELSILENTPLG.INI in this line ONE="}, {}},
     {"NoIdentifier", "=YES\r\n", {"Incorrect value in ZELSILENTPLG.INI in this line =YES"}, {}},
-    {"LineWithoutEquals", "YES\r\n",
-     {"Plugin identifier  in ZELSILENTPLG.INI is not a plain plug-in name; the line is ignored"}, {}},
-    {"NotFound", "MISSING=YES\r\nONE=YES\r\n",
+    {"LineWithoutEquals",
+     "YES\r\n",
+     {"Plugin identifier  in ZELSILENTPLG.INI is not a plain plug-in name; the line is ignored"},
+     {}},
+    {"NotFound",
+     "MISSING=YES\r\nONE=YES\r\n",
      {"Plugin MISSING not found in not in the Source Directory", "Plug-in ONE was installed successfully"},
      {L"ONE"}},
     {"NoForAPluginNotInstalled", "XYZ=NO\r\n", {"Plugins to uninstall XYZ"}, {}},
     {"SameLineTwice", "ONE=YES\r\none=yes\r\n", {"Plug-in ONE was installed successfully"}, {L"ONE"}},
-    {"IdentifierLeadingOut", "..\\TarnPlugin\\ONE=YES\r\n..=NO\r\n",
-     {"Plugin identifier ..\\TarnPlugin\\ONE in ZELSILENTPLG.INI is not a plain plug-in name; the line is ignored",
+    {"IdentifierLeadingOut",
+     "..\\TarnPlugin\\ONE=YES\r\n..=NO\r\n",
+     {"Plugin identifier ..\\TarnPlugin\\ONE in ZELSILENTPLG.INI is not a plain plug-in name; the line is "
+      "ignored",
       "Plugin identifier .. in ZELSILENTPLG.INI is not a plain plug-in name; the line is ignored"},
      {}},
-    {"IdentifierWithWildcard", "O*=YES\r\n",
-     {"Plugin identifier O* in ZELSILENTPLG.INI is not a plain plug-in name; the line is ignored"}, {}},
+    {"IdentifierWithWildcard",
+     "O*=YES\r\n",
+     {"Plugin identifier O* in ZELSILENTPLG.INI is not a plain plug-in name; the line is ignored"},
+     {}},
 };
 
 class SilentLineTest : public SilentInstallTest, public ::testing::WithParamInterface<LineCase> {};
@@ -175,8 +183,9 @@ TEST_F(SilentInstallTest, AUserDataTreeThatCannotBeSearchedIsLogged) {
   faults.AddRule({L"findFirst", L"D:\\VUDEDUR\\UserData\\TarnPlugin\\ONE", 0, 5});
   zel::platform::PlatformOverride use(faults);
   Run("ONE=YES\r\n");
-  EXPECT_EQ(SilentLog(), (Lines{"Plugin directory D:\\VUDEDUR\\UserData\\TarnPlugin\\ONE cannot be searched, rc= 5",
-                                "Plugin ONE not found in not in the Source Directory"}))
+  EXPECT_EQ(SilentLog(),
+            (Lines{"Plugin directory D:\\VUDEDUR\\UserData\\TarnPlugin\\ONE cannot be searched, rc= 5",
+                   "Plugin ONE not found in not in the Source Directory"}))
       << LogText();
   EXPECT_FALSE(Installed(L"ONE"));
 }
@@ -208,8 +217,9 @@ TEST_F(SilentInstallTest, ARegistryThatCannotBeReadKeepsAPluginOutAsWhatItIs) {
   faults.AddRule({L"regEnumKey", L"HKLM\\" + kComponentsKey, 0, zel::platform::err::kBusy});
   zel::platform::PlatformOverride use(faults);
   Run("NEEDS=YES\r\n");
-  EXPECT_EQ(SilentLog(), (Lines{"Plug-in NEEDS cannot be installed now: the registry could not be read to check "
-                                "its dependencies, rc= 170"}))
+  EXPECT_EQ(SilentLog(),
+            (Lines{"Plug-in NEEDS cannot be installed now: the registry could not be read to check "
+                   "its dependencies, rc= 170"}))
       << LogText();
   EXPECT_FALSE(Installed(L"NEEDS"));
 }
@@ -277,7 +287,8 @@ TEST_F(SilentInstallTest, AListLongerThanTheFirstBufferIsReadToItsLastLine) {
 TEST_F(SilentInstallTest, ALineLongerThanTheLineBufferIsRefusedWhole) {
   const std::string id(300, 'A');
   Run(id + "=NO\r\n");
-  EXPECT_EQ(SilentLog(), (Lines{"Incorrect value in ZELSILENTPLG.INI in this line " + id + "=NO"})) << LogText();
+  EXPECT_EQ(SilentLog(), (Lines{"Incorrect value in ZELSILENTPLG.INI in this line " + id + "=NO"}))
+      << LogText();
 }
 
 TEST_F(SilentInstallTest, NoUninstallsWhatYesInstalled) {

@@ -30,8 +30,9 @@ protected:
   // Version `version` of the plug-in PLUG.ONE at `dir`, its language of the same version.
   void PublishVersion(const std::wstring& dir, int version, const std::string& extra = {}) {
     const std::string v = std::to_string(version);
-    WriteBytes(dir + L"\\SETUP.INI", "[Plugin Info]\r\nVendorID=PLUG.ONE\r\nName=One\r\nSupportLumen=YES\r\nVersion=" +
-                                         v + "\r\n" + extra);
+    WriteBytes(dir + L"\\SETUP.INI",
+               "[Plugin Info]\r\nVendorID=PLUG.ONE\r\nName=One\r\nSupportLumen=YES\r\nVersion=" + v + "\r\n" +
+                   extra);
     WriteBytes(dir + L"\\MRI2924\\MRISETUP.INI", "[MRI Info]\r\nVersion=" + v + "\r\n");
   }
   // PLUG.ONE version 1 installed from kOld, as an install records it.
@@ -73,7 +74,9 @@ struct EmptyCase {
 const EmptyCase kEmptyCases[] = {
     {"NoRootFlagClear", {}, false, {kNoPlugins, kNothingDone}},
     {"NoRootFlagSet", {}, true, {kNoPlugins, kNothingDone}},
-    {"OnlyAnUnusableName", {L".."}, true,
+    {"OnlyAnUnusableName",
+     {L".."},
+     true,
      {"Recorded plug-in .. is not a usable plug-in name and is skipped", kNoPlugins, kNothingDone}},
 };
 
@@ -101,20 +104,32 @@ struct OfferCase {
   const char* name;
   int version;
   std::string extra;
-  Lines lines;           // the upgrade's own lines, in order
-  bool flagAfter;        // g_bMajorUpgrade once the run is over
+  Lines lines;    // the upgrade's own lines, in order
+  bool flagAfter; // g_bMajorUpgrade once the run is over
   bool installedAfter;
   std::uint32_t versionAfter;
-  bool box;              // the "could not be installed" box
+  bool box; // the "could not be installed" box
 };
 
 const OfferCase kOfferCases[] = {
     {"SameVersion", 1, "", {"Plugin PLUG.ONE is up to date, no MajorUpgrade Needed"}, false, true, 1, false},
     {"Newer", 2, "", {}, true, true, 2, false},
-    {"NewerAndBlocked", 2, "[Dependencies]\r\nHalden_Stratos=5\r\n",
-     {"New dependencies found in the migration of PLUG.ONE plugin will be uninstalled"}, true, false, 0, false},
-    {"NewerButTheInstallFails", 2, "[Base Files]\r\n1=missing.dll\r\n",
-     {"Plugin PLUG.ONE was not re-installed, see previous messages"}, true, true, 1, true},
+    {"NewerAndBlocked",
+     2,
+     "[Dependencies]\r\nHalden_Stratos=5\r\n",
+     {"New dependencies found in the migration of PLUG.ONE plugin will be uninstalled"},
+     true,
+     false,
+     0,
+     false},
+    {"NewerButTheInstallFails",
+     2,
+     "[Base Files]\r\n1=missing.dll\r\n",
+     {"Plugin PLUG.ONE was not re-installed, see previous messages"},
+     true,
+     true,
+     1,
+     true},
 };
 
 class UpgradesOfferTest : public UpgradesTest, public ::testing::WithParamInterface<OfferCase> {};
@@ -163,8 +178,9 @@ TEST_F(UpgradesTest, AGoneSourceIsLookedForOnTheRunsSourceDrive) {
   const auto wizard = Upgrade();
 
   const Lines log = LogMessages();
-  EXPECT_TRUE(Has(log, "The source D:\\old\\PLUG.ONE of plug-in PLUG.ONE cannot be read; the plug-in is taken "
-                       "from E:\\VUDEDUR\\ProdData\\TarnPlugin\\PLUG.ONE"))
+  EXPECT_TRUE(Has(log,
+                  "The source D:\\old\\PLUG.ONE of plug-in PLUG.ONE cannot be read; the plug-in is taken "
+                  "from E:\\VUDEDUR\\ProdData\\TarnPlugin\\PLUG.ONE"))
       << LogText();
   EXPECT_TRUE(Has(log, "Updating plug-in PLUG.ONE from E:\\VUDEDUR\\ProdData\\TarnPlugin\\PLUG.ONE"));
   EXPECT_EQ(RecordedVersion(), 2u);
@@ -179,13 +195,15 @@ TEST_F(UpgradesTest, AGoneSourceWithoutARunSourceLeavesThePlugin) {
 
   const auto wizard = Upgrade();
 
-  EXPECT_EQ(LogMessages(),
-            (Lines{"Updating plug-in PLUG.ONE from D:\\old\\PLUG.ONE",
-                   "The source D:\\old\\PLUG.ONE of plug-in PLUG.ONE cannot be read; the installed plug-in is left as it is",
-                   "Plugin PLUG.ONE is not updated, its source D:\\old\\PLUG.ONE could not be read",
-                   "Result: plug-in PLUG.ONE was not updated: its source D:\\old\\PLUG.ONE cannot be read; the "
-                   "installed plug-in is left as it is",
-                   "Summary: 1 failed"}));
+  EXPECT_EQ(
+      LogMessages(),
+      (Lines{"Updating plug-in PLUG.ONE from D:\\old\\PLUG.ONE",
+             "The source D:\\old\\PLUG.ONE of plug-in PLUG.ONE cannot be read; the installed plug-in is left "
+             "as it is",
+             "Plugin PLUG.ONE is not updated, its source D:\\old\\PLUG.ONE could not be read",
+             "Result: plug-in PLUG.ONE was not updated: its source D:\\old\\PLUG.ONE cannot be read; the "
+             "installed plug-in is left as it is",
+             "Summary: 1 failed"}));
   EXPECT_TRUE(Installed());
   EXPECT_EQ(RecordedVersion(), 1u);
   EXPECT_FALSE(g_bMajorUpgrade);

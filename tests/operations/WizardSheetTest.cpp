@@ -27,8 +27,8 @@ TEST(RightToLeftRule, CodePageAndClientLanguage) {
     const wchar_t* language;
     bool rightToLeft;
   } cases[] = {
-      {1255, L"MRI2961", true},  {1256, L"MRI2954", true},  {1255, L"x2954y", true},
-      {1255, L"MRI2924", false}, {1255, L"", false},        {1252, L"MRI2961", false},
+      {1255, L"MRI2961", true},  {1256, L"MRI2954", true}, {1255, L"x2954y", true},
+      {1255, L"MRI2924", false}, {1255, L"", false},       {1252, L"MRI2961", false},
       {1251, L"MRI2954", false}, {1256, L"MRI296", false},
   };
   for (const Case& c : cases) {
@@ -42,8 +42,13 @@ TEST(ReportCleaning, MarkAndOuterLineBreaksGoInnerOnesStay) {
     std::wstring in, out;
   } cases[] = {
       {L"\xFEFF\r\n\r\nA\r\n\r\nB\r\n\r\n", L"A\r\n\r\nB"},
-      {L"\xFEFF" L"A", L"A"},
-      {L"\r\n\xFEFF" L"A", L"\xFEFF" L"A"}, // a mark after a line break is text
+      {L"\xFEFF"
+       L"A",
+       L"A"},
+      {L"\r\n\xFEFF"
+       L"A",
+       L"\xFEFF"
+       L"A"}, // a mark after a line break is text
       {L"\n\rA\tB \r", L"A\tB "},
       {L"\xFEFF\r\n", L""},
       {L"", L""},
@@ -69,7 +74,8 @@ protected:
   std::string Layout() const {
     const std::string transcript = Transcript();
     const std::size_t at = transcript.find("  layout: ");
-    return at == std::string::npos ? std::string() : transcript.substr(at + 10, transcript.find('\n', at) - at - 10);
+    return at == std::string::npos ? std::string()
+                                   : transcript.substr(at + 10, transcript.find('\n', at) - at - 10);
   }
   bool Installed(const std::wstring& id) {
     zelPlugin plugin(id, L"uninstall");
@@ -137,7 +143,8 @@ TEST_F(WizardSheetTest, TheSpaceQuestionBehindNextRetriesAndCancels) {
                               "  text: There is not enough free disk space"),
               std::string::npos)
         << transcript;
-    EXPECT_NE(transcript.find(c.installed ? "  listbox 1018: 1 entry\n  entry: ONE\n" : "  listbox 1018: 0 entries\n"),
+    EXPECT_NE(transcript.find(c.installed ? "  listbox 1018: 1 entry\n  entry: ONE\n"
+                                          : "  listbox 1018: 0 entries\n"),
               std::string::npos)
         << transcript;
     EXPECT_EQ(Records("unused response line"), Lines{}) << transcript;

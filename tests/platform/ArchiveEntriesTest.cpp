@@ -15,7 +15,8 @@ using zel::test::ZipEntry;
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 TEST(ArchiveEntriesTest, ListsEveryEntryWithItsNameSizeAndWhetherItIsALink) {
-  const std::string zip = Zip({{"a/b.txt", "bb"}, {"../up.txt", "x"}, {"C:/d.txt", "x"}, {"a/link", "/etc", true}});
+  const std::string zip =
+      Zip({{"a/b.txt", "bb"}, {"../up.txt", "x"}, {"C:/d.txt", "x"}, {"a/link", "/etc", true}});
   std::vector<pf::ArchiveEntry> entries;
   ASSERT_EQ(pf::ListArchiveEntries(Bytes(zip), entries), pf::err::kSuccess);
   ASSERT_EQ(entries.size(), 4u);
@@ -36,7 +37,8 @@ TEST(ArchiveEntriesTest, AnEmptyArchiveListsNothing) {
 
 TEST(ArchiveEntriesTest, AnArchiveWithAHeaderStretchedByAnExtraFieldIsStillOne) {
   std::vector<pf::ArchiveEntry> entries;
-  ASSERT_EQ(pf::ListArchiveEntries(Bytes(Zip({{"a.txt", "a", false, "", false, 600}})), entries), pf::err::kSuccess);
+  ASSERT_EQ(pf::ListArchiveEntries(Bytes(Zip({{"a.txt", "a", false, "", false, 600}})), entries),
+            pf::err::kSuccess);
   ASSERT_EQ(entries.size(), 1u);
 }
 
@@ -74,8 +76,8 @@ TEST(ArchiveEntriesTest, ALocalHeaderThatDisagreesWithTheDirectoryAnswers13) {
     std::size_t offset; // in the local header
     char value;
   };
-  const Case cases[] = {{"flags", 6, 1}, {"method", 8, 8}, {"crc", 14, 0x55}, {"compressed size", 18, 2},
-                        {"size", 22, 9}};
+  const Case cases[] = {
+      {"flags", 6, 1}, {"method", 8, 8}, {"crc", 14, 0x55}, {"compressed size", 18, 2}, {"size", 22, 9}};
   for (const Case& c : cases) {
     std::string changed = zip;
     changed[c.offset] = c.value;

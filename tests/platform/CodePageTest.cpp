@@ -23,9 +23,8 @@ protected:
   void SetUp() override { ASSERT_FALSE(machine_.Root().empty()); }
   void SetAcp(std::uint32_t type, const std::vector<std::uint8_t>& data) {
     pf::RegKey key = 0;
-    ASSERT_EQ(sys_.regCreateKey(pf::kHkeyLocalMachine,
-                                 L"System\\CurrentControlSet\\Control\\Nls\\CodePage",
-                                 pf::kKeyAllAccess, key, nullptr),
+    ASSERT_EQ(sys_.regCreateKey(pf::kHkeyLocalMachine, L"System\\CurrentControlSet\\Control\\Nls\\CodePage",
+                                pf::kKeyAllAccess, key, nullptr),
               0u);
     ASSERT_EQ(sys_.regSetValue(key, L"ACP", type, data), 0u);
     EXPECT_EQ(sys_.regCloseKey(key), 0u);
@@ -47,9 +46,9 @@ TEST_F(AnsiCodePageTest, ReadsTheRegistryValue) {
   const Case cases[] = {
       {pf::kRegSz, Sz(L"932"), 932},
       {pf::kRegSz, Sz(L"1251"), 1251},
-      {pf::kRegDword, {0xE4, 0x04, 0, 0}, 1252},  // 1252 as a DWORD
-      {pf::kRegDword, {0xB5, 0x03, 0, 0}, 949},   // 949 as a DWORD
-      {pf::kRegSz, Sz(L"99999"), 1252},           // unknown to the converter
+      {pf::kRegDword, {0xE4, 0x04, 0, 0}, 1252}, // 1252 as a DWORD
+      {pf::kRegDword, {0xB5, 0x03, 0, 0}, 949},  // 949 as a DWORD
+      {pf::kRegSz, Sz(L"99999"), 1252},          // unknown to the converter
       {pf::kRegSz, Sz(L"abc"), 1252},
       {pf::kRegBinary, {0xA4, 0x03}, 1252},
   };

@@ -28,17 +28,29 @@ TEST_P(SplitVectors, MatchWindows) {
 // The conformance table of CommandLineToArgvW (C1-C41), as it passes on Windows.
 const SplitCase kConformance[] = {
     {"C1", L"exe", {L"exe"}},
-    {"C2", L"exe arg1 arg2 \"arg three\" 'four five` six\\ $even)", {L"exe", L"arg1", L"arg2", L"arg three", L"'four", L"five`", L"six\\", L"$even)"}},
-    {"C3", L"exe arg=1 arg-2 three\tfour\rfour\nfour ", {L"exe", L"arg=1", L"arg-2", L"three", L"four\rfour\nfour"}},
+    {"C2",
+     L"exe arg1 arg2 \"arg three\" 'four five` six\\ $even)",
+     {L"exe", L"arg1", L"arg2", L"arg three", L"'four", L"five`", L"six\\", L"$even)"}},
+    {"C3",
+     L"exe arg=1 arg-2 three\tfour\rfour\nfour ",
+     {L"exe", L"arg=1", L"arg-2", L"three", L"four\rfour\nfour"}},
     {"C4", L"exe arg\"one\" \"second\"arg thirdarg ", {L"exe", L"argone", L"secondarg", L"thirdarg"}},
     {"C5", L"exe arg1 \"unclosed", {L"exe", L"arg1", L"unclosed"}},
     {"C6", L"exe arg1 \"", {L"exe", L"arg1", L""}},
     {"C7", L"exe \"one^\" \"arg\"&two three|four", {L"exe", L"one^", L"arg&two", L"three|four"}},
     {"C8", L"exe %TMPDIR% %2", {L"exe", L"%TMPDIR%", L"%2"}},
-    {"C9", L"exe o\\ne t\\\\wo t\\\\\\ree f\\\\\\\\our ", {L"exe", L"o\\ne", L"t\\\\wo", L"t\\\\\\ree", L"f\\\\\\\\our"}},
-    {"C10", L"exe \"o\\ne\" \"t\\\\wo\" \"t\\\\\\ree\" \"f\\\\\\\\our\" ", {L"exe", L"o\\ne", L"t\\\\wo", L"t\\\\\\ree", L"f\\\\\\\\our"}},
-    {"C11", L"exe \\\"one \\\\\"two\" \\\\\\\"three \\\\\\\\\"four\" end", {L"exe", L"\"one", L"\\two", L"\\\"three", L"\\\\four", L"end"}},
-    {"C12", L"exe \"one\\\" still\" \"two\\\\\" \"three\\\\\\\" still\" \"four\\\\\\\\\" end", {L"exe", L"one\" still", L"two\\", L"three\\\" still", L"four\\\\", L"end"}},
+    {"C9",
+     L"exe o\\ne t\\\\wo t\\\\\\ree f\\\\\\\\our ",
+     {L"exe", L"o\\ne", L"t\\\\wo", L"t\\\\\\ree", L"f\\\\\\\\our"}},
+    {"C10",
+     L"exe \"o\\ne\" \"t\\\\wo\" \"t\\\\\\ree\" \"f\\\\\\\\our\" ",
+     {L"exe", L"o\\ne", L"t\\\\wo", L"t\\\\\\ree", L"f\\\\\\\\our"}},
+    {"C11",
+     L"exe \\\"one \\\\\"two\" \\\\\\\"three \\\\\\\\\"four\" end",
+     {L"exe", L"\"one", L"\\two", L"\\\"three", L"\\\\four", L"end"}},
+    {"C12",
+     L"exe \"one\\\" still\" \"two\\\\\" \"three\\\\\\\" still\" \"four\\\\\\\\\" end",
+     {L"exe", L"one\" still", L"two\\", L"three\\\" still", L"four\\\\", L"end"}},
     {"C13", L"exe two\"\"quotes next", {L"exe", L"twoquotes", L"next"}},
     {"C14", L"exe three\"\"\"quotes next", {L"exe", L"three\"quotes", L"next"}},
     {"C15", L"exe four\"\"\"\" quotes\" next 4%3=1", {L"exe", L"four\" quotes", L"next", L"4%3=1"}},
@@ -46,7 +58,9 @@ const SplitCase kConformance[] = {
     {"C17", L"exe six\"\"\"\"\"\"quotes next", {L"exe", L"six\"\"quotes", L"next"}},
     {"C18", L"exe seven\"\"\"\"\"\"\" quotes\" next 7%3=1", {L"exe", L"seven\"\" quotes", L"next", L"7%3=1"}},
     {"C19", L"exe twelve\"\"\"\"\"\"\"\"\"\"\"\"quotes next", {L"exe", L"twelve\"\"\"\"quotes", L"next"}},
-    {"C20", L"exe thirteen\"\"\"\"\"\"\"\"\"\"\"\"\" quotes\" next 13%3=1", {L"exe", L"thirteen\"\"\"\" quotes", L"next", L"13%3=1"}},
+    {"C20",
+     L"exe thirteen\"\"\"\"\"\"\"\"\"\"\"\"\" quotes\" next 13%3=1",
+     {L"exe", L"thirteen\"\"\"\" quotes", L"next", L"13%3=1"}},
     {"C21", L"exe \"two\"\"quotes next", {L"exe", L"two\"quotes", L"next"}},
     {"C22", L"exe \"two\"\" next", {L"exe", L"two\"", L"next"}},
     {"C23", L"exe \"three\"\"\" quotes\" next 4%3=1", {L"exe", L"three\" quotes", L"next", L"4%3=1"}},
@@ -54,7 +68,9 @@ const SplitCase kConformance[] = {
     {"C25", L"exe \"five\"\"\"\"\"quotes next", {L"exe", L"five\"\"quotes", L"next"}},
     {"C26", L"exe \"six\"\"\"\"\"\" quotes\" next 7%3=1", {L"exe", L"six\"\" quotes", L"next", L"7%3=1"}},
     {"C27", L"exe \"eleven\"\"\"\"\"\"\"\"\"\"\"quotes next", {L"exe", L"eleven\"\"\"\"quotes", L"next"}},
-    {"C28", L"exe \"twelve\"\"\"\"\"\"\"\"\"\"\"\" quotes\" next 13%3=1", {L"exe", L"twelve\"\"\"\" quotes", L"next", L"13%3=1"}},
+    {"C28",
+     L"exe \"twelve\"\"\"\"\"\"\"\"\"\"\"\" quotes\" next 13%3=1",
+     {L"exe", L"twelve\"\"\"\" quotes", L"next", L"13%3=1"}},
     {"C29", L"exe \"the crazy \\\\\"\"\"\\\\\" quotes", {L"exe", L"the crazy \\\"\\", L"quotes"}},
     {"C30", L"exe\"file\"path arg1", {L"exe\"file\"path", L"arg1"}},
     {"C31", L"exe\"file\"path\targ1", {L"exe\"file\"path", L"arg1"}},
@@ -75,13 +91,15 @@ INSTANTIATE_TEST_SUITE_P(Conformance, SplitVectors, ::testing::ValuesIn(kConform
 // Consequences of the rules that the tool's callers meet.
 const SplitCase kConsequences[] = {
     {"BareProgram", L"app", {L"app"}},
-    {"QuotedProgramPath", L"\"C:\\Program Files\\app.exe\" /x \"a b\"",
+    {"QuotedProgramPath",
+     L"\"C:\\Program Files\\app.exe\" /x \"a b\"",
      {L"C:\\Program Files\\app.exe", L"/x", L"a b"}},
     {"EvenBackslashesBeforeQuote", L"app \"C:\\dir\\\\\"", {L"app", L"C:\\dir\\"}},
     {"OddBackslashEscapesQuote", L"app \"C:\\dir\\\"", {L"app", L"C:\\dir\""}},
     {"BackslashesWithoutQuote", L"app a\\\\b", {L"app", L"a\\\\b"}},
     {"EmptyQuotedArgument", L"app \"\"", {L"app", L""}},
-    {"SwitchWithQuotedValue", L"ZELINPLG.EXE /SRCDIR=\"C:\\my plugins\" /INSTALL",
+    {"SwitchWithQuotedValue",
+     L"ZELINPLG.EXE /SRCDIR=\"C:\\my plugins\" /INSTALL",
      {L"ZELINPLG.EXE", L"/SRCDIR=C:\\my plugins", L"/INSTALL"}},
     {"RunsOfBlanksAndTabs", L"app \t  a \t b\t", {L"app", L"a", L"b"}},
 };
@@ -115,8 +133,7 @@ TEST(BuildCommandLine, RoundTripsAwkwardArguments) {
 
 TEST(BuildCommandLine, LeavesPlainArgumentsAlone) {
   EXPECT_EQ(BuildCommandLine({L"REGEDIT.EXE", L"/S", L"C:\\x\\a.reg"}), L"REGEDIT.EXE /S C:\\x\\a.reg");
-  EXPECT_EQ(BuildCommandLine({L"C:\\Program Files\\a.exe", L"a b"}),
-            L"\"C:\\Program Files\\a.exe\" \"a b\"");
+  EXPECT_EQ(BuildCommandLine({L"C:\\Program Files\\a.exe", L"a b"}), L"\"C:\\Program Files\\a.exe\" \"a b\"");
 }
 
 TEST(QuoteArgument, DoublesOnlyBackslashesThatPrecedeAQuote) {

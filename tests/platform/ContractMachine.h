@@ -67,27 +67,37 @@ struct WineDefect {
   std::string_view reason;
 };
 inline constexpr WineDefect kWineDefects[] = {
-    {"findFirst", L"C:\\missing\\", "Wine answers 2 for a trailing backslash after a missing directory; Windows 3"},
+    {"findFirst", L"C:\\missing\\",
+     "Wine answers 2 for a trailing backslash after a missing directory; Windows 3"},
     {"findFirst", L"C:\\top.txt\\*", "Wine answers 123 when the directory part is a file; Windows 267"},
     {"findFirst", L"C:\\top.txt\\x", "Wine answers 123 when the directory part is a file; Windows 267"},
     {"findFirst", L"C:\\dir\\a|b", "Wine looks a name with '|' up (2); Windows refuses it (123)"},
     {"findFirst", L"C:\\dir\\?", "Wine's '?' does not match '..' as if it were named '.'"},
     {"findFirst", L"*.", "Wine's mask ending in '.' does not keep to names without an extension"},
     {"findFirst", L"read*.", "Wine's mask ending in '.' does not keep to names without an extension"},
-    {"findFirst", L"*.htm", "Wine matches the mask against its own short names (PAGE~1.HTM); a volume without 8.3 names does not"},
+    {"findFirst", L"*.htm",
+     "Wine matches the mask against its own short names (PAGE~1.HTM); a volume without 8.3 names does not"},
     {"findFirst", L"????.*", "Wine's '?' before '.' does not match shorter names, '.' or '..'"},
     {"findFirst", L"?????", "Wine's '?' at the end of a mask does not match shorter names"},
     {"removeDirectory", L"C:\\...\\x\\..", "Wine removes the root directory of a drive; Windows refuses (5)"},
     {"getDiskFreeSpace", L"C:\\missing", "Wine answers 2 for a missing directory; Windows 3"},
     {"regBeginTransaction", L"", "Wine's CreateTransaction is a stub: the transacted calls write at once"},
-    {"regEnumKey", L"(order)", "Wine sorts subkeys by their lower-case names ('_' before the letters); Windows upper-cases"},
+    {"regEnumKey", L"(order)",
+     "Wine sorts subkeys by their lower-case names ('_' before the letters); Windows upper-cases"},
     {"regEnumValue", L"(order)", "Wine lists values sorted by name; Windows in the order they were made"},
-    {"regCreateKey", L"a name of 256 characters", "Wine makes a key whose name is longer than 255 characters; Windows answers 87"},
-    {"regCreateKey", L"\\leading", "Wine makes a key from a path with a leading backslash; Windows answers 161"},
-    {"regCreateKey", L"double\\\\slash", "Wine makes a key from a path with an empty component; Windows answers 161"},
-    {"regCreateKey", L"(below a key opened to read)", "Wine creates a subkey through a handle without KEY_CREATE_SUB_KEY; Windows answers 5"},
-    {"regDeleteTree", L"", "Wine's RegDeleteKeyW(key, \"\") deletes nothing, so SHDeleteKeyW(key, \"\") empties the key and keeps it"},
-    {"regDeleteKey", L"", "Wine answers 0 to RegDeleteKeyW(key, \"\") and deletes nothing; Windows deletes the key itself"},
+    {"regCreateKey", L"a name of 256 characters",
+     "Wine makes a key whose name is longer than 255 characters; Windows answers 87"},
+    {"regCreateKey", L"\\leading",
+     "Wine makes a key from a path with a leading backslash; Windows answers 161"},
+    {"regCreateKey", L"double\\\\slash",
+     "Wine makes a key from a path with an empty component; Windows answers 161"},
+    {"regCreateKey", L"(below a key opened to read)",
+     "Wine creates a subkey through a handle without KEY_CREATE_SUB_KEY; Windows answers 5"},
+    {"regDeleteTree", L"",
+     "Wine's RegDeleteKeyW(key, \"\") deletes nothing, so SHDeleteKeyW(key, \"\") empties the key and keeps "
+     "it"},
+    {"regDeleteKey", L"",
+     "Wine answers 0 to RegDeleteKeyW(key, \"\") and deletes nothing; Windows deletes the key itself"},
     {"getProfileString", L"", "Wine reads no file and gives the default; Windows 0 with 5"},
     {"getProfileString", L".", "Wine reads no file and gives the default; Windows 0 with 5"},
     {"getProfileString", L"..", "Wine reads no file and gives the default; Windows 0 with 5"},
@@ -99,20 +109,27 @@ inline constexpr WineDefect kWineDefects[] = {
     {"getProfileString", L"C:\\dir\\*.ini", "Wine gives the default for a wildcard name; Windows 0 with 123"},
     {"getProfileString", L"C:\\C:\\", "Wine gives the default and 2 for an invalid name; Windows 0 with 123"},
     {"getProfileString", L"a path longer than MAX_PATH", "Wine gives the default and 2; Windows 0 with 3"},
-    {"getProfileString", L"a value longer than the buffer", "Wine sets no error when it cuts a value; Windows 234"},
-    {"getProfileString", L"(blanks inside quotes)", "Wine drops the blanks inside a quoted value; Windows keeps them"},
+    {"getProfileString", L"a value longer than the buffer",
+     "Wine sets no error when it cuts a value; Windows 234"},
+    {"getProfileString", L"(blanks inside quotes)",
+     "Wine drops the blanks inside a quoted value; Windows keeps them"},
     {"writeProfileString", L"(a character the code page lacks)",
      "Wine writes a look-alike of a character the ANSI code page lacks (best fit); Windows '?'"},
     {"getProfileString", L"(a rewrite of the same size)",
-     "Wine keeps a file it parsed while its size and write time stay the same, so a rewrite of the same size within "
+     "Wine keeps a file it parsed while its size and write time stay the same, so a rewrite of the same size "
+     "within "
      "one tick of the file system's clock is not seen; Windows reads the file again"},
     {"writeProfileString", L"C:\\dir\\new.ini", "Wine sets no error when it makes a new file; Windows 2"},
     {"writeProfileString", L"bare.ini", "Wine sets no error when it makes a new file; Windows 2"},
-    {"writeProfileString", L"C:\\dir\\app.ini", "Wine leaves 87 as the last error of a write that succeeded; Windows 0"},
-    {"writeProfileString", L"C:\\dir\\gone.ini", "Wine makes no file when deleting from a missing one; Windows an empty one"},
-    {"writeProfileString", L"C:\\dir\\gone2.ini", "Wine makes no file when deleting from a missing one; Windows an empty one"},
+    {"writeProfileString", L"C:\\dir\\app.ini",
+     "Wine leaves 87 as the last error of a write that succeeded; Windows 0"},
+    {"writeProfileString", L"C:\\dir\\gone.ini",
+     "Wine makes no file when deleting from a missing one; Windows an empty one"},
+    {"writeProfileString", L"C:\\dir\\gone2.ini",
+     "Wine makes no file when deleting from a missing one; Windows an empty one"},
     {"writeProfileString", L"(flush)", "Wine sets 2 as the last error of the flush call; Windows none"},
-    {"writeProfileString", L"(edit in place)", "Wine writes the whole file anew (CR LF everywhere); Windows edits the lines it changes"},
+    {"writeProfileString", L"(edit in place)",
+     "Wine writes the whole file anew (CR LF everywhere); Windows edits the lines it changes"},
 };
 
 // Where the Windows test machine cannot be the machine the suites expect, on Windows and Wine alike.
@@ -131,7 +148,9 @@ struct Win32ContractMachine : ContractMachine {
     return machine.Host(windowsPath);
   }
   std::string NoLinks() const override {
-    return RunsOnWine() ? "Wine 8 makes no symbolic links (CreateSymbolicLinkW answers TRUE and makes nothing)" : "";
+    return RunsOnWine()
+               ? "Wine 8 makes no symbolic links (CreateSymbolicLinkW answers TRUE and makes nothing)"
+               : "";
   }
   void Link(const std::wstring& target, const std::wstring& name) override {
     const std::wstring to = machine.Host(target), at = machine.Host(name);

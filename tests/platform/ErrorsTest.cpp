@@ -37,11 +37,11 @@ TEST(ErrorList, EachCodeAndNameOnce) {
   std::set<ErrorCode> codes;
   std::set<std::string_view> names;
   std::size_t rows = 0;
-#define ZEL_ERROR(constant, value, name, message, brief, registryBrief, registryMessage) \
-  ++rows;                                                                                \
-  codes.insert(value);                                                                   \
-  names.insert(name);                                                                    \
-  EXPECT_EQ(FindError(value)->code, err::constant);                                      \
+#define ZEL_ERROR(constant, value, name, message, brief, registryBrief, registryMessage)                     \
+  ++rows;                                                                                                    \
+  codes.insert(value);                                                                                       \
+  names.insert(name);                                                                                        \
+  EXPECT_EQ(FindError(value)->code, err::constant);                                                          \
   EXPECT_FALSE(std::wstring_view(message).empty()) << name;
 #include "platform/ErrorList.h"
 #undef ZEL_ERROR

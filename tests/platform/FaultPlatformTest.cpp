@@ -68,8 +68,8 @@ public:
     file = std::make_unique<NullFile>();
     return Hit(L"openFile");
   }
-  std::uint32_t getProfileString(const wchar_t*, const wchar_t*, const wchar_t*, wchar_t* buffer, std::uint32_t,
-                                 const std::wstring&, ErrorCode* lastError) override {
+  std::uint32_t getProfileString(const wchar_t*, const wchar_t*, const wchar_t*, wchar_t* buffer,
+                                 std::uint32_t, const std::wstring&, ErrorCode* lastError) override {
     ++reached[L"getProfileString"];
     std::wcscpy(buffer, L"inner");
     if (lastError) *lastError = 0;
@@ -93,7 +93,8 @@ public:
   ErrorCode regQueryValue(RegKey, const std::wstring&, std::uint32_t&, std::vector<std::uint8_t>&) override {
     return Hit(L"regQueryValue");
   }
-  ErrorCode regSetValue(RegKey, const std::wstring&, std::uint32_t, const std::vector<std::uint8_t>&) override {
+  ErrorCode regSetValue(RegKey, const std::wstring&, std::uint32_t,
+                        const std::vector<std::uint8_t>&) override {
     return Hit(L"regSetValue");
   }
   ErrorCode regEnumKey(RegKey, std::uint32_t, std::wstring&) override { return Hit(L"regEnumKey"); }
@@ -111,7 +112,8 @@ public:
     code = 0;
     return Hit(L"processExitCode");
   }
-  ErrorCode shellExecute(const std::wstring&, const std::wstring&, const std::wstring&, ProcessHandle& p) override {
+  ErrorCode shellExecute(const std::wstring&, const std::wstring&, const std::wstring&,
+                         ProcessHandle& p) override {
     p = 43;
     return Hit(L"shellExecute");
   }
@@ -304,7 +306,8 @@ TEST_F(FaultPlatformTest, FailedCallsGiveTheirFailureOutputs) {
 
   wchar_t buffer[8];
   ErrorCode last = 0;
-  EXPECT_EQ(faults_.getProfileString(L"S", L"K", L"default-too-long", buffer, 8, L"D:\\P\\setup.ini", &last), 7u);
+  EXPECT_EQ(faults_.getProfileString(L"S", L"K", L"default-too-long", buffer, 8, L"D:\\P\\setup.ini", &last),
+            7u);
   EXPECT_EQ(std::wstring(buffer), L"default");
   EXPECT_EQ(last, err::kAccessDenied);
   EXPECT_FALSE(faults_.writeProfileString(L"S", L"K", L"V", L"C:\\x.ini", &last));
@@ -341,8 +344,10 @@ TEST_F(FaultPlatformTest, FailedCallsGiveTheirFailureOutputs) {
 
 // The counting mode's rule fails exactly the call recorded at an index, also among equal calls.
 TEST_F(FaultPlatformTest, FailCallFailsOnlyTheRecordedCall) {
-  const std::vector<FaultPlatform::Call> calls = {{L"deleteFile", L"C:\\a"}, {L"findFirst", L"C:\\*"},
-                                                  {L"deleteFile", L"C:\\A"}, {L"deleteFile", L"C:\\b"}};
+  const std::vector<FaultPlatform::Call> calls = {{L"deleteFile", L"C:\\a"},
+                                                  {L"findFirst", L"C:\\*"},
+                                                  {L"deleteFile", L"C:\\A"},
+                                                  {L"deleteFile", L"C:\\b"}};
   faults_.AddRule(FaultPlatform::FailCall(calls, 2, err::kSharingViolation));
   std::unique_ptr<FileSearch> search;
   FindData found;

@@ -19,7 +19,8 @@ public:
   explicit CountingPlatform(Platform& inner) : ProxyPlatform(inner) {}
   int open = 0;
 
-  ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search, FindData& first) override {
+  ErrorCode findFirst(const std::wstring& pattern, std::unique_ptr<FileSearch>& search,
+                      FindData& first) override {
     ErrorCode e = ProxyPlatform::findFirst(pattern, search, first);
     if (e == 0) search = std::make_unique<Tracked>(std::move(search), open);
     return e;
@@ -42,7 +43,8 @@ class FileFinderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_EQ(posix_.createDirectory(L"C:\\src"), 0u);
-    for (const wchar_t* name : {L"C:\\src\\MRI2924", L"C:\\src\\MRI2928"}) ASSERT_EQ(posix_.createDirectory(name), 0u);
+    for (const wchar_t* name : {L"C:\\src\\MRI2924", L"C:\\src\\MRI2928"})
+      ASSERT_EQ(posix_.createDirectory(name), 0u);
     std::unique_ptr<OpenFile> f;
     ASSERT_EQ(posix_.openFile(L"C:\\src\\SETUP.INI", FileMode::kCreate, f), 0u);
     ASSERT_EQ(f->Write("[Plugin]\r\n", 10), 0u);

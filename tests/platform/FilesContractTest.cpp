@@ -48,7 +48,9 @@ protected:
   }
 
   // Every name a search returns, in its order; the code of findFirst.
-  ErrorCode Find(const std::wstring& pattern, Names& names) { return zel::test::SearchNames(P(), pattern, names); }
+  ErrorCode Find(const std::wstring& pattern, Names& names) {
+    return zel::test::SearchNames(P(), pattern, names);
+  }
 
   std::unique_ptr<zel::test::ContractMachine> machine_;
 };
@@ -132,8 +134,8 @@ TEST_P(FilesContract, FindWithoutWildcardReturnsTheOneEntry) {
 
 TEST_P(FilesContract, FindFollowsTheInstallerNamesTable) {
   MakeDir(L"C:\\inst");
-  const Names files = {L"MRI.dll", L"mri_x.txt", L"Mrix", L"Readme", L"readme.txt", L"setup.exe",
-                       L"data.tar.gz", L"page.html", L"x"};
+  const Names files = {L"MRI.dll",   L"mri_x.txt",   L"Mrix",      L"Readme", L"readme.txt",
+                       L"setup.exe", L"data.tar.gz", L"page.html", L"x"};
   for (const std::wstring& f : files) MakeFile(L"C:\\inst\\" + f, "x");
   struct Case {
     const wchar_t* pattern;
@@ -224,16 +226,21 @@ TEST_P(FilesContract, CopyFileWritesAndOverwrites) {
 
 TEST_P(FilesContract, DeleteFileCodes) {
   const CodeCase cases[] = {
-      {L"C:\\dir\\missing", 2}, {L"C:\\missing\\x", 3}, {L"C:\\dir", 5},     {L"C:\\empty", 5},
-      {L"", 3},                 {L"C:\\dir\\*", 123},   {L"C:\\TOP.TXT", 0}, {L"C:\\top.txt", 2},
+      {L"C:\\dir\\missing", 2}, {L"C:\\missing\\x", 3}, {L"C:\\dir", 5},     {L"C:\\empty", 5}, {L"", 3},
+      {L"C:\\dir\\*", 123},     {L"C:\\TOP.TXT", 0},    {L"C:\\top.txt", 2},
   };
   for (const CodeCase& c : cases) EXPECT_EQ(P().deleteFile(c.path), c.code) << "path: " << c.path;
 }
 
 TEST_P(FilesContract, RemoveDirectoryCodes) {
   const CodeCase cases[] = {
-      {L"C:\\dir", 145},  {L"C:\\missing", 2}, {L"C:\\missing\\x", 3}, {L"C:\\top.txt", 267},
-      {L"C:\\emp*", 123}, {L"C:\\EMPTY", 0},   {L"C:\\empty", 2},
+      {L"C:\\dir", 145},
+      {L"C:\\missing", 2},
+      {L"C:\\missing\\x", 3},
+      {L"C:\\top.txt", 267},
+      {L"C:\\emp*", 123},
+      {L"C:\\EMPTY", 0},
+      {L"C:\\empty", 2},
       // The drive root, reached through a name of nothing but dots that ".." leaves last.
       {L"C:\\...\\x\\..", 5},
   };
@@ -245,10 +252,14 @@ TEST_P(FilesContract, RemoveDirectoryCodes) {
 
 TEST_P(FilesContract, CreateDirectoryCodes) {
   const CodeCase cases[] = {
-      {L"C:\\dir", 183},          {L"C:\\DIR", 183},         {L"C:\\top.txt", 183},  {L"C:\\dir\\.", 183},
-      {L"C:\\dir\\sub\\..", 183}, {L"C:\\", 183},            {L"C:\\missing\\x", 3}, {L"C:\\dir\\a?", 123},
-      {L"C:\\dir\\a*", 123},      {L"", 3},                  {L"C:\\dir\\x", 0},     {L"C:\\dir\\x..\\y", 3},
-      {L"C:\\dir\\x \\y", 3},     {L"C:\\dir\\x.\\y", 0},    {L"C:\\new\\", 0},
+      {L"C:\\dir", 183},          {L"C:\\DIR", 183},
+      {L"C:\\top.txt", 183},      {L"C:\\dir\\.", 183},
+      {L"C:\\dir\\sub\\..", 183}, {L"C:\\", 183},
+      {L"C:\\missing\\x", 3},     {L"C:\\dir\\a?", 123},
+      {L"C:\\dir\\a*", 123},      {L"", 3},
+      {L"C:\\dir\\x", 0},         {L"C:\\dir\\x..\\y", 3},
+      {L"C:\\dir\\x \\y", 3},     {L"C:\\dir\\x.\\y", 0},
+      {L"C:\\new\\", 0},
   };
   for (const CodeCase& c : cases) EXPECT_EQ(P().createDirectory(c.path), c.code) << "path: " << c.path;
 }
@@ -300,11 +311,16 @@ TEST_P(FilesContract, OpenFileCodes) {
     FileMode mode;
     ErrorCode code;
   } cases[] = {
-      {L"C:\\dir\\missing", FileMode::kRead, 2},  {L"C:\\dir\\missing", FileMode::kUpdate, 2},
-      {L"C:\\missing\\x", FileMode::kRead, 3},    {L"C:\\missing\\x", FileMode::kCreate, 3},
-      {L"C:\\dir", FileMode::kRead, 5},           {L"C:\\dir", FileMode::kCreate, 5},
-      {L"C:\\dir\\*.txt", FileMode::kRead, 123},  {L"C:\\dir\\FILE.TXT", FileMode::kRead, 0},
-      {L"C:\\missing\\x", FileMode::kAppend, 3},  {L"C:\\dir", FileMode::kAppend, 5},
+      {L"C:\\dir\\missing", FileMode::kRead, 2},
+      {L"C:\\dir\\missing", FileMode::kUpdate, 2},
+      {L"C:\\missing\\x", FileMode::kRead, 3},
+      {L"C:\\missing\\x", FileMode::kCreate, 3},
+      {L"C:\\dir", FileMode::kRead, 5},
+      {L"C:\\dir", FileMode::kCreate, 5},
+      {L"C:\\dir\\*.txt", FileMode::kRead, 123},
+      {L"C:\\dir\\FILE.TXT", FileMode::kRead, 0},
+      {L"C:\\missing\\x", FileMode::kAppend, 3},
+      {L"C:\\dir", FileMode::kAppend, 5},
       {L"C:\\dir\\new.txt", FileMode::kAppend, 0},
   };
   for (const auto& c : cases) {
@@ -369,7 +385,8 @@ TEST_P(FilesContract, ALinkIsFoundAsALinkAndRemovedAsItself) {
   std::vector<FindData> entries{data};
   while (search->Next(data) == 0) entries.push_back(data);
   auto entry = [&](const std::wstring& name) {
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const FindData& d) { return d.fileName == name; });
+    auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const FindData& d) { return d.fileName == name; });
     return it == entries.end() ? FindData{} : *it;
   };
   EXPECT_TRUE(entry(L"dirlink").IsLink());

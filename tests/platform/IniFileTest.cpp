@@ -32,7 +32,9 @@ struct Answer {
   std::wstring buffer;
   std::uint32_t result = 0;
   ErrorCode error = 0;
-  bool Starts(const std::wstring& expected) const { return buffer.compare(0, expected.size(), expected) == 0; }
+  bool Starts(const std::wstring& expected) const {
+    return buffer.compare(0, expected.size(), expected) == 0;
+  }
 };
 
 Answer Get(const IniFile& ini, const wchar_t* section, const wchar_t* key, const wchar_t* def,
@@ -200,7 +202,10 @@ TEST(IniFileRead, NullBufferIsAnInvalidParameter) {
 // Windows copies a value with a 16-bit length: 65536 characters come back as nothing and 65537 as
 // one, without an error. Defaults and names are not affected.
 TEST(IniFileRead, ValueLengthWrapsAt65536) {
-  struct Case { std::size_t length; std::uint32_t expected; };
+  struct Case {
+    std::size_t length;
+    std::uint32_t expected;
+  };
   for (Case c : {Case{65534, 65534}, Case{65535, 65535}, Case{65536, 0}, Case{65537, 1},
                  Case{100000, 100000 - 65536}}) {
     SCOPED_TRACE(c.length);
@@ -218,7 +223,12 @@ TEST(IniFileRead, ValueLengthWrapsAt65536) {
 TEST(IniFileSection, WindowsVectors) {
   const IniFile ini = Ansi(
       "[section1]\r\nname1=val1\r\nname2=\r\nname3\r\nname4=val4\r\n[section2]\r\n[section3]\r\n=val5\r\n");
-  struct Case { const wchar_t* section; std::uint32_t size; std::wstring expected; std::uint32_t result; };
+  struct Case {
+    const wchar_t* section;
+    std::uint32_t size;
+    std::wstring expected;
+    std::uint32_t result;
+  };
   const std::vector<Case> cases = {
       {L"section1", 100, L"name1=val1\0name2=\0name3\0name4=val4\0\0"s, 35},
       {L"section1", 24, L"name1=val1\0name2=\0name\0\0"s, 22},
@@ -275,27 +285,33 @@ struct WriteCase {
 };
 
 TEST(IniFileWrite, WindowsVectors) {
-  const std::string app = "[App1]\r\nkey1=string1\r\nkey2=string2\r\nkey3=string3\r\n[App2]\r\nkey4=string4\r\n"
-                          "[App3]\r\nkey5=string5\r\n";
+  const std::string app =
+      "[App1]\r\nkey1=string1\r\nkey2=string2\r\nkey3=string3\r\n[App2]\r\nkey4=string4\r\n"
+      "[App3]\r\nkey5=string5\r\n";
   const std::vector<WriteCase> cases = {
       {"", {{L"s", L"TestKey", L"TestValue"}}, "[s]\r\nTestKey=TestValue\r\n"},
-      {"", {{L"s", L"z", L""}, {L"s", L"a", L""}, {L"s", L"y", L""}, {L"s", L"b", L""}},
+      {"",
+       {{L"s", L"z", L""}, {L"s", L"a", L""}, {L"s", L"y", L""}, {L"s", L"b", L""}},
        "[s]\r\nz=\r\na=\r\ny=\r\nb=\r\n"},
       {"[s]\r\nb=value\r\na=value\r\n",
        {{L"s", L"z", L""}, {L"s", L"b", L""}, {L"s", L"y", L""}, {L"s", L"a", L""}},
        "[s]\r\nb=\r\na=\r\nz=\r\ny=\r\n"},
-      {"", {{L"s", L"z", L""}, {L"s", L";y", L""}, {L"s", L"a", L""}, {L"s", L";b", L""}, {L"s", L";c", L""}},
+      {"",
+       {{L"s", L"z", L""}, {L"s", L";y", L""}, {L"s", L"a", L""}, {L"s", L";b", L""}, {L"s", L";c", L""}},
        "[s]\r\nz=\r\na=\r\n;c=\r\n;b=\r\n;y=\r\n"},
       {";comment0\r\n[s]\r\n;comment1\r\nb=value\r\n;comment2\r\na=value\r\n",
        {{L"s", L"z", L""}, {L"s", L";x", L""}, {L"s", L"y", L""}, {L"s", L"a", L""}, {L"s", L"b", L""}},
        ";comment0\r\n[s]\r\n;comment1\r\nb=\r\n;comment2\r\na=\r\nz=\r\ny=\r\n;x=\r\n"},
-      {";comment0\r\n[s]\r\n;comment1\r\n[s2]\r\n;comment2\r\n", {{L"s", nullptr, L""}, {L"s2", nullptr, L""}},
+      {";comment0\r\n[s]\r\n;comment1\r\n[s2]\r\n;comment2\r\n",
+       {{L"s", nullptr, L""}, {L"s2", nullptr, L""}},
        ";comment0\r\n;comment1\r\n;comment2\r\n"},
       {"[s]\r\nkey=v\r\n", {{L"s", L"key", nullptr}}, "[s]\r\n"},
       {"[s]\r\n;key=v\r\n", {{L"s", L";key", nullptr}}, "[s]\r\n;key=v\r\n"},
-      {"[s]\r\nkey=v\r\n", {{L"s", L"missing", nullptr}, {L"t", L"key", nullptr}, {L"t", nullptr, nullptr}},
+      {"[s]\r\nkey=v\r\n",
+       {{L"s", L"missing", nullptr}, {L"t", L"key", nullptr}, {L"t", nullptr, nullptr}},
        "[s]\r\nkey=v\r\n"},
-      {"[SectionName]\r\nTestKey=TestValue", {{L"SECTIONNAME", L"TESTKEY", L"V2"}},
+      {"[SectionName]\r\nTestKey=TestValue",
+       {{L"SECTIONNAME", L"TESTKEY", L"V2"}},
        "[SectionName]\r\nTestKey=V2\r\n"},
       {"[s]\r\nTestKey=TestValue", {{L"s", L"New", L"v"}}, "[s]\r\nTestKey=TestValue\r\nNew=v\r\n"},
       {"[s]", {{L"s", L"k", L"v"}}, "[s]\r\nk=v\r\n"},
@@ -307,15 +323,24 @@ TEST(IniFileWrite, WindowsVectors) {
       {"", {{L"", L"", L"v"}}, "[]\r\n=v\r\n"},
       {"", {{L"s", L"k", L";x"}, {L"s", L"h", L"#x"}}, "[s]\r\nk=;x\r\nh=#x\r\n"},
       {"",
-       {{L"App1", L"key1", L"string1"}, {L"App1", L"key2", L"string2"}, {L"App1", L"key3", L"string3"},
-        {L"App2", L"key4", L"string4"}, {L"App3", L"key5", L"string5"}},
+       {{L"App1", L"key1", L"string1"},
+        {L"App1", L"key2", L"string2"},
+        {L"App1", L"key3", L"string3"},
+        {L"App2", L"key4", L"string4"},
+        {L"App3", L"key5", L"string5"}},
        app},
-      {app, {{L"App1", L"key2", nullptr}},
+      {app,
+       {{L"App1", L"key2", nullptr}},
        "[App1]\r\nkey1=string1\r\nkey3=string3\r\n[App2]\r\nkey4=string4\r\n[App3]\r\nkey5=string5\r\n"},
-      {app, {{L"App1", L"key2", nullptr}, {L"App1", nullptr, L"x"}}, "[App2]\r\nkey4=string4\r\n[App3]\r\nkey5=string5\r\n"},
-      {app, {{L"App1", nullptr, L"x"}, {L"App2", nullptr, nullptr}, {L"App3", L"key5", nullptr}}, "[App3]\r\n"},
+      {app,
+       {{L"App1", L"key2", nullptr}, {L"App1", nullptr, L"x"}},
+       "[App2]\r\nkey4=string4\r\n[App3]\r\nkey5=string5\r\n"},
+      {app,
+       {{L"App1", nullptr, L"x"}, {L"App2", nullptr, nullptr}, {L"App3", L"key5", nullptr}},
+       "[App3]\r\n"},
       // Insertion point: after the last key line, before trailing blanks, text and comments.
-      {"[s]\r\na=1\r\nfree\r\n\r\n;c\r\n\r\n[t]\r\n", {{L"s", L"b", L"2"}},
+      {"[s]\r\na=1\r\nfree\r\n\r\n;c\r\n\r\n[t]\r\n",
+       {{L"s", L"b", L"2"}},
        "[s]\r\na=1\r\nb=2\r\nfree\r\n\r\n;c\r\n\r\n[t]\r\n"},
       {"[s]\r\n\r\n[t]\r\n", {{L"s", L"b", L"2"}}, "[s]\r\nb=2\r\n\r\n[t]\r\n"},
       // Only the first of duplicate sections and keys is edited.
@@ -330,12 +355,14 @@ TEST(IniFileWrite, WindowsVectors) {
 }
 
 TEST(IniFileWrite, UntouchedBytesStayAsTheyWere) {
-  const std::string start = std::string("\0\0junk\0\r\n", 9) + "  ; note \n[Sec]  trailing\n  Key \t=  old  \n"
+  const std::string start = std::string("\0\0junk\0\r\n", 9) +
+                            "  ; note \n[Sec]  trailing\n  Key \t=  old  \n"
                             "odd\rline\n[Other]\r\nx=1";
   IniFile ini = Ansi(start);
   EXPECT_EQ(start, ini.Serialize());
   ini.Write(L"sec", L"key", L"new");
-  EXPECT_EQ(std::string("\0\0junk\0\r\n", 9) + "  ; note \n[Sec]  trailing\nKey=new\nodd\rline\n[Other]\r\nx=1",
+  EXPECT_EQ(std::string("\0\0junk\0\r\n", 9) +
+                "  ; note \n[Sec]  trailing\nKey=new\nodd\rline\n[Other]\r\nx=1",
             ini.Serialize());
 }
 
@@ -410,22 +437,27 @@ TEST(IniFileWrite, EditedFileAnswersLikeAFreshRead) {
   // one instead of visiting the whole index.
   std::string filler;
   for (int n = 0; n < 100; ++n) filler += "[f" + std::to_string(n) + "]\r\nk=1\r\nn=2\r\nm=3\r\n";
-  for (const std::string& start : {std::string(), std::string("k=0\r\n[a]\r\nk=1\r\nk=2\r\n;c\r\n[A]\r\nn=3\r\n[c]\rk=4\r"),
-                                  std::string("\xFF\xFE"), filler + "[a]\r\nk=1\r\n[B]\r\nn=3\r\n"}) {
+  for (const std::string& start :
+       {std::string(), std::string("k=0\r\n[a]\r\nk=1\r\nk=2\r\n;c\r\n[A]\r\nn=3\r\n[c]\rk=4\r"),
+        std::string("\xFF\xFE"), filler + "[a]\r\nk=1\r\n[B]\r\nn=3\r\n"}) {
     IniFile ini = Ansi(start);
     for (int step = 0; step < 400; ++step) {
       const std::wstring& section = sections[random() % sections.size()];
       const std::wstring& key = keys[random() % keys.size()];
       const int pick = static_cast<int>(random() % 20);
-      ini.Write(section, pick == 0 ? nullptr : key.c_str(), pick == 0 ? nullptr : values[random() % values.size()]);
+      ini.Write(section, pick == 0 ? nullptr : key.c_str(),
+                pick == 0 ? nullptr : values[random() % values.size()]);
       const IniFile fresh = IniFile::Parse(ini.Serialize(), kCp1252);
       SCOPED_TRACE(testing::Message() << "step " << step);
-      ASSERT_EQ(Get(fresh, nullptr, nullptr, nullptr, 4096).buffer, Get(ini, nullptr, nullptr, nullptr, 4096).buffer);
+      ASSERT_EQ(Get(fresh, nullptr, nullptr, nullptr, 4096).buffer,
+                Get(ini, nullptr, nullptr, nullptr, 4096).buffer);
       for (const auto& s : sections) {
         ASSERT_EQ(Section(fresh, s.c_str(), 4096).buffer, Section(ini, s.c_str(), 4096).buffer);
-        ASSERT_EQ(Get(fresh, s.c_str(), nullptr, nullptr, 4096).buffer, Get(ini, s.c_str(), nullptr, nullptr, 4096).buffer);
+        ASSERT_EQ(Get(fresh, s.c_str(), nullptr, nullptr, 4096).buffer,
+                  Get(ini, s.c_str(), nullptr, nullptr, 4096).buffer);
         for (const auto& k : keys)
-          ASSERT_EQ(Get(fresh, s.c_str(), k.c_str(), L"-").buffer, Get(ini, s.c_str(), k.c_str(), L"-").buffer);
+          ASSERT_EQ(Get(fresh, s.c_str(), k.c_str(), L"-").buffer,
+                    Get(ini, s.c_str(), k.c_str(), L"-").buffer);
       }
     }
   }
@@ -444,7 +476,8 @@ TEST(IniFileMemory, HoldsASmallMultipleOfTheFile) {
     std::string bytes;
     for (int s = 0; s < c.sections; ++s) {
       bytes += "[Section" + std::to_string(s) + "]\r\n";
-      for (int k = 0; k < c.keys; ++k) bytes += "File" + std::to_string(k) + "=x\\f" + std::to_string(k) + ".dll\r\n";
+      for (int k = 0; k < c.keys; ++k)
+        bytes += "File" + std::to_string(k) + "=x\\f" + std::to_string(k) + ".dll\r\n";
     }
     IniFile ini = Ansi(bytes);
     EXPECT_LT(ini.MemoryFootprint(), bytes.size() * 5 / 2) << bytes.size() << " bytes";
@@ -462,7 +495,8 @@ TEST(IniFileMemory, HoldsASmallMultipleOfTheFile) {
 
 TEST(IniFileEncoding, AnsiFilesUseTheGivenCodePage) {
   test::TestMachine machine; // text outside ASCII converts through the current platform
-  const IniFile ini1252 = Ansi("[Gr\xF6\xDF" "e]\r\nk=\x80 \xE4\r\n");
+  const IniFile ini1252 = Ansi("[Gr\xF6\xDF"
+                               "e]\r\nk=\x80 \xE4\r\n");
   EXPECT_TRUE(Get(ini1252, L"GR\u00D6\u00DFE", L"k", nullptr).Starts(L"\u20AC \u00E4\0"s));
   const IniFile ini1251 = Ansi("[s]\r\nk=\xCF\xF0\xE8\r\n", 1251);
   EXPECT_TRUE(Get(ini1251, L"s", L"k", nullptr).Starts(L"\u041F\u0440\u0438\0"s));
@@ -473,7 +507,8 @@ TEST(IniFileEncoding, AnsiFilesUseTheGivenCodePage) {
 
 TEST(IniFileEncoding, NewTextInAnsiFilesUsesTheCodePageWithQuestionMarks) {
   test::TestMachine machine; // text outside ASCII converts through the current platform
-  EXPECT_EQ("[\xA7\x80\xB0\xB4\xB2\xB3]\r\nk=v\r\n", Apply("", {{L"\u00A7\u20AC\u00B0\u00B4\u00B2\u00B3", L"k", L"v"}}));
+  EXPECT_EQ("[\xA7\x80\xB0\xB4\xB2\xB3]\r\nk=v\r\n",
+            Apply("", {{L"\u00A7\u20AC\u00B0\u00B4\u00B2\u00B3", L"k", L"v"}}));
   EXPECT_EQ("[s]\r\nk=Unicode??\r\n", Apply("", {{L"s", L"k", L"Unicode\u2764\uFE0E"}}));
   IniFile ini(kCp1252);
   EXPECT_EQ(IniEncoding::kAnsi, ini.Encoding());
@@ -482,9 +517,11 @@ TEST(IniFileEncoding, NewTextInAnsiFilesUsesTheCodePageWithQuestionMarks) {
 }
 
 TEST(IniFileEncoding, Utf16LeFilesAreReadAndStayUtf16) {
-  IniFile ini = IniFile::Parse(Utf16File(L"[\u0421\u0435\u043A\u0446\u0438\u044F]\r\nk=\u2764 \U0001F600\r\n"), kCp1252);
+  IniFile ini = IniFile::Parse(
+      Utf16File(L"[\u0421\u0435\u043A\u0446\u0438\u044F]\r\nk=\u2764 \U0001F600\r\n"), kCp1252);
   EXPECT_EQ(IniEncoding::kUtf16Le, ini.Encoding());
-  EXPECT_TRUE(Get(ini, L"\u0441\u0435\u043A\u0446\u0438\u044F", L"K", nullptr).Starts(L"\u2764 \U0001F600\0"s));
+  EXPECT_TRUE(
+      Get(ini, L"\u0441\u0435\u043A\u0446\u0438\u044F", L"K", nullptr).Starts(L"\u2764 \U0001F600\0"s));
   ini.Write(L"\u0421\u0435\u043A\u0446\u0438\u044F", L"n", L"\u00E9\u2764");
   EXPECT_EQ(Utf16File(L"[\u0421\u0435\u043A\u0446\u0438\u044F]\r\nk=\u2764 \U0001F600\r\nn=\u00E9\u2764\r\n"),
             ini.Serialize());
@@ -559,7 +596,8 @@ TEST(IniFileBadInput, TruncatedUtf16File) {
   EXPECT_TRUE(Get(odd, L"s", L"k", nullptr).Starts(L"v\0"s));
   EXPECT_EQ(IniEncoding::kUtf16Le, odd.Encoding());
   odd.Write(L"s", L"n", L"1");
-  EXPECT_EQ(Utf16File(L"[s]\r\nk=v\r\nx=\xD83D\r\nn=1\r\n"), odd.Serialize()) << "the dangling byte is dropped";
+  EXPECT_EQ(Utf16File(L"[s]\r\nk=v\r\nx=\xD83D\r\nn=1\r\n"), odd.Serialize())
+      << "the dangling byte is dropped";
 
   IniFile one = IniFile::Parse("\xFF", kCp1252);
   EXPECT_EQ(IniEncoding::kAnsi, one.Encoding());

@@ -71,8 +71,8 @@ TEST_F(LibraryTest, EveryLoadNeedsItsFree) {
 }
 
 TEST_F(LibraryTest, MissingOrUnloadableFilesGive126) {
-  for (const wchar_t* path : {L"C:\\Vantix\\MISSING.DLL", L"C:\\NoDir\\ZELTEST.DLL",
-                              L"C:\\Vantix\\TEXT.DLL", L"C:\\Vantix", L"C:\\Vantix\\*.DLL", L""}) {
+  for (const wchar_t* path : {L"C:\\Vantix\\MISSING.DLL", L"C:\\NoDir\\ZELTEST.DLL", L"C:\\Vantix\\TEXT.DLL",
+                              L"C:\\Vantix", L"C:\\Vantix\\*.DLL", L""}) {
     pf::LibraryHandle lib = 99;
     EXPECT_EQ(sys_.loadLibrary(path, lib), 126u);
     EXPECT_EQ(lib, 0u);

@@ -45,7 +45,9 @@ struct PosixMachine : Machine {
   zel::test::TempDir root;
   posix::PosixPlatform platform{root.Path()};
   Platform& Sys() override { return platform; }
-  std::unique_ptr<Platform> LaterProcess() override { return std::make_unique<posix::PosixPlatform>(root.Path()); }
+  std::unique_ptr<Platform> LaterProcess() override {
+    return std::make_unique<posix::PosixPlatform>(root.Path());
+  }
   std::string ServerDir(const std::string& server) const { return root.Path() + "/unc/" + server; }
   void AddShare(const std::string& server, const std::string& share) override {
     fs::create_directories(ServerDir(server) + "/" + share);
@@ -165,10 +167,10 @@ TEST_P(NetworkContract, TheDefaultPasswordSignsOnATrustedLogonUserOnly) {
     ErrorCode code;
   };
   const Step steps[] = {
-      {L"\\\\SYSTEM1\\DATA", L"TARNUSER", std::nullopt, err::kInvalidPassword},   // not trusted
-      {L"\\\\OTHER\\DATA", L"LOGONUSER", std::nullopt, err::kInvalidPassword},    // another server
-      {L"\\\\SYSTEM1\\DATA", L"", std::nullopt, err::kLogonFailure},              // no user
-      {L"\\\\SYSTEM1\\DATA", L"LOGONUSER", L"wrong", err::kInvalidPassword},      // a password is checked
+      {L"\\\\SYSTEM1\\DATA", L"TARNUSER", std::nullopt, err::kInvalidPassword}, // not trusted
+      {L"\\\\OTHER\\DATA", L"LOGONUSER", std::nullopt, err::kInvalidPassword},  // another server
+      {L"\\\\SYSTEM1\\DATA", L"", std::nullopt, err::kLogonFailure},            // no user
+      {L"\\\\SYSTEM1\\DATA", L"LOGONUSER", L"wrong", err::kInvalidPassword},    // a password is checked
       {L"\\\\SYSTEM1\\DATA", L"logonuser", std::nullopt, err::kSuccess},
       {L"\\\\SYSTEM1\\ADMIN", L"LOGONUSER", std::nullopt, err::kSuccess},
   };
@@ -206,7 +208,8 @@ TEST_P(NetworkContract, ASignOnShareOpensOnlyWhileConnectedForEveryProcess) {
   ASSERT_EQ(connections.size(), 1u);
   EXPECT_EQ(connections[0].user, L"TARNUSER");
   // The later process holds the session: another user is refused, the default credentials join it.
-  EXPECT_EQ(Connect(*later, L"\\\\SYSTEM1\\ADMIN", L"BOSS", Wide(kBossPassword)), err::kSessionCredentialConflict);
+  EXPECT_EQ(Connect(*later, L"\\\\SYSTEM1\\ADMIN", L"BOSS", Wide(kBossPassword)),
+            err::kSessionCredentialConflict);
   EXPECT_EQ(Connect(*later, L"\\\\SYSTEM1\\ADMIN", L"", std::nullopt), err::kNetworkAccessDenied);
 
   ASSERT_EQ(later->cancelConnection(L"\\\\SYSTEM1\\DATA", 0, false), 0u);
@@ -231,9 +234,10 @@ TEST_P(NetworkContract, FaultRulesMatchTheRemoteName) {
   EXPECT_EQ(P().cancelConnection(L"\\\\OPEN\\PUB", 0, false), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Posix, NetworkContract,
-                         ::testing::Values(Backend{"posix", [] { return std::unique_ptr<Machine>(new PosixMachine); }}),
-                         [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Posix, NetworkContract,
+    ::testing::Values(Backend{"posix", [] { return std::unique_ptr<Machine>(new PosixMachine); }}),
+    [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zel::platform

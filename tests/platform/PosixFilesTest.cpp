@@ -46,7 +46,9 @@ protected:
   }
 
   // Every name a search returns, in its order; the code of findFirst.
-  ErrorCode Find(const std::wstring& pattern, Names& names) { return zel::test::SearchNames(P(), pattern, names); }
+  ErrorCode Find(const std::wstring& pattern, Names& names) {
+    return zel::test::SearchNames(P(), pattern, names);
+  }
 
   std::uint32_t Attributes(const std::wstring& path) {
     std::uint32_t a = 0;
@@ -91,7 +93,8 @@ TEST_F(PosixFiles, DrivesMapThroughDosdevicesFirst) {
 }
 
 TEST_F(PosixFiles, UncNamesMapBelowUnc) {
-  for (const char* d : {"unc", "unc/Server1", "unc/Server1/Share1", "unc/Server1/Share1/Dir", "unc/Server1/Share2"})
+  for (const char* d :
+       {"unc", "unc/Server1", "unc/Server1/Share1", "unc/Server1/Share1/Dir", "unc/Server1/Share2"})
     HostDir(Host(d));
   HostFile(Host("unc/Server1/Share1/Dir/f.txt"));
   HostFile(Host("unc/Server1/Share2/secret.txt"));
@@ -119,8 +122,8 @@ TEST_F(PosixFiles, DotDotNeverLeavesTheDrive) {
   HostFile(Host("outside.txt"), "secret");
   HostDir(Host("drive_c/dir"));
   Names names;
-  for (const wchar_t* path : {L"C:\\..\\outside.txt", L"C:\\dir\\..\\..\\..\\outside.txt", L"..\\..\\outside.txt",
-                              L"\\..\\outside.txt", L"C:..\\outside.txt"}) {
+  for (const wchar_t* path : {L"C:\\..\\outside.txt", L"C:\\dir\\..\\..\\..\\outside.txt",
+                              L"..\\..\\outside.txt", L"\\..\\outside.txt", L"C:..\\outside.txt"}) {
     EXPECT_EQ(Find(path, names), 2u) << path;
     EXPECT_EQ(P().copyFile(path, L"C:\\copy.txt", false), 2u) << path;
     MachineRoot::Resolved r = P().root().Resolve(path);
@@ -243,7 +246,9 @@ TEST_F(PosixFiles, KeptDirectoryNamesFollowEveryChange) {
     return names;
   };
   auto hostCreate = [&](const char* name) {
-    return [path = Host("drive_c/shared/") + name] { return ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)) == 0; };
+    return [path = Host("drive_c/shared/") + name] {
+      return ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)) == 0;
+    };
   };
 
   OtherProcessChange createNew(hostCreate("NEW.DLL"));
@@ -264,7 +269,9 @@ TEST_F(PosixFiles, KeptDirectoryNamesFollowEveryChange) {
   ASSERT_EQ(P().createDirectory(L"C:\\shared\\Sub"), 0u);
   ASSERT_TRUE(createTheirs.Run());
   EXPECT_EQ(found(L"THEIRS.DLL"), L"Theirs.dll");
-  OtherProcessChange rename([&] { return ::rename(Host("drive_c/shared/Old.dll").c_str(), Host("drive_c/shared/Mine.DLL").c_str()) == 0; });
+  OtherProcessChange rename([&] {
+    return ::rename(Host("drive_c/shared/Old.dll").c_str(), Host("drive_c/shared/Mine.DLL").c_str()) == 0;
+  });
   ASSERT_EQ(P().deleteFile(L"C:\\shared\\MINE.dll"), 0u);
   EXPECT_EQ(found(L"mine.dll"), L"error 2");
   ASSERT_TRUE(rename.Run());
@@ -290,11 +297,12 @@ TEST_F(PosixFiles, ANameKnownMissingIsFoundOnceAnotherProgramMakesIt) {
   auto settle = [&] {
     struct stat st {};
     ASSERT_EQ(::stat(Host("drive_c/kept").c_str(), &st), 0);
-    timespec now {};
+    timespec now{};
     do {
       ::sched_yield();
       ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    } while (now.tv_sec < st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
+    } while (now.tv_sec < st.st_ctim.tv_sec ||
+             (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
   };
   settle();
   auto attributes = [&](const std::wstring& name) {
@@ -305,8 +313,12 @@ TEST_F(PosixFiles, ANameKnownMissingIsFoundOnceAnotherProgramMakesIt) {
     const wchar_t* lookedUp;
     std::function<bool()> make;
   } changes[] = {
-      {L"new.dll", [&] { return ::close(::open(Host("drive_c/kept/new.dll").c_str(), O_CREAT | O_WRONLY, 0644)) == 0; }},
-      {L"other.dll", [&] { return ::close(::open(Host("drive_c/kept/OTHER.DLL").c_str(), O_CREAT | O_WRONLY, 0644)) == 0; }},
+      {L"new.dll",
+       [&] { return ::close(::open(Host("drive_c/kept/new.dll").c_str(), O_CREAT | O_WRONLY, 0644)) == 0; }},
+      {L"other.dll",
+       [&] {
+         return ::close(::open(Host("drive_c/kept/OTHER.DLL").c_str(), O_CREAT | O_WRONLY, 0644)) == 0;
+       }},
       {L"dangling.dll", [&] { return ::symlink("missing", Host("drive_c/kept/dangling.dll").c_str()) == 0; }},
   };
   for (Change& c : changes) {
@@ -325,8 +337,8 @@ TEST_F(PosixFiles, LongAndInvalidNamesGiveCodes) {
   HostDir(Host("drive_c/" + std::string(200, 'a')));
   const std::wstring dir = L"C:\\" + std::wstring(200, L'a') + L"\\";
   Names names;
-  EXPECT_EQ(Find(dir + std::wstring(55, L'b'), names), 2u);     // 259 characters
-  EXPECT_EQ(Find(dir + std::wstring(56, L'b'), names), 3u);     // 260: beyond MAX_PATH
+  EXPECT_EQ(Find(dir + std::wstring(55, L'b'), names), 2u);        // 259 characters
+  EXPECT_EQ(Find(dir + std::wstring(56, L'b'), names), 3u);        // 260: beyond MAX_PATH
   EXPECT_EQ(Find(L"C:\\" + std::wstring(256, L'c'), names), 123u); // component beyond 255
 
   const std::wstring huge = L"C:\\" + std::wstring(100000, L'x');
@@ -433,15 +445,24 @@ protected:
 TEST_F(LinksBelowADrive, NamesThatLeaveTheMachineAreAccessDenied) {
   struct Case {
     const wchar_t* path;
-    ErrorCode code;  // of findFirst and getFileAttributes
+    ErrorCode code; // of findFirst and getFileAttributes
   };
   const Case cases[] = {
-      {L"D:\\out.txt", 5},           {L"D:\\OUTDIR", 5},         {L"D:\\outdir\\inner.txt", 5},
-      {L"D:\\outdir\\missing", 5},   {L"D:\\outdir\\no\\x", 5},  {L"D:\\dangling", 5},
-      {L"D:\\reg.db", 5},            {L"D:\\loop", 5},           {L"D:\\in.txt", 0},
+      {L"D:\\out.txt", 5},
+      {L"D:\\OUTDIR", 5},
+      {L"D:\\outdir\\inner.txt", 5},
+      {L"D:\\outdir\\missing", 5},
+      {L"D:\\outdir\\no\\x", 5},
+      {L"D:\\dangling", 5},
+      {L"D:\\reg.db", 5},
+      {L"D:\\loop", 5},
+      {L"D:\\in.txt", 0},
       {L"D:\\outdir\\back\\file.txt", 5},
-      {L"D:\\indir\\FILE.TXT", 0},   {L"D:\\missing.txt", 2},
-      {L"D:\\accounts", 5},         {L"D:\\locked.txt", 5},    {L"D:\\open.txt", 0},
+      {L"D:\\indir\\FILE.TXT", 0},
+      {L"D:\\missing.txt", 2},
+      {L"D:\\accounts", 5},
+      {L"D:\\locked.txt", 5},
+      {L"D:\\open.txt", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "path: " << text::ToUtf8(c.path));
@@ -474,8 +495,9 @@ TEST_F(LinksBelowADrive, ANewDirectoryIsWalkedToFromAKeptOneOnItsWay) {
     const wchar_t* path;
     ErrorCode code;
   } cases[] = {
-      {L"D:\\KEPT\\out\\inner.txt", 5}, {L"D:\\kept\\out\\no\\x", 5},   {L"D:\\kept\\sub\\deeper\\F.TXT", 0},
-      {L"D:\\kept\\sub\\none\\f.txt", 3},  {L"D:\\kept\\sub\\deeper\\f.txt\\x", 3},
+      {L"D:\\KEPT\\out\\inner.txt", 5},        {L"D:\\kept\\out\\no\\x", 5},
+      {L"D:\\kept\\sub\\deeper\\F.TXT", 0},    {L"D:\\kept\\sub\\none\\f.txt", 3},
+      {L"D:\\kept\\sub\\deeper\\f.txt\\x", 3},
   };
   for (const auto& c : cases)
     EXPECT_EQ(P().getFileAttributes(c.path, attributes), c.code) << text::ToUtf8(c.path);
@@ -596,9 +618,11 @@ TEST_F(PosixFiles, CopyCarriesAttributesAndModificationTime) {
 TEST_F(PosixFiles, EntriesComeInUpperCaseOrderAfterTheDotEntries) {
   P();
   HostDir(Host("drive_c/many"));
-  for (const char* n : {"zeta", "Alpha", "mid.txt", "beta", "Omega.dll", "c", "_x", "B2"}) HostFile(Host("drive_c/many/") + n);
+  for (const char* n : {"zeta", "Alpha", "mid.txt", "beta", "Omega.dll", "c", "_x", "B2"})
+    HostFile(Host("drive_c/many/") + n);
   // Upper-cased ordinal order: "_" (0x5F) sorts after the letters, digits before them.
-  const Names expected = {L".", L"..", L"Alpha", L"B2", L"beta", L"c", L"mid.txt", L"Omega.dll", L"zeta", L"_x"};
+  const Names expected = {L".", L"..",      L"Alpha",     L"B2",   L"beta",
+                          L"c", L"mid.txt", L"Omega.dll", L"zeta", L"_x"};
   Names names;
   ASSERT_EQ(Find(L"C:\\many\\*", names), 0u);
   EXPECT_EQ(names, expected);

@@ -160,8 +160,8 @@ protected:
 };
 
 TEST_F(ProcessTest, ChildWritesTheRegistryAndSeesItsExactCommandLine) {
-  const std::wstring line = std::wstring(kChild) +
-                            L" --zel-child=echo \"two words\" C:\\dir\\ \"q\\\"uote\" a\\\\\"b c\"\t\"\"";
+  const std::wstring line =
+      std::wstring(kChild) + L" --zel-child=echo \"two words\" C:\\dir\\ \"q\\\"uote\" a\\\\\"b c\"\t\"\"";
   EXPECT_EQ(Run(line), 0u);
   EXPECT_EQ(Reported(L"CommandLine"), line);
   std::vector<std::wstring> args = pf::CommandLineToArgv(line);
@@ -175,9 +175,10 @@ TEST_F(ProcessTest, ShellExecuteSearchesBareNamesAndPassesTheParameters) {
   fs::rename(root_ / "drive_c" / "Windows" / "System32" / "PTEST.EXE",
              root_ / "drive_c" / "Windows" / "PTEST.EXE");
   pf::ProcessHandle h = pf::kInvalidProcess;
-  ASSERT_EQ(sys_->shellExecute(L"ptest.exe",
-                               L" --gtest_brief=1 --gtest_filter=ProcessChild.Main --zel-child=echo /S \"C:\\a b\\f.reg\"",
-                               L"", h),
+  ASSERT_EQ(sys_->shellExecute(
+                L"ptest.exe",
+                L" --gtest_brief=1 --gtest_filter=ProcessChild.Main --zel-child=echo /S \"C:\\a b\\f.reg\"",
+                L"", h),
             0u);
   EXPECT_EQ(sys_->waitForProcess(h, pf::kInfinite), pf::kWaitObject0);
   sys_->closeProcess(h);

@@ -37,9 +37,11 @@ protected:
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  ErrorCode Set(const std::string& path, const std::wstring& section, const wchar_t* key, const wchar_t* value) {
+  ErrorCode Set(const std::string& path, const std::wstring& section, const wchar_t* key,
+                const wchar_t* value) {
     bool created = false;
-    return cache_.Update(path, Place(path), codePage_, [&](IniFile& ini) { return ini.Write(section, key, value); }, created);
+    return cache_.Update(
+        path, Place(path), codePage_, [&](IniFile& ini) { return ini.Write(section, key, value); }, created);
   }
   std::wstring Get(const std::string& path, const wchar_t* section, const wchar_t* key) {
     const IniFile* ini = nullptr;

@@ -93,9 +93,9 @@ TEST_P(ProfileContract, WhichFileANameReads) {
   };
   const std::wstring tooLong = std::wstring(245, L'x') + L".ini"; // C:\Windows\ + 249 = 260
   const std::vector<Case> cases = {
-      {L"app.ini", L"windows", 7, 0},       // a bare name lives in the Windows directory
+      {L"app.ini", L"windows", 7, 0}, // a bare name lives in the Windows directory
       {L"APP.INI", L"windows", 7, 0},
-      {L".\\app.ini", L"current", 7, 0},    // with a directory part it is relative to the current one
+      {L".\\app.ini", L"current", 7, 0}, // with a directory part it is relative to the current one
       {L"C:\\dir\\app.ini", L"dir", 3, 0},
       {L"c:/DIR/App.Ini", L"dir", 3, 0},
       {L"missing.ini", L"def", 3, 2},
@@ -199,7 +199,8 @@ TEST_P(ProfileContract, QuotesOfAValueAndCharactersTheCodePageLacks) {
   EXPECT_EQ(L"\"mixed'", Get(L"C:\\dir\\q.ini", L"s", L"k3").text);
 
   // A new file is written in the ANSI code page, '?' for what it has no byte for.
-  if (P().ansiCodePage() != 1252 || LeavesOut("writeProfileString", L"(a character the code page lacks)")) return;
+  if (P().ansiCodePage() != 1252 || LeavesOut("writeProfileString", L"(a character the code page lacks)"))
+    return;
   ErrorCode error = 0;
   ASSERT_TRUE(Write(L"C:\\dir\\omega.ini", L"s", L"k", L"Caf\u00e9 \u03a9", error));
   EXPECT_EQ("[s]\r\nk=Caf\xE9 ?\r\n", Contents("dir/omega.ini"));
@@ -282,12 +283,13 @@ TEST_P(PosixProfile, ManyKeysOfOneFileReadItOnce) {
   const std::string bytes = ini.str();
   Put("dir/big.ini", bytes);
   // Let the kernel clock pass the file's stamps, so that they alone can prove it unchanged.
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(0, ::stat(Host("dir/big.ini").c_str(), &st));
   for (int i = 0; i < 1000; ++i) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+    if (now.tv_sec > st.st_ctim.tv_sec ||
+        (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -295,7 +297,8 @@ TEST_P(PosixProfile, ManyKeysOfOneFileReadItOnce) {
   if (before < 0) GTEST_SKIP() << "no /proc/self/io";
   for (int i = 0; i < 200; ++i) {
     const std::wstring key = L"key" + std::to_wstring(i * 100);
-    ASSERT_EQ(std::wstring(40, L'v') + std::to_wstring(i * 100), Get(L"C:\\dir\\big.ini", L"s", key.c_str()).text);
+    ASSERT_EQ(std::wstring(40, L'v') + std::to_wstring(i * 100),
+              Get(L"C:\\dir\\big.ini", L"s", key.c_str()).text);
   }
   const long long read = BytesReadByProcess() - before;
   EXPECT_LT(read, static_cast<long long>(bytes.size()) * 3) << "200 lookups read " << read << " bytes";
@@ -304,7 +307,7 @@ TEST_P(PosixProfile, ManyKeysOfOneFileReadItOnce) {
 TEST_P(PosixProfile, NewFilesUseTheMachinesAnsiCodePage) {
   RegKey key = 0;
   ASSERT_EQ(0u, P().regCreateKey(kHkeyLocalMachine, L"System\\CurrentControlSet\\Control\\Nls\\CodePage",
-                                  kKeyAllAccess, key, nullptr));
+                                 kKeyAllAccess, key, nullptr));
   auto data = text::ToUtf16Le(std::wstring(L"1251") + L'\0');
   ASSERT_EQ(0u, P().regSetValue(key, L"ACP", kRegSz, data));
   EXPECT_EQ(P().regCloseKey(key), 0u);

@@ -41,8 +41,8 @@ Bytes Sz(const std::wstring& s) {
 }
 
 Bytes Dword(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-          static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 24)};
 }
 
 // The helpers of both fixtures below, over the platform each one tests.
@@ -71,10 +71,14 @@ protected:
   void SetUp() override { machine_ = GetParam().make(); }
   Platform& P() { return machine_->Sys(); }
   Platform& Other() { return machine_->Other(); }
-  bool LeavesOut(std::string_view call, std::wstring_view input) { return zel::test::LeavesOut(*machine_, call, input); }
+  bool LeavesOut(std::string_view call, std::wstring_view input) {
+    return zel::test::LeavesOut(*machine_, call, input);
+  }
   std::unique_ptr<zel::test::ContractMachine> machine_;
 
-  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) { return CreateKey(P(), path, parent); }
+  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) {
+    return CreateKey(P(), path, parent);
+  }
   ErrorCode Open(const std::wstring& path, std::uint32_t access, RegKey& key,
                  RegKey parent = kHkeyCurrentUser) {
     return P().regOpenKey(parent, path, access, key);
@@ -146,8 +150,10 @@ TEST_P(RegistryContract, DataIsStoredAsGiven) {
     const wchar_t* name;
     std::uint32_t type;
     Bytes data;
-  } cases[] = {{L"dword8", kRegDword, eight}, {L"empty", kRegSz, {}},
-               {L"odd", 0xABCD, {0xFF}},      {L"nul", kRegBinary, {0, 0, 0}}};
+  } cases[] = {{L"dword8", kRegDword, eight},
+               {L"empty", kRegSz, {}},
+               {L"odd", 0xABCD, {0xFF}},
+               {L"nul", kRegBinary, {0, 0, 0}}};
   for (const auto& c : cases) ASSERT_EQ(P().regSetValue(key, c.name, c.type, c.data), 0u);
   for (const auto& c : cases) {
     std::uint32_t type = 0;
@@ -159,7 +165,7 @@ TEST_P(RegistryContract, DataIsStoredAsGiven) {
 }
 
 TEST_P(RegistryContract, KeyNameSyntax) {
-  RegKey key = Create(L"https://example.org\\a\\");  // '/' is an ordinary character
+  RegKey key = Create(L"https://example.org\\a\\"); // '/' is an ordinary character
   RegKey parent = 0;
   ASSERT_EQ(Open(L"https://example.org", kKeyRead, parent), 0u);
   EXPECT_EQ(Subkeys(parent), std::vector<std::wstring>{L"a"});
@@ -202,7 +208,7 @@ TEST_P(RegistryContract, ErrorCodes) {
     EXPECT_EQ(P().regOpenKey(kHkeyUsers, L".DEFAULT", kKeyRead, k), err::kInvalidHandle);
   }
   EXPECT_EQ(P().regCloseKey(0x12345), err::kInvalidHandle);
-  EXPECT_EQ(P().regDeleteKey(kHkeyCurrentUser, L""), err::kAccessDenied);  // a hive root
+  EXPECT_EQ(P().regDeleteKey(kHkeyCurrentUser, L""), err::kAccessDenied); // a hive root
   if (!LeavesOut("regDeleteTree", L"HKEY_LOCAL_MACHINE")) {
     EXPECT_EQ(P().regDeleteTree(kHkeyLocalMachine, L""), err::kAccessDenied);
     RegKey hive = 0;
@@ -414,7 +420,9 @@ protected:
   TempRoot root;
   posix::PosixPlatform sys{root.path()};
 
-  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) { return CreateKey(sys, path, parent); }
+  RegKey Create(const std::wstring& path, RegKey parent = kHkeyCurrentUser) {
+    return CreateKey(sys, path, parent);
+  }
   ErrorCode Open(const std::wstring& path, std::uint32_t access, RegKey& key,
                  RegKey parent = kHkeyCurrentUser) {
     return sys.regOpenKey(parent, path, access, key);
@@ -577,7 +585,9 @@ TEST(RegistryDatabase, ProcessesThatCreateTheRegistryAtOnceShareOne) {
     if (pid == 0) {
       posix::RegistryStore store(root.db());
       RegKey key = 0;
-      _exit(store.CreateKey(kHkeyCurrentUser, L"W" + std::to_wstring(w), kKeyAllAccess, key, nullptr) == 0 ? 0 : 1);
+      _exit(store.CreateKey(kHkeyCurrentUser, L"W" + std::to_wstring(w), kKeyAllAccess, key, nullptr) == 0
+                ? 0
+                : 1);
     }
     children.push_back(pid);
   }
@@ -641,7 +651,8 @@ TEST(RegistryDatabase, AFileOrDirectoryThatMayNotBeUsedIsAccessDenied) {
     bool write;
   };
   const Case cases[] = {
-      {"directory not searchable", fs::perms::owner_all, true, fs::perms::owner_read | fs::perms::owner_write, false},
+      {"directory not searchable", fs::perms::owner_all, true, fs::perms::owner_read | fs::perms::owner_write,
+       false},
       {"file not readable", fs::perms(0755), true, fs::perms::owner_read | fs::perms::owner_write, false},
       {"no file, directory not writable", fs::perms(0755), false, fs::perms::none, false},
       {"file read-only", fs::perms(0777), true, fs::perms(0644), true},
@@ -661,7 +672,8 @@ TEST(RegistryDatabase, AFileOrDirectoryThatMayNotBeUsedIsAccessDenied) {
       RegKey key = 0;
       ErrorCode result = c.write ? store.CreateKey(kHkeyCurrentUser, L"New", kKeyAllAccess, key, nullptr)
                                  : store.OpenKey(kHkeyCurrentUser, L"Made", kKeyRead, key);
-      if (result == err::kAccessDenied && store.LastFailure().find(root.db()) == std::string::npos) return ErrorCode(~0u - 2);
+      if (result == err::kAccessDenied && store.LastFailure().find(root.db()) == std::string::npos)
+        return ErrorCode(~0u - 2);
       return result;
     });
     EXPECT_EQ(code, err::kAccessDenied);
@@ -719,7 +731,8 @@ TEST(RegistryDatabase, ATableDroppedByAnotherConnectionFailsAReadCleanly) {
   };
   const Case cases[] = {
       {"DROP TABLE keys", [&](auto& store) { return store.EnumKey(kHkeyLocalMachine, 0, name); }},
-      {"DROP TABLE vals", [&](auto& store) { return store.EnumValue(kHkeyLocalMachine, 0, name, type, data); }},
+      {"DROP TABLE vals",
+       [&](auto& store) { return store.EnumValue(kHkeyLocalMachine, 0, name, type, data); }},
       {"DROP TABLE vals", [&](auto& store) { return store.QueryValue(kHkeyLocalMachine, L"v", type, data); }},
   };
   for (const Case& c : cases) {
@@ -753,7 +766,7 @@ TEST(RegistryDatabase, ALockedDatabaseGivesBusyAfterTheTimeoutNotAHang) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   std::uint32_t type = 0;
   Bytes data;
-  EXPECT_EQ(store.QueryValue(key, L"v", type, data), err::kFileNotFound);  // readers go on
+  EXPECT_EQ(store.QueryValue(key, L"v", type, data), err::kFileNotFound); // readers go on
   ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(holder);
   EXPECT_EQ(store.SetValue(key, L"v", kRegDword, Dword(1)), 0u);

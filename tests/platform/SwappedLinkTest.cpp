@@ -37,7 +37,8 @@ void Put(const std::string& path, const std::string& content) {
 // to stop or a bound is reached. Counts the swaps that were made.
 class Swapper {
 public:
-  Swapper(std::vector<std::string> dirs, std::string hostDir) : dirs_(std::move(dirs)), hostDir_(std::move(hostDir)) {
+  Swapper(std::vector<std::string> dirs, std::string hostDir)
+      : dirs_(std::move(dirs)), hostDir_(std::move(hostDir)) {
     thread_ = std::thread([this] { Run(); });
   }
   ~Swapper() { Stop(); }
@@ -95,7 +96,8 @@ TEST(SwappedLink, ADirectorySwappedForAHostLinkDuringACopyLetsNothingThrough) {
       if (n % 10 != 0) continue;
       std::unique_ptr<OpenFile> file;
       std::vector<std::uint8_t> bytes;
-      if (p.openFile(L"D:\\src\\plug\\" + name, FileMode::kRead, file) != 0 || file->ReadToEnd(bytes) != 0) continue;
+      if (p.openFile(L"D:\\src\\plug\\" + name, FileMode::kRead, file) != 0 || file->ReadToEnd(bytes) != 0)
+        continue;
       ++read;
       EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "plug-in file " + std::to_string(n));
     }
@@ -105,7 +107,8 @@ TEST(SwappedLink, ADirectorySwappedForAHostLinkDuringACopyLetsNothingThrough) {
   EXPECT_GT(copied, 0);
   EXPECT_GT(read, 0);
 
-  for (auto it = fs::recursive_directory_iterator(root.Path()); it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(root.Path()); it != fs::recursive_directory_iterator();
+       ++it) {
     if (!fs::is_regular_file(it->symlink_status())) continue;
     std::ifstream in(it->path(), std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

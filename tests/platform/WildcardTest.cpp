@@ -40,10 +40,10 @@ void CheckTable(const std::vector<MaskCase>& table, const Names& directory) {
 }
 
 TEST(WildcardTest, DirectoryOfDotsTable) {
-  const Names directory = {L"..a", L"..a.a", L".a", L".a..a", L".a.a", L".aaa", L"a", L"a..a", L"a.a",
-                           L"a.a.a", L"aa", L"aaa", L"aaaa", L" .a", L".", L".."};
-  const Names all = {L"a", L"aa", L"aaa", L"aaaa", L"a.a", L"a..a", L"a.a.a", L".a", L"..a", L".aaa",
-                     L".a.a", L"..a.a", L".a..a", L" .a", L".", L".."};
+  const Names directory = {L"..a", L"..a.a", L".a", L".a..a", L".a.a", L".aaa", L"a", L"a..a",
+                           L"a.a", L"a.a.a", L"aa", L"aaa",   L"aaaa", L" .a",  L".", L".."};
+  const Names all = {L"a",   L"aa",   L"aaa",  L"aaaa",  L"a.a",   L"a..a", L"a.a.a", L".a",
+                     L"..a", L".aaa", L".a.a", L"..a.a", L".a..a", L" .a",  L".",     L".."};
   const Names allButDots(all.begin(), all.end() - 2);
   const std::vector<MaskCase> table = {
       {L"*", L"*", all},
@@ -77,8 +77,8 @@ TEST(WildcardTest, DirectoryOfDotsTable) {
 }
 
 TEST(WildcardTest, InstallerNamesTable) {
-  const Names directory = {L"MRI.dll", L"mri_x.txt", L"Mrix", L"Readme", L"readme.txt", L"setup.exe",
-                           L"data.tar.gz", L"page.html", L"x"};
+  const Names directory = {L"MRI.dll",   L"mri_x.txt",   L"Mrix",      L"Readme", L"readme.txt",
+                           L"setup.exe", L"data.tar.gz", L"page.html", L"x"};
   const std::vector<MaskCase> table = {
       {L"MRI*", L"MRI*", {L"MRI.dll", L"mri_x.txt", L"Mrix"}},
       {L"mri*.*", L"mri*\"*", {L"MRI.dll", L"mri_x.txt", L"Mrix"}},

@@ -47,24 +47,35 @@ protected:
 TEST_F(CatalogueTest, AFlushWritesTheBytesTheProfileCallsWouldHaveLeft) {
   struct Case {
     const char* name;
-    std::optional<std::string> before; // the file before the edits; none: missing
+    std::optional<std::string> before;     // the file before the edits; none: missing
     std::vector<std::vector<Edit>> rounds; // a flush after each
   };
   const std::string utf16 = Utf16File(L"[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
   const std::vector<Case> cases = {
-      {"a new file", std::nullopt, {{{L"P.ONE", L"Name", L"One"}, {L"P.ONE", L"Size", L"512"}, {L"P.TWO", L"Name", L"Two"}}}},
-      {"a key set twice and one deleted", std::nullopt,
+      {"a new file",
+       std::nullopt,
+       {{{L"P.ONE", L"Name", L"One"}, {L"P.ONE", L"Size", L"512"}, {L"P.TWO", L"Name", L"Two"}}}},
+      {"a key set twice and one deleted",
+       std::nullopt,
        {{{L"P", L"Size", L"1"}, {L"P", L"Name", L"n"}, {L"P", L"Size", L"2"}, {L"P", L"Name", nullptr}}}},
-      {"a section cleared and read again", std::string("[P]\r\nOld=1\r\n[Q]\r\nKeep=2\r\n"),
+      {"a section cleared and read again",
+       std::string("[P]\r\nOld=1\r\n[Q]\r\nKeep=2\r\n"),
        {{{L"P", nullptr, nullptr}, {L"P", L"New", L"3"}}}},
-      {"what the edits do not touch stays", std::string("; note\r\n[Q]\n  Keep = 2 \n\n[P]\r\nx=1"),
+      {"what the edits do not touch stays",
+       std::string("; note\r\n[Q]\n  Keep = 2 \n\n[P]\r\nx=1"),
        {{{L"P", L"y", L"2"}, {L"Q", L"Keep", L"3"}}}},
       {"a UTF-16 file stays one", utf16, {{{L"B", L"z", L"\u00e9t\u00e9"}, {L"A", nullptr, nullptr}}}},
       {"a delete in a missing file makes an empty one", std::nullopt, {{{L"P", L"x", nullptr}}}},
-      {"a delete that finds nothing leaves the file", std::string("[P]\r\nx=1\r\n"), {{{L"Q", nullptr, nullptr}}}},
+      {"a delete that finds nothing leaves the file",
+       std::string("[P]\r\nx=1\r\n"),
+       {{{L"Q", nullptr, nullptr}}}},
       // Written from where the file ends, then again from the start once a key before it changed.
-      {"sections added at the end, then one in the middle changed", std::string("[P]\r\nx=1\r\n"),
-       {{{L"Q", L"y", L"2"}, {L"Q", L"z", L"3"}}, {{L"R", L"w", L"4"}}, {{L"P", L"x", L"11"}}, {{L"Q", nullptr, nullptr}}}},
+      {"sections added at the end, then one in the middle changed",
+       std::string("[P]\r\nx=1\r\n"),
+       {{{L"Q", L"y", L"2"}, {L"Q", L"z", L"3"}},
+        {{L"R", L"w", L"4"}},
+        {{L"P", L"x", L"11"}},
+        {{L"Q", nullptr, nullptr}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,8 +13,7 @@ namespace {
 class DependenciesTest : public PluginTest {
 protected:
   // Checks the lists as ReadSetupIni would after mirroring them into the catalogue.
-  std::unique_ptr<zelPlugin> Check(const std::wstring& id, const wchar_t* stratos,
-                                   const wchar_t* lumen) {
+  std::unique_ptr<zelPlugin> Check(const std::wstring& id, const wchar_t* stratos, const wchar_t* lumen) {
     const std::wstring catalogue = kInstallPath + L"\\Plugin.ini";
     if (stratos) zel::plugin::WriteProfileString(id.c_str(), L"Halden_Stratos", stratos, catalogue);
     if (lumen) zel::plugin::WriteProfileString(id.c_str(), L"Halden_Vantix_Lumen", lumen, catalogue);
@@ -117,8 +116,8 @@ TEST_F(DependenciesTest, ComponentSevenChecksItsSixteenConsoleFeatures) {
   ASSERT_EQ(pf::Sys().regDeleteTree(pf::kHkeyLocalMachine, kComponentsKey), 0u);
   Check(L"P.SEVEN2", nullptr, L"7");
   std::vector<std::wstring> parts;
-  for (std::uint32_t s : {4073u, 4074u, 4075u, 4076u, 4077u, 4078u, 4079u, 4080u, 4081u, 4082u, 4084u,
-                          4085u, 4086u, 4087u, 4088u, 4089u}) {
+  for (std::uint32_t s : {4073u, 4074u, 4075u, 4076u, 4077u, 4078u, 4079u, 4080u, 4081u, 4082u, 4084u, 4085u,
+                          4086u, 4087u, 4088u, 4089u}) {
     parts.push_back(Res(s));
   }
   EXPECT_EQ(Report(), ReportOf(Block(L"P.SEVEN2", parts)));
@@ -152,7 +151,8 @@ TEST_F(DependenciesTest, ValuesWithoutARowCheckNothing) {
   }
   auto stratos = Check(L"P.BIG", L"16,-3", nullptr);
   EXPECT_FALSE(stratos->HasDependencyUnmet());
-  EXPECT_EQ(LogCount("ZELINPLG: Halden_Stratos value in SETUP.INI for plugin P.BIG is incorrect valid values 1 - 15\r\n"),
+  EXPECT_EQ(LogCount("ZELINPLG: Halden_Stratos value in SETUP.INI for plugin P.BIG is incorrect valid values "
+                     "1 - 15\r\n"),
             1u);
   EXPECT_FALSE(Exists(kInstallPath + L"\\dependency.txt"));
 }
@@ -207,7 +207,9 @@ TEST_F(DependenciesTest, ARegistryThatCannotBeReadIsReportedAsSuchNotAsAMissingP
   } cases[] = {
       {"busy while reading", {L"regEnumKey", components, 0, pf::err::kBusy}, pf::err::kBusy},
       {"busy from the second part on", {L"regEnumKey", components, 3, pf::err::kBusy}, pf::err::kBusy},
-      {"cannot be opened", {L"regCreateKey", components, 0, pf::err::kRegistryIoFailed}, pf::err::kRegistryIoFailed},
+      {"cannot be opened",
+       {L"regCreateKey", components, 0, pf::err::kRegistryIoFailed},
+       pf::err::kRegistryIoFailed},
   };
   InstallPart(L"Halden Stratos");
   for (const auto& c : cases) {
@@ -223,8 +225,10 @@ TEST_F(DependenciesTest, ARegistryThatCannotBeReadIsReportedAsSuchNotAsAMissingP
     EXPECT_EQ(plugin->GetDependencyCheckError(), c.error);
     EXPECT_EQ(Report(), ReportOf(Res(4036) + zel::text::ReplaceAll(Res(4117), L"%s", L"P.BUSY") + L"\r\n"));
     EXPECT_EQ(LogCount("ZELINPLG: Plugin P.BUSY: its dependencies cannot be checked, the registry key "
-                       "HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components "
-                       "cannot be read, rc= " + std::to_string(c.error) + "\r\n"),
+                       "HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_"
+                       "Installable_Components "
+                       "cannot be read, rc= " +
+                       std::to_string(c.error) + "\r\n"),
               1u);
   }
   // The next check starts afresh.

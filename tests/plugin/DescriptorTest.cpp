@@ -24,46 +24,45 @@ void Lengthen(const fs::path& path, std::uintmax_t size) {
   ASSERT_TRUE(file.flush()) << path;
 }
 
-const std::string kFullSetup =
-    "[Plugin Info]\r\n"
-    "VendorID=NORVIK.SAMPLE\r\n"
-    "NameResID=12\r\n"
-    "DescriptionResID=13abc\r\n"
-    "SupportLumen=Yes\r\n"
-    "JavaPlugin=YES\r\n"
-    "EclipseHelp=yes\r\n"
-    "LumenMinRelease=V6R1M0\r\n"
-    "LumenMaxRelease=V8R1M0\r\n"
-    "Name=Sample Plug-in\r\n"
-    "Description=Shows every key\r\n"
-    "Version=3\r\n"
-    "NameDLL=samplenm.dll\r\n"
-    "DescriptionDLL=sampleds.dll\r\n"
-    "Size=1000\r\n"
-    "[Eclipse]\r\n"
-    "EclipseDirName=com.norvik.sample\r\n"
-    "EclipseZipFile=doc.zip\r\n"
-    "[Dependencies]\r\n"
-    "Halden_Vantix_Lumen=1\r\n"
-    "Halden_Stratos=1\r\n"
-    "[Service]\r\n"
-    "FixLevel=2\r\n"
-    "AdditionalSize=300\r\n"
-    "[Base Files]\r\n"
-    "1=b1.dat\r\n2=b2.dat\r\n3=b3.dat\r\n4=b4.dat\r\n5=b5.dat\r\n"
-    "6=b6.dat\r\n7=b7.dat\r\n8=b8.dat\r\n9=b9.dat\r\n10=b10.dat\r\n"
-    "[System Files]\r\n1=sys.dll\r\n"
-    "[Shared Files]\r\n1=shared.dll\r\n"
-    "[Core Files]\r\n1=core.dll\r\n"
-    "[Registry Files]\r\n1=sample.reg\r\n"
-    "[MRI Files]\r\n1=msg.txt\r\n"
-    "[Help Files]\r\n1=help.htm\r\n"
-    "[Java MRI2924]\r\n1=sample.jar\r\n"
-    "[PreInstallProgram]\r\nProgram=pre.exe\r\n"
-    "[PostInstallProgram]\r\nProgram=bin\\post.exe\r\nCmdLine=/q\r\n"
-    "[PreUpgradeProgram]\r\nProgram=preup.exe\r\n"
-    "[PostUpgradeProgram]\r\nProgram=postup.exe\r\n"
-    "[UninstallProgram]\r\nProgram=uninst.exe\r\nWait=N\r\n";
+const std::string kFullSetup = "[Plugin Info]\r\n"
+                               "VendorID=NORVIK.SAMPLE\r\n"
+                               "NameResID=12\r\n"
+                               "DescriptionResID=13abc\r\n"
+                               "SupportLumen=Yes\r\n"
+                               "JavaPlugin=YES\r\n"
+                               "EclipseHelp=yes\r\n"
+                               "LumenMinRelease=V6R1M0\r\n"
+                               "LumenMaxRelease=V8R1M0\r\n"
+                               "Name=Sample Plug-in\r\n"
+                               "Description=Shows every key\r\n"
+                               "Version=3\r\n"
+                               "NameDLL=samplenm.dll\r\n"
+                               "DescriptionDLL=sampleds.dll\r\n"
+                               "Size=1000\r\n"
+                               "[Eclipse]\r\n"
+                               "EclipseDirName=com.norvik.sample\r\n"
+                               "EclipseZipFile=doc.zip\r\n"
+                               "[Dependencies]\r\n"
+                               "Halden_Vantix_Lumen=1\r\n"
+                               "Halden_Stratos=1\r\n"
+                               "[Service]\r\n"
+                               "FixLevel=2\r\n"
+                               "AdditionalSize=300\r\n"
+                               "[Base Files]\r\n"
+                               "1=b1.dat\r\n2=b2.dat\r\n3=b3.dat\r\n4=b4.dat\r\n5=b5.dat\r\n"
+                               "6=b6.dat\r\n7=b7.dat\r\n8=b8.dat\r\n9=b9.dat\r\n10=b10.dat\r\n"
+                               "[System Files]\r\n1=sys.dll\r\n"
+                               "[Shared Files]\r\n1=shared.dll\r\n"
+                               "[Core Files]\r\n1=core.dll\r\n"
+                               "[Registry Files]\r\n1=sample.reg\r\n"
+                               "[MRI Files]\r\n1=msg.txt\r\n"
+                               "[Help Files]\r\n1=help.htm\r\n"
+                               "[Java MRI2924]\r\n1=sample.jar\r\n"
+                               "[PreInstallProgram]\r\nProgram=pre.exe\r\n"
+                               "[PostInstallProgram]\r\nProgram=bin\\post.exe\r\nCmdLine=/q\r\n"
+                               "[PreUpgradeProgram]\r\nProgram=preup.exe\r\n"
+                               "[PostUpgradeProgram]\r\nProgram=postup.exe\r\n"
+                               "[UninstallProgram]\r\nProgram=uninst.exe\r\nWait=N\r\n";
 
 const std::string kFullCatalogue =
     "[NORVIK.SAMPLE]\r\n"
@@ -170,9 +169,8 @@ TEST_F(DescriptorTest, EveryKeyReachesTheObjectAndTheCatalogue) {
 }
 
 TEST_F(DescriptorTest, SupportLumenOtherThanYesStopsTheReadWithoutBlocking) {
-  auto plugin = MakeSimple(L"P.NOSUPPORT",
-                           "VendorID=P.NOSUPPORT\r\nNameResID=7\r\nSupportLumen=no\r\n"
-                           "JavaPlugin=YES\r\nName=Never read\r\n");
+  auto plugin = MakeSimple(L"P.NOSUPPORT", "VendorID=P.NOSUPPORT\r\nNameResID=7\r\nSupportLumen=no\r\n"
+                                           "JavaPlugin=YES\r\nName=Never read\r\n");
   plugin->ReadSetupIni();
   EXPECT_EQ(Catalogue(), "[P.NOSUPPORT]\r\nVendorID=P.NOSUPPORT\r\nSupportLumen=NO\r\n");
   EXPECT_EQ(plugin->GetNameResID(), 7);
@@ -204,10 +202,10 @@ TEST_F(DescriptorTest, ReleaseRangeIsComparedAsTextAndBlocksWithAReportLine) {
     bool blocked;
   };
   const Case cases[] = {
-      {"LumenMinRelease", "V7R2M0", true},  {"LumenMinRelease", "v7r1m0", false},
+      {"LumenMinRelease", "V7R2M0", true},   {"LumenMinRelease", "v7r1m0", false},
       {"LumenMinRelease", "V10R1M0", false}, {"LumenMinRelease", "V7R1M0A", true},
-      {"LumenMaxRelease", "V6R1M0", true},  {"LumenMaxRelease", "V7R1M0", false},
-      {"LumenMaxRelease", "V8R0M0", false}, {"LumenMaxRelease", "V10R1M0", true},
+      {"LumenMaxRelease", "V6R1M0", true},   {"LumenMaxRelease", "V7R1M0", false},
+      {"LumenMaxRelease", "V8R0M0", false},  {"LumenMaxRelease", "V10R1M0", true},
   };
   LoadResources();
   int n = 0;
@@ -227,7 +225,8 @@ TEST_F(DescriptorTest, ReleaseRangeIsComparedAsTextAndBlocksWithAReportLine) {
       std::wstring refusal = Res(4020);
       refusal.replace(refusal.find(L"%s"), 2, id);
       EXPECT_EQ(Report(), Utf16File(L"\r\n" + Res(4036) + refusal + L"\r\n"));
-      EXPECT_TRUE(Logged("ZELINPLG: Plugin " + Utf8(id) + " has a " + c.key + " value of " + c.value + "\r\n"));
+      EXPECT_TRUE(
+          Logged("ZELINPLG: Plugin " + Utf8(id) + " has a " + c.key + " value of " + c.value + "\r\n"));
       EXPECT_EQ(Catalogue().find("Name="), std::string::npos);
     } else {
       EXPECT_FALSE(Exists(kInstallPath + L"\\dependency.txt"));
@@ -258,7 +257,8 @@ TEST_F(DescriptorTest, EclipseHelpOtherThanYesNeedsNoEclipseKeysAndMissingKeysAr
   on->ReadSetupIni();
   EXPECT_TRUE(on->HasEclipseHelp());
   EXPECT_TRUE(Logged("ZELINPLG: Unable to retrieve Eclipse Directory from SETUP.INI for plugin P.ECLON\r\n"));
-  EXPECT_TRUE(Logged("ZELINPLG: Unable to retrieve Eclipse Zip file name from SETUP.INI for plugin P.ECLON\r\n"));
+  EXPECT_TRUE(
+      Logged("ZELINPLG: Unable to retrieve Eclipse Zip file name from SETUP.INI for plugin P.ECLON\r\n"));
 }
 
 TEST_F(DescriptorTest, AValueIsCutTo259Characters) {
@@ -274,27 +274,26 @@ TEST_F(DescriptorTest, SetupIniIsReadAsWindowsReadsPrivateProfiles) {
   ZEL_WINE_DEFECT("GetPrivateProfileStringW drops the blanks inside a quoted value");
   // Blanks around "=", quotes, comments, duplicate keys and sections, lower-case section names.
   AddLanguage(L"P.ODD", L"MRI2924", "Version=4\r\n");
-  auto plugin = MakePlugin(L"P.ODD",
-                           "; vendor comment\r\n"
-                           "[plugin info]\r\n"
-                           "  VendorID  =  P.ODD  \r\n"
-                           "Name = \"  Quoted Name  \"\r\n"
-                           ";Description=commented out\r\n"
-                           "Description='it''s'\r\n"
-                           "Version=4\r\n"
-                           "Version=5\r\n"
-                           "NameDLL='mixed'.dll\r\n"
-                           "[PLUGIN INFO]\r\n"
-                           "DescriptionDLL=hidden.dll\r\n"
-                           "[service]\n"
-                           "FixLevel\t=\t7\n");
+  auto plugin = MakePlugin(L"P.ODD", "; vendor comment\r\n"
+                                     "[plugin info]\r\n"
+                                     "  VendorID  =  P.ODD  \r\n"
+                                     "Name = \"  Quoted Name  \"\r\n"
+                                     ";Description=commented out\r\n"
+                                     "Description='it''s'\r\n"
+                                     "Version=4\r\n"
+                                     "Version=5\r\n"
+                                     "NameDLL='mixed'.dll\r\n"
+                                     "[PLUGIN INFO]\r\n"
+                                     "DescriptionDLL=hidden.dll\r\n"
+                                     "[service]\n"
+                                     "FixLevel\t=\t7\n");
   plugin->ReadSetupIni();
   EXPECT_EQ(plugin->GetVendorID(), L"P.ODD");
   EXPECT_EQ(plugin->GetName(), L"  Quoted Name  ");
   EXPECT_EQ(plugin->GetDescription(), L"it''s");
   EXPECT_EQ(plugin->GetVersion(), 4);
   EXPECT_EQ(plugin->GetNameDLL(), L"'mixed'.dll"); // unequal quotes stay
-  EXPECT_EQ(plugin->GetDescriptionDLL(), L""); // only the first [Plugin Info] counts
+  EXPECT_EQ(plugin->GetDescriptionDLL(), L"");     // only the first [Plugin Info] counts
   EXPECT_EQ(plugin->GetFixLevel(), 7);
   EXPECT_FALSE(plugin->IsBlocked());
   EXPECT_EQ(Catalogue(),
@@ -303,7 +302,8 @@ TEST_F(DescriptorTest, SetupIniIsReadAsWindowsReadsPrivateProfiles) {
 }
 
 TEST_F(DescriptorTest, AUtf16SetupIniIsReadAsUnicode) {
-  ZEL_WINE_DEFECT("WritePrivateProfileStringW writes a look-alike for a character the code page has not, not '?'");
+  ZEL_WINE_DEFECT(
+      "WritePrivateProfileStringW writes a look-alike for a character the code page has not, not '?'");
   AddLanguage(L"P.WIDE", L"MRI2924", "Version=2\r\n");
   auto plugin = MakePlugin(L"P.WIDE", Utf16File(L"[Plugin Info]\r\nName=Caf\u00e9 \u03a9\r\nVersion=2\r\n"));
   plugin->ReadSetupIni();
@@ -323,7 +323,8 @@ TEST_F(DescriptorTest, AFailedCopyReadsTheSourceAndLeavesNoTemporaryFile) {
   plugin->ReadSetupIni();
 
   EXPECT_EQ(plugin->GetName(), L"Direct");
-  EXPECT_TRUE(Logged("ZELINPLG: Cannot copy C:\\Src\\P.NOCOPY\\SETUP.INI, to C:\\Vantix\\SETUPTMP.INI, rc= 112\r\n"));
+  EXPECT_TRUE(
+      Logged("ZELINPLG: Cannot copy C:\\Src\\P.NOCOPY\\SETUP.INI, to C:\\Vantix\\SETUPTMP.INI, rc= 112\r\n"));
   EXPECT_TRUE(Logged("ZELINPLG: Getting values from C:\\Src\\P.NOCOPY\\SETUP.INI -> Start\r\n"));
   EXPECT_FALSE(Exists(kInstallPath + L"\\SETUPTMP.INI"));
   EXPECT_TRUE(Exists(SourceDir(L"P.NOCOPY") + L"\\SETUP.INI"));
@@ -342,24 +343,26 @@ TEST_F(DescriptorTest, ASetupIniThatCannotBeReadBlocksWithItsOwnReason) {
 #if !defined(_WIN32)
   const auto fifo = [](const fs::path& setup) { ASSERT_EQ(::mkfifo(setup.c_str(), 0644), 0); };
 #endif
-  const auto locked = [](const fs::path& setup) { zel::test::WriteHostFile(setup, "[Plugin Info]\r\nName=X\r\n"); };
+  const auto locked = [](const fs::path& setup) {
+    zel::test::WriteHostFile(setup, "[Plugin Info]\r\nName=X\r\n");
+  };
   const auto huge = [](const fs::path& setup) {
     zel::test::WriteHostFile(setup, "[Plugin Info]\r\nName=X\r\n");
     Lengthen(setup, zelPlugin::kMaxDescriptorBytes + 1);
   };
   const Case cases[] = {
-      {L"P.DIR", directory, zelPlugin::kDescriptorIsDirectory,
-       "Plugin P.DIR: C:\\Src\\P.DIR\\SETUP.INI is a directory, not a descriptor; the plug-in is "
-       "not read"},
+    {L"P.DIR", directory, zelPlugin::kDescriptorIsDirectory,
+     "Plugin P.DIR: C:\\Src\\P.DIR\\SETUP.INI is a directory, not a descriptor; the plug-in is "
+     "not read"},
 #if !defined(_WIN32) // Windows has no named pipe in a directory
-      {L"P.FIFO", fifo, zelPlugin::kDescriptorUnreadable,
-       "Plugin P.FIFO: C:\\Src\\P.FIFO\\SETUP.INI cannot be read, rc= 5; the plug-in is not read"},
+    {L"P.FIFO", fifo, zelPlugin::kDescriptorUnreadable,
+     "Plugin P.FIFO: C:\\Src\\P.FIFO\\SETUP.INI cannot be read, rc= 5; the plug-in is not read"},
 #endif
-      {L"P.LOCKED", locked, zelPlugin::kDescriptorUnreadable,
-       "Plugin P.LOCKED: C:\\Src\\P.LOCKED\\SETUP.INI cannot be read, rc= 5; the plug-in is not read"},
-      {L"P.HUGE", huge, zelPlugin::kDescriptorTooLarge,
-       "Plugin P.HUGE: C:\\Src\\P.HUGE\\SETUP.INI has 16777217 bytes, more than the 16777216 bytes "
-       "a descriptor may have; the plug-in is not read"},
+    {L"P.LOCKED", locked, zelPlugin::kDescriptorUnreadable,
+     "Plugin P.LOCKED: C:\\Src\\P.LOCKED\\SETUP.INI cannot be read, rc= 5; the plug-in is not read"},
+    {L"P.HUGE", huge, zelPlugin::kDescriptorTooLarge,
+     "Plugin P.HUGE: C:\\Src\\P.HUGE\\SETUP.INI has 16777217 bytes, more than the 16777216 bytes "
+     "a descriptor may have; the plug-in is not read"},
   };
   // What root may still read: the platform says no to this one.
   pf::FaultPlatform faults(Base());
@@ -461,11 +464,13 @@ TEST_F(DescriptorTest, ARefusalReasonMissingFromTheResourceLibraryIsWrittenInEng
   fs::create_directories(Host(SourceDir(L"P.OLDRES") + L"\\SETUP.INI"));
   zelPlugin plugin(L"P.OLDRES", SourceDir(L"P.OLDRES"));
   plugin.ReadSetupIni(); // no resource library loaded: every string is empty
-  EXPECT_EQ(Report(), Utf16File(L"\r\nthe plug-in P.OLDRES cannot be read: its SETUP.INI is a directory.\r\n"));
+  EXPECT_EQ(Report(),
+            Utf16File(L"\r\nthe plug-in P.OLDRES cannot be read: its SETUP.INI is a directory.\r\n"));
   MakeSimple(L"P.OLDLEVEL", "", -1)->ReadSetupIni();
-  EXPECT_EQ(Report(), Utf16File(L"\r\nthe plug-in P.OLDRES cannot be read: its SETUP.INI is a directory.\r\n"
-                                L"the plug-in P.OLDLEVEL cannot be read: its SETUP.INI gives a Version or FixLevel "
-                                L"that is not a whole number from 0 to 2147483647.\r\n"));
+  EXPECT_EQ(Report(),
+            Utf16File(L"\r\nthe plug-in P.OLDRES cannot be read: its SETUP.INI is a directory.\r\n"
+                      L"the plug-in P.OLDLEVEL cannot be read: its SETUP.INI gives a Version or FixLevel "
+                      L"that is not a whole number from 0 to 2147483647.\r\n"));
 }
 
 // The identifier is the vendor's directory name; characters a reader could break a line at must
@@ -474,8 +479,8 @@ TEST_F(DescriptorTest, AnIdentifierCannotBreakALineOfTheReport) {
   LoadResources();
   // Line breaks of every reader: C1 NEXT LINE, DEL and the Unicode separators, whatever the code
   // page could hold.
-  for (const wchar_t* id : {L"P.SEP\u2028Cannot install", L"P.NEL\u0085forged", L"P.DEL\u007fX",
-                            L"P.PARA\u2029X"}) {
+  for (const wchar_t* id :
+       {L"P.SEP\u2028Cannot install", L"P.NEL\u0085forged", L"P.DEL\u007fX", L"P.PARA\u2029X"}) {
     SCOPED_TRACE(Utf8(zel::text::OneLine(id)));
     fs::create_directories(Host(SourceDir(id) + L"\\SETUP.INI"));
     zelPlugin refused(id, SourceDir(id));
@@ -544,17 +549,18 @@ TEST_F(DescriptorTest, AnIdentifierTheCodePageCannotHoldIsRefused) {
 TEST_F(DescriptorTest, LibraryAndEclipseNamesThatReadBackOtherwiseAreAbsent) {
   if (!SetAnsiCodePage(L"932")) GTEST_SKIP() << zel::test::kOtherCodePage;
   AddLanguage(L"P.NAMES", L"MRI2924", "Version=1\r\n");
-  auto plugin = MakePlugin(L"P.NAMES", Utf16File(
-      std::wstring(L"[Plugin Info]\r\nVersion=1\r\nEclipseHelp=YES\r\n"
-                   L"NameDLL=..\u00a5..\u00a5evil.dll\r\nDescriptionDLL=*.dll\r\n"
-                   L"[Eclipse]\r\nEclipseDirName=..") +
-      L'\0' + L"x\r\nEclipseZipFile=doc.zip\r\n"));
+  auto plugin = MakePlugin(
+      L"P.NAMES", Utf16File(std::wstring(L"[Plugin Info]\r\nVersion=1\r\nEclipseHelp=YES\r\n"
+                                         L"NameDLL=..\u00a5..\u00a5evil.dll\r\nDescriptionDLL=*.dll\r\n"
+                                         L"[Eclipse]\r\nEclipseDirName=..") +
+                            L'\0' + L"x\r\nEclipseZipFile=doc.zip\r\n"));
   plugin->ReadSetupIni();
   EXPECT_EQ(plugin->GetNameDLL(), L"");
   EXPECT_EQ(plugin->GetDescriptionDLL(), L"");
   EXPECT_EQ(plugin->GetEclipseDirName(), L"");
   EXPECT_EQ(plugin->GetEclipseZipFile(), L"doc.zip");
-  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.NAMES: ..\\..\\evil.dll leads out of its directory and is ignored\r\n"));
+  EXPECT_TRUE(
+      Logged("ZELINPLG: Plugin P.NAMES: ..\\..\\evil.dll leads out of its directory and is ignored\r\n"));
   EXPECT_TRUE(Logged("ZELINPLG: Plugin P.NAMES: *.dll is not a usable file name and is ignored\r\n"));
   EXPECT_TRUE(Logged("ZELINPLG: Plugin P.NAMES: .. leads out of its directory and is ignored\r\n"));
 }

@@ -11,7 +11,9 @@ protected:
   std::wstring Cat() const { return kInstallPath + L"\\Plugin.ini"; }
   std::wstring SetupIni(const std::wstring& id) const { return SourceDir(id) + L"\\SETUP.INI"; }
   bool Listed(const std::string& line) const { return Catalogue().find(line + "\r\n") != std::string::npos; }
-  bool HasKey(const std::string& key) const { return Catalogue().find("\n" + key + "=") != std::string::npos; }
+  bool HasKey(const std::string& key) const {
+    return Catalogue().find("\n" + key + "=") != std::string::npos;
+  }
   // A plug-in read through ReadSetupIni whose language MRI2924 declares `mriSize`.
   std::unique_ptr<zelPlugin> ReadWithLanguage(const std::wstring& id, const std::string& setup,
                                               const std::string& mriSize) {
@@ -39,9 +41,8 @@ TEST_F(FileSetsTest, TheDeclaredSizeHoldsUnlessTheFilesNeedMore) {
   EXPECT_EQ(big->GetRequiredSpace(), 2000u);
 
   // The measured size takes the declared one's place in the catalogue.
-  EXPECT_EQ(Catalogue(),
-            "[P.SMALL]\r\nSize=1512\r\nBaseFiles01=a.dat\r\nCoreFiles01=b.dat\r\n"
-            "[P.BIG]\r\nSize=2000\r\nBaseFiles01=a.dat\r\nRegistryFiles01=b.reg\r\n");
+  EXPECT_EQ(Catalogue(), "[P.SMALL]\r\nSize=1512\r\nBaseFiles01=a.dat\r\nCoreFiles01=b.dat\r\n"
+                         "[P.BIG]\r\nSize=2000\r\nBaseFiles01=a.dat\r\nRegistryFiles01=b.reg\r\n");
 }
 
 TEST_F(FileSetsTest, NoSizeAndNoFiles) {
@@ -65,11 +66,14 @@ TEST_F(FileSetsTest, AListEndsAtTheFirstMissingNumberAndMissingFilesAreStillList
   EXPECT_TRUE(Logged("ZELINPLG: File C:\\Src\\P.GAP\\two.dat not found\r\n"));
   EXPECT_TRUE(Logged("ZELINPLG: File C:\\Src\\P.GAP\\first.dll not found\r\n"));
   // What the numbering leaves unread is named; the empty entry that ends a list is not.
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Plugin P.GAP: [Base Files] 4=four.dat is not read: the numbering of [Base Files] stops at 3",
-                                              "File C:\\Src\\P.GAP\\two.dat not found",
-                                              "Plugin P.GAP: [System Files] 3=third.dll is not read: the numbering of [System Files] stops at 2",
-                                              "File C:\\Src\\P.GAP\\first.dll not found",
-                                              "Plugin P.GAP: [Core Files] 01=zero.dll is not read: the numbering of [Core Files] stops at 1"}));
+  EXPECT_EQ(
+      Messages(),
+      (std::vector<std::string>{
+          "Plugin P.GAP: [Base Files] 4=four.dat is not read: the numbering of [Base Files] stops at 3",
+          "File C:\\Src\\P.GAP\\two.dat not found",
+          "Plugin P.GAP: [System Files] 3=third.dll is not read: the numbering of [System Files] stops at 2",
+          "File C:\\Src\\P.GAP\\first.dll not found",
+          "Plugin P.GAP: [Core Files] 01=zero.dll is not read: the numbering of [Core Files] stops at 1"}));
 }
 
 TEST_F(FileSetsTest, NumbersBelowTenHaveTwoDigits) {
@@ -147,8 +151,10 @@ TEST_F(FileSetsTest, EntriesThatWouldReadBackOtherwiseOrAsPatternsAreNotListed) 
     const std::wstring id = L"P.BAD" + std::to_wstring(++n);
     SCOPED_TRACE(Utf8(id));
     if (!SetAnsiCodePage(c.codePage)) continue; // this one runs under a locale of its code page
-    const std::wstring text = L"[Base Files]\r\n1=" + c.entry + L"\r\n2=ok.dat\r\n"
-                              L"[Service Core Files]\r\n1=" + c.entry + L"\r\n";
+    const std::wstring text = L"[Base Files]\r\n1=" + c.entry +
+                              L"\r\n2=ok.dat\r\n"
+                              L"[Service Core Files]\r\n1=" +
+                              c.entry + L"\r\n";
     auto plugin = MakePlugin(id, c.utf16 ? Utf16File(text) : zel::text::ToUtf8(text));
     AddFile(id, L"ok.dat", 1);
     plugin->ReadFileSets(SetupIni(id), SourceDir(id), Cat(), false);
@@ -234,9 +240,10 @@ TEST_F(FileSetsTest, LanguageEntriesThatLeadOutAreNotListedAndLoggedOnce) {
   EXPECT_FALSE(HasKey("HelpFiles02"));
   EXPECT_FALSE(HasKey("JavaMRI292401"));
   // The language sets are read once, whatever the number of languages.
-  EXPECT_EQ(LogCount("ZELINPLG: Plugin P.M4: [Help Files] 1=..\\secret.txt leads out of its directory; the plug-in "
-                     "cannot be installed\r\n"),
-            1u);
+  EXPECT_EQ(
+      LogCount("ZELINPLG: Plugin P.M4: [Help Files] 1=..\\secret.txt leads out of its directory; the plug-in "
+               "cannot be installed\r\n"),
+      1u);
   EXPECT_EQ(LogCount("ZELINPLG: Plugin P.M4: [Java MRI2924] 1=..\\secret.txt leads out"), 1u);
 }
 

@@ -17,8 +17,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using ::testing::HasSubstr;
-using zel::test::ZipEntry;
 using zel::test::Zip;
+using zel::test::ZipEntry;
 
 const std::wstring kId = L"P.RICH";
 const std::wstring kPluginDir = kInstallPath + L"\\Plugins\\P.RICH";
@@ -61,10 +61,15 @@ const Variant kWithHelp{.eclipseHelp = "YES"};
 
 std::string SetupIni(const Variant& v) {
   return "[Plugin Info]\r\nVendorID=P.RICH\r\nName=Rich\r\nDescription=All of it\r\nSupportLumen=YES\r\n"
-         "JavaPlugin=YES\r\nEclipseHelp=" + v.eclipseHelp + "\r\nLumenMinRelease=V6R1M0\r\nLumenMaxRelease=V7R9M9\r\n"
+         "JavaPlugin=YES\r\nEclipseHelp=" +
+         v.eclipseHelp +
+         "\r\nLumenMinRelease=V6R1M0\r\nLumenMaxRelease=V7R9M9\r\n"
          "Version=1\r\nSize=10\r\n"
-         "[Eclipse]\r\nEclipseDirName=" + v.eclipseDir + "\r\nEclipseZipFile=help.zip\r\n"
-         "[Base Files]\r\n" + v.baseFiles +
+         "[Eclipse]\r\nEclipseDirName=" +
+         v.eclipseDir +
+         "\r\nEclipseZipFile=help.zip\r\n"
+         "[Base Files]\r\n" +
+         v.baseFiles +
          "[System Files]\r\n1=richsys.dll\r\n"
          "[Shared Files]\r\n1=richshr.dll\r\n"
          "[Core Files]\r\n1=richcore.dll\r\n"
@@ -72,8 +77,8 @@ std::string SetupIni(const Variant& v) {
          "[MRI Files]\r\n1=richmri.dll\r\n"
          "[Help Files]\r\n1=rich.hlp\r\n"
          "[Java MRI2924]\r\n1=en1.jar\r\n2=en2.jar\r\n3=en3.jar\r\n"
-         "[Java MRI2938]\r\n" + v.java2938 +
-         "[PreInstallProgram]\r\nProgram=setup\\pre.exe\r\n" + v.preProgram +
+         "[Java MRI2938]\r\n" +
+         v.java2938 + "[PreInstallProgram]\r\nProgram=setup\\pre.exe\r\n" + v.preProgram +
          "[PostInstallProgram]\r\nProgram=post.exe\r\n" + v.postProgram +
          "[PreUpgradeProgram]\r\nProgram=setup\\pre.exe\r\nCmdLine=/preup\r\n"
          "[PostUpgradeProgram]\r\nProgram=post.exe\r\nCmdLine=/postup\r\n";
@@ -88,7 +93,8 @@ protected:
   void SetUp() override {
     PluginTest::SetUp();
     InstallRegedit();
-    for (const std::wstring& dir : {kSharedDir, kEclipseDir, kInstallPath + L"\\MRI2924", kInstallPath + L"\\MRI2938"})
+    for (const std::wstring& dir :
+         {kSharedDir, kEclipseDir, kInstallPath + L"\\MRI2924", kInstallPath + L"\\MRI2938"})
       fs::create_directories(Host(dir));
     InstallPart(L"MRI2938");
     g_bMajorUpgrade = false;
@@ -102,11 +108,13 @@ protected:
   std::unique_ptr<zelPlugin> Rich(const Variant& v = {}) {
     auto plugin = MakePlugin(kId, SetupIni(v));
     const fs::path plugprog = fs::path(ZEL_BIN_DIR) / "plugprog.exe";
-    for (const std::wstring& program : {SourceDir(kId) + L"\\setup\\pre.exe", SourceDir(kId) + L"\\post.exe"}) {
+    for (const std::wstring& program :
+         {SourceDir(kId) + L"\\setup\\pre.exe", SourceDir(kId) + L"\\post.exe"}) {
       fs::create_directories(Host(program).parent_path());
       fs::copy_file(plugprog, Host(program));
     }
-    for (const wchar_t* file : {L"rich.dll", L"richsys.dll", L"richshr.dll", L"richcore.dll"}) AddFile(kId, file, 10);
+    for (const wchar_t* file : {L"rich.dll", L"richsys.dll", L"richshr.dll", L"richcore.dll"})
+      AddFile(kId, file, 10);
     WriteBytes(SourceDir(kId) + L"\\rich.reg", kRegFile);
     for (const wchar_t* language : {L"MRI2924", L"MRI2938"}) {
       AddLanguage(kId, language, "Version=1\r\nMRISize=10\r\n");
@@ -115,8 +123,8 @@ protected:
       WriteBytes(SourceDir(kId) + L"\\" + dir + L"rich.hlp", Utf8(language) + " help");
       WriteBytes(SourceDir(kId) + L"\\" + dir + L"help.zip", kHelpZip);
     }
-    for (const wchar_t* jar : {L"MRI2924\\en1.jar", L"MRI2924\\en2.jar", L"MRI2924\\en3.jar", L"MRI2938\\de1.jar",
-                               L"MRI2938\\de2.jar"})
+    for (const wchar_t* jar : {L"MRI2924\\en1.jar", L"MRI2924\\en2.jar", L"MRI2924\\en3.jar",
+                               L"MRI2938\\de1.jar", L"MRI2938\\de2.jar"})
       AddFile(kId, jar, 5);
     plugin->ReadSetupIni();
     EXPECT_FALSE(plugin->IsBlocked());
@@ -135,7 +143,8 @@ protected:
     WriteBytes(kInstallPath + L"\\JRE\\bin\\javaw.exe",
                "#!/bin/sh\nexec \"" + (fs::path(ZEL_BIN_DIR) / "make-machine-javaw").string() + "\" \"" +
                    java.string() + "\" \"$@\"\n");
-    fs::permissions(Host(kInstallPath + L"\\JRE\\bin\\javaw.exe"), fs::perms::owner_exec, fs::perm_options::add);
+    fs::permissions(Host(kInstallPath + L"\\JRE\\bin\\javaw.exe"), fs::perms::owner_exec,
+                    fs::perm_options::add);
   }
 
   // Whether `expected` appear in the log in this order (other lines may come between).
@@ -183,10 +192,10 @@ TEST_F(InstallTest, LaysDownEveryPartOfTheRichPlugin) {
 
   // Every file in its place.
   for (const std::wstring& file :
-       {kPluginDir + L"\\SETUP.INI", kPluginDir + L"\\rich.dll", kPluginDir + L"\\post.exe", kPluginDir + L"\\rich.reg",
-        kSystemDir + L"\\richsys.dll", kSharedDir + L"\\richshr.dll", kSystemDir + L"\\richcore.dll",
-        kPluginDir + L"\\en1.jar", kPluginDir + L"\\en2.jar", kPluginDir + L"\\en3.jar", kPluginDir + L"\\de1.jar",
-        kPluginDir + L"\\de2.jar"})
+       {kPluginDir + L"\\SETUP.INI", kPluginDir + L"\\rich.dll", kPluginDir + L"\\post.exe",
+        kPluginDir + L"\\rich.reg", kSystemDir + L"\\richsys.dll", kSharedDir + L"\\richshr.dll",
+        kSystemDir + L"\\richcore.dll", kPluginDir + L"\\en1.jar", kPluginDir + L"\\en2.jar",
+        kPluginDir + L"\\en3.jar", kPluginDir + L"\\de1.jar", kPluginDir + L"\\de2.jar"})
     EXPECT_TRUE(Exists(file)) << Utf8(file);
   for (const char* language : {"MRI2924", "MRI2938"}) {
     const std::wstring dir = kInstallPath + L"\\" + zel::text::FromUtf8(language) + L"\\P.RICH";
@@ -205,7 +214,8 @@ TEST_F(InstallTest, LaysDownEveryPartOfTheRichPlugin) {
   EXPECT_EQ(RecordInstalled(), 1u);
   EXPECT_EQ(RegString(std::wstring(CinReg::kPluginRoot) + L"\\P.RICH", L"InstallPath"), kPluginDir);
   // Files others may use are counted once.
-  for (const std::wstring& file : {kSystemDir + L"\\richsys.dll", kSharedDir + L"\\richshr.dll", kSystemDir + L"\\richcore.dll"})
+  for (const std::wstring& file :
+       {kSystemDir + L"\\richsys.dll", kSharedDir + L"\\richshr.dll", kSystemDir + L"\\richcore.dll"})
     EXPECT_EQ(SharedCount(file), 1u) << Utf8(file);
   EXPECT_EQ(SharedCount(kPluginDir + L"\\rich.dll"), 0u);
 
@@ -225,7 +235,8 @@ TEST_F(InstallTest, LaysDownEveryPartOfTheRichPlugin) {
       "Directory C:\\Vantix\\MRI2938\\P.RICH created",
       "Registry entry created under Software\\Microsoft\\Windows\\Help for file rich.hlp in file path "
       "C:\\Vantix\\MRI2924\\P.RICH",
-      "Executing \"C:\\Vantix\\JRE\\bin\\javaw.exe\" sun.tools.jar.Main xfv \"C:\\Vantix\\eclipse\\plugins\\help.zip\"",
+      "Executing \"C:\\Vantix\\JRE\\bin\\javaw.exe\" sun.tools.jar.Main xfv "
+      "\"C:\\Vantix\\eclipse\\plugins\\help.zip\"",
       "File " + kSrc + "\\MRI2924\\en1.jar copied to " + kDst + "\\en1.jar",
       "File " + kSrc + "\\MRI2938\\de2.jar copied to " + kDst + "\\de2.jar",
       "Program " + kDst + "\\post.exe ended with exit code 0",
@@ -246,9 +257,9 @@ TEST_F(InstallTest, KeepsTheCatalogueSectionBesideTheInstalledSetupIni) {
   const std::wstring kept = kPluginDir + L"\\PLUGIN.INI";
   std::wstring value;
   const std::wstring catalogue = kInstallPath + L"\\Plugin.ini";
-  for (const wchar_t* key : {L"BaseFiles01", L"BaseFiles03", L"SystemFiles01", L"RegistryFiles01", L"MRIFiles01",
-                             L"HelpFiles01", L"JavaMRI292403", L"JavaMRI293802", L"MRIDirectory", L"InstallSource",
-                             L"PostInstallProgram", L"Size"}) {
+  for (const wchar_t* key : {L"BaseFiles01", L"BaseFiles03", L"SystemFiles01", L"RegistryFiles01",
+                             L"MRIFiles01", L"HelpFiles01", L"JavaMRI292403", L"JavaMRI293802",
+                             L"MRIDirectory", L"InstallSource", L"PostInstallProgram", L"Size"}) {
     std::wstring expected;
     ASSERT_GT(plugin->ReadIniValue(kId, key, expected, catalogue), 0) << Utf8(key);
     EXPECT_GT(plugin->ReadIniValue(kId, key, value, kept), 0) << Utf8(key);
@@ -270,7 +281,8 @@ TEST_F(InstallTest, AReinstallUsesTheDirectoryAsItIsAndCountsNoSecondUse) {
   EXPECT_FALSE(Logged("Directory C:\\Vantix\\Plugins created"));
   EXPECT_FALSE(Logged("Directory " + kDst + " created"));
   EXPECT_FALSE(Logged("Directory C:\\Vantix\\MRI2924\\P.RICH created"));
-  for (const std::wstring& file : {kSystemDir + L"\\richsys.dll", kSharedDir + L"\\richshr.dll", kSystemDir + L"\\richcore.dll"})
+  for (const std::wstring& file :
+       {kSystemDir + L"\\richsys.dll", kSharedDir + L"\\richshr.dll", kSystemDir + L"\\richcore.dll"})
     EXPECT_EQ(SharedCount(file), 1u) << Utf8(file);
 }
 
@@ -322,8 +334,9 @@ TEST_F(InstallTest, EntriesAreNumberedWithTwoDigitsAndEndAtAGap) {
   EXPECT_TRUE(Exists(kPluginDir + L"\\b10.dll"));
   EXPECT_FALSE(Exists(kPluginDir + L"\\b12.dll"));
   EXPECT_FALSE(Exists(kPluginDir + L"\\b13.dll"));
-  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.RICH: [Base Files] 12=b12.dll is not read: the numbering of [Base Files] "
-                     "stops at 11\r\n"))
+  EXPECT_TRUE(
+      Logged("ZELINPLG: Plugin P.RICH: [Base Files] 12=b12.dll is not read: the numbering of [Base Files] "
+             "stops at 11\r\n"))
       << LogText();
 }
 
@@ -333,46 +346,82 @@ TEST_F(InstallTest, EntriesAreNumberedWithTwoDigitsAndEndAtAGap) {
 TEST_F(InstallTest, AnEntryThatIsRefusedOrMissingRefusesThePluginWhole) {
   struct Case {
     const char* name;
-    std::string base;    // [Base Files]
-    const wchar_t* lack; // a file of the whole plug-in the source lacks
+    std::string base;         // [Base Files]
+    const wchar_t* lack;      // a file of the whole plug-in the source lacks
     const wchar_t* directory; // a file of the whole plug-in that is a directory instead
-    Lines logged;        // in this order; "" ends the list of a plug-in that is installed
+    Lines logged;             // in this order; "" ends the list of a plug-in that is installed
   };
   const std::string src = "C:\\Src\\P.WHOLE";
-  const std::string refused = "Plug-in P.WHOLE is not installed: its source does not hold every file its SETUP.INI "
-                              "lists; nothing of it is laid down";
+  const std::string refused =
+      "Plug-in P.WHOLE is not installed: its source does not hold every file its SETUP.INI "
+      "lists; nothing of it is laid down";
   const std::string whole = "1=full.dll\r\n2=full.cfg\r\n";
   const Case cases[] = {
       {"whole", whole, nullptr, nullptr, {}},
-      {"an entry that leads out", "1=..\\..\\full.dll\r\n2=full.cfg\r\n", nullptr, nullptr,
-       {"Plugin P.WHOLE: [Base Files] 1=..\\..\\full.dll leads out of its directory; the plug-in cannot be installed",
+      {"an entry that leads out",
+       "1=..\\..\\full.dll\r\n2=full.cfg\r\n",
+       nullptr,
+       nullptr,
+       {"Plugin P.WHOLE: [Base Files] 1=..\\..\\full.dll leads out of its directory; the plug-in cannot be "
+        "installed",
         "Plugin P.WHOLE: [Base Files] 1=..\\..\\full.dll leads out of its directory", refused}},
-      {"an entry that is no usable name", "1=full*.dll\r\n2=full.cfg\r\n", nullptr, nullptr,
+      {"an entry that is no usable name",
+       "1=full*.dll\r\n2=full.cfg\r\n",
+       nullptr,
+       nullptr,
        {"Plugin P.WHOLE: [Base Files] 1=full*.dll is not a usable file name; the plug-in cannot be installed",
         "Plugin P.WHOLE: [Base Files] 1=full*.dll is not a usable file name", refused}},
-      {"a base file missing", whole, L"full.dll", nullptr,
+      {"a base file missing",
+       whole,
+       L"full.dll",
+       nullptr,
        {"Plugin P.WHOLE: " + src + "\\full.dll of [Base Files] is not in its source, rc= 2", refused}},
-      {"a system file missing", whole, L"fullsys.dll", nullptr,
+      {"a system file missing",
+       whole,
+       L"fullsys.dll",
+       nullptr,
        {"Plugin P.WHOLE: " + src + "\\fullsys.dll of [System Files] is not in its source, rc= 2", refused}},
-      {"a language file missing", whole, L"MRI2924\\full.txt", nullptr,
+      {"a language file missing",
+       whole,
+       L"MRI2924\\full.txt",
+       nullptr,
        {"File " + src + "\\MRI2924\\full.txt not found for plugin P.WHOLE",
-        "Plugin P.WHOLE: " + src + "\\MRI2924\\full.txt of [MRI Files] is not in its source, rc= 2", refused}},
-      {"a help file missing", whole, L"MRI2924\\full.hlp", nullptr,
-       {"Plugin P.WHOLE: " + src + "\\MRI2924\\full.hlp of [Help Files] is not in its source, rc= 2", refused}},
-      {"a directory for a file", whole, L"full.cfg", L"full.cfg",
+        "Plugin P.WHOLE: " + src + "\\MRI2924\\full.txt of [MRI Files] is not in its source, rc= 2",
+        refused}},
+      {"a help file missing",
+       whole,
+       L"MRI2924\\full.hlp",
+       nullptr,
+       {"Plugin P.WHOLE: " + src + "\\MRI2924\\full.hlp of [Help Files] is not in its source, rc= 2",
+        refused}},
+      {"a directory for a file",
+       whole,
+       L"full.cfg",
+       L"full.cfg",
        {"Plugin P.WHOLE: " + src + "\\full.cfg of [Base Files] is a directory, not a file", refused}},
-      {"a missing number", "1=full.dll\r\n3=full.cfg\r\n", nullptr, nullptr,
+      {"a missing number",
+       "1=full.dll\r\n3=full.cfg\r\n",
+       nullptr,
+       nullptr,
        {"Plugin P.WHOLE: [Base Files] 3=full.cfg is not read: the numbering of [Base Files] stops at 2", ""}},
-      {"an empty entry", "1=full.dll\r\n2=\r\n3=full.cfg\r\n", nullptr, nullptr,
+      {"an empty entry",
+       "1=full.dll\r\n2=\r\n3=full.cfg\r\n",
+       nullptr,
+       nullptr,
        {"Plugin P.WHOLE: [Base Files] 3=full.cfg is not read: the numbering of [Base Files] stops at 2", ""}},
-      {"a number with a leading zero", "01=full.cfg\r\n1=full.dll\r\n", nullptr, nullptr,
-       {"Plugin P.WHOLE: [Base Files] 01=full.cfg is not read: the numbering of [Base Files] stops at 2", ""}},
+      {"a number with a leading zero",
+       "01=full.cfg\r\n1=full.dll\r\n",
+       nullptr,
+       nullptr,
+       {"Plugin P.WHOLE: [Base Files] 01=full.cfg is not read: the numbering of [Base Files] stops at 2",
+        ""}},
   };
   const std::wstring id = L"P.WHOLE";
   const std::wstring installed = kInstallPath + L"\\Plugins\\P.WHOLE";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::wstring& dir : {SourceDir(id), kInstallPath + L"\\Plugins", kInstallPath + L"\\MRI2924\\P.WHOLE"})
+    for (const std::wstring& dir :
+         {SourceDir(id), kInstallPath + L"\\Plugins", kInstallPath + L"\\MRI2924\\P.WHOLE"})
       fs::remove_all(Host(dir));
     fs::remove(Host(kSystemDir + L"\\fullsys.dll"));
     fs::remove(Host(g_strLogFile));
@@ -383,7 +432,8 @@ TEST_F(InstallTest, AnEntryThatIsRefusedOrMissingRefusesThePluginWhole) {
                                      "[System Files]\r\n1=fullsys.dll\r\n[MRI Files]\r\n1=full.txt\r\n"
                                      "[Help Files]\r\n1=full.hlp\r\n");
     AddLanguage(id, L"MRI2924", "Version=1\r\n");
-    for (const wchar_t* file : {L"full.dll", L"full.cfg", L"fullsys.dll", L"MRI2924\\full.txt", L"MRI2924\\full.hlp"}) {
+    for (const wchar_t* file :
+         {L"full.dll", L"full.cfg", L"fullsys.dll", L"MRI2924\\full.txt", L"MRI2924\\full.hlp"}) {
       if (c.lack == nullptr || std::wstring(file) != c.lack) AddFile(id, file, 4);
     }
     if (c.directory) fs::create_directories(Host(SourceDir(id) + L"\\" + c.directory));
@@ -400,9 +450,10 @@ TEST_F(InstallTest, AnEntryThatIsRefusedOrMissingRefusesThePluginWhole) {
     EXPECT_EQ(Exists(kSystemDir + L"\\fullsys.dll"), expected);
     EXPECT_EQ(SharedCount(kSystemDir + L"\\fullsys.dll"), expected ? 1u : 0u);
     EXPECT_EQ(Exists(kInstallPath + L"\\MRI2924\\P.WHOLE"), expected);
-    EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, std::wstring(CinReg::kPluginRoot) + L"\\P.WHOLE", L"InstallPath")
-                  .has_value(),
-              expected);
+    EXPECT_EQ(
+        StringValue(pf::kHkeyLocalMachine, std::wstring(CinReg::kPluginRoot) + L"\\P.WHOLE", L"InstallPath")
+            .has_value(),
+        expected);
     if (!expected) {
       // Nothing at all: not even the directories the install starts with.
       EXPECT_FALSE(Exists(kInstallPath + L"\\Plugins")) << LogText();
@@ -427,7 +478,9 @@ TEST_F(InstallTest, CatalogueEntriesThatLeadOutAreNotCopied) {
   EXPECT_FALSE(Exists(kPluginDir));
   EXPECT_FALSE(Exists(kInstallPath + L"\\Plugins\\evil.dll"));
   EXPECT_FALSE(Exists(kInstallPath + L"\\MRI2924\\evil.dll"));
-  EXPECT_EQ(LogCount("ZELINPLG: Plugin " + Utf8(kId) + ": ..\\evil.dll leads out of its directory and is ignored"), 3u)
+  EXPECT_EQ(
+      LogCount("ZELINPLG: Plugin " + Utf8(kId) + ": ..\\evil.dll leads out of its directory and is ignored"),
+      3u)
       << LogText();
 }
 
@@ -438,14 +491,17 @@ TEST_F(InstallTest, ARegistryFileThatCannotBeCopiedIsStillAppliedFromAnOlderCopy
     std::string logged;
   };
   const Case cases[] = {
-      {"older copy in the plug-in directory", true, "Registry file " + kDst + "\\rich.reg, successfully processed"},
+      {"older copy in the plug-in directory", true,
+       "Registry file " + kDst + "\\rich.reg, successfully processed"},
       {"no copy at all", false, "The registry file: " + kDst + "\\rich.reg, cannot be processed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(Host(kPluginDir));
     WriteBytes(kInstallPath + L"\\instlog.txt", "");
-    if (c.olderCopy) WriteBytes(kPluginDir + L"\\rich.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Old]\r\n\"v\"=\"1\"\r\n");
+    if (c.olderCopy)
+      WriteBytes(kPluginDir + L"\\rich.reg",
+                 "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Old]\r\n\"v\"=\"1\"\r\n");
     auto plugin = Rich();
     pf::FaultPlatform faults(pf::Sys());
     faults.AddRule({L"copyFile", SourceDir(kId) + L"\\rich.reg", 0, 5});
@@ -481,7 +537,9 @@ TEST_F(InstallTest, TheHelpFileIsRegisteredInTheUsersLanguageOrTheFirstOne) {
     // Put back for the next row's read.
     SetString(kVantixKey, L"SourceInstallMRI", L"MRI2924");
     pf::RegKey key = 0;
-    ASSERT_EQ(pf::Sys().regOpenKey(pf::kHkeyLocalMachine, L"Software\\Microsoft\\Windows", pf::kKeyAllAccess, key), 0u);
+    ASSERT_EQ(
+        pf::Sys().regOpenKey(pf::kHkeyLocalMachine, L"Software\\Microsoft\\Windows", pf::kKeyAllAccess, key),
+        0u);
     (void)pf::Sys().regDeleteTree(key, L"Help");
     (void)pf::Sys().regCloseKey(key);
     fs::remove_all(Host(SourceDir(kId)));
@@ -489,13 +547,15 @@ TEST_F(InstallTest, TheHelpFileIsRegisteredInTheUsersLanguageOrTheFirstOne) {
 }
 
 TEST_F(InstallTest, APluginWithoutALanguageInstallsItsOtherFilesAndRegistersNoHelp) {
-  auto plugin = MakePlugin(L"P.NOLANG", "[Plugin Info]\r\nSupportLumen=YES\r\nJavaPlugin=YES\r\nVersion=1\r\n"
-                                        "LumenMinRelease=V6R1M0\r\nLumenMaxRelease=V7R9M9\r\n[Base Files]\r\n1=a.dll\r\n");
+  auto plugin = MakePlugin(L"P.NOLANG",
+                           "[Plugin Info]\r\nSupportLumen=YES\r\nJavaPlugin=YES\r\nVersion=1\r\n"
+                           "LumenMinRelease=V6R1M0\r\nLumenMaxRelease=V7R9M9\r\n[Base Files]\r\n1=a.dll\r\n");
   AddFile(L"P.NOLANG", L"a.dll", 1);
   plugin->ReadSetupIni();
   ASSERT_EQ(plugin->GetMRICount(), 0u);
   // A help list no language could have written: there is no language directory to point it at.
-  ASSERT_TRUE(zel::plugin::WriteProfileString(L"P.NOLANG", L"HelpFiles01", L"x.hlp", kInstallPath + L"\\Plugin.ini"));
+  ASSERT_TRUE(
+      zel::plugin::WriteProfileString(L"P.NOLANG", L"HelpFiles01", L"x.hlp", kInstallPath + L"\\Plugin.ini"));
   EXPECT_TRUE(plugin->Install());
   EXPECT_TRUE(Exists(kInstallPath + L"\\Plugins\\P.NOLANG\\a.dll"));
   EXPECT_EQ(RegString(kHelpKey, L"x.hlp"), L"");
@@ -508,7 +568,7 @@ struct ArchiveCase {
   const char* name;
   std::string archive;
   std::string logged;
-  std::uint32_t limitMB = 0;             // MaxHelpArchiveMB when not 0
+  std::uint32_t limitMB = 0;                   // MaxHelpArchiveMB when not 0
   std::optional<std::uint64_t> freeSpace = {}; // what getDiskFreeSpace answers
 };
 
@@ -522,11 +582,13 @@ const std::vector<ArchiveCase>& ArchiveCases() {
       {"parent", Zip({{"ok/a.txt", "a"}, {"../evil.txt", "x"}}), refused + "../evil.txt" + notUnpacked},
       {"parent_below", Zip({{"ok/../../evil.txt", "x"}}), refused + "ok/../../evil.txt" + notUnpacked},
       // The jar tool on Windows takes a backslash in a name for a separator.
-      {"parent_backslash", Zip({{"ok\\..\\..\\evil.txt", "x"}}), refused + "ok\\..\\..\\evil.txt" + notUnpacked},
+      {"parent_backslash", Zip({{"ok\\..\\..\\evil.txt", "x"}}),
+       refused + "ok\\..\\..\\evil.txt" + notUnpacked},
       {"three_dots", Zip({{"ok/.../evil.txt", "x"}}), refused + "ok/.../evil.txt" + notUnpacked},
       {"rooted", Zip({{"/tmp/evil.txt", "x"}}), refused + "/tmp/evil.txt" + notUnpacked},
       {"drive", Zip({{"C:/evil.txt", "x"}}), refused + "C:/evil.txt" + notUnpacked},
-      {"unc", Zip({{"\\\\server\\share\\evil.txt", "x"}}), refused + "\\\\server\\share\\evil.txt" + notUnpacked},
+      {"unc", Zip({{"\\\\server\\share\\evil.txt", "x"}}),
+       refused + "\\\\server\\share\\evil.txt" + notUnpacked},
       {"symlink", Zip({{"ok/link", "/etc", true}}), refused + "the link ok/link; it is not unpacked"},
       {"wildcard_name", Zip({{"ok/a*.txt", "x"}}),
        refused + "ok/a*.txt, a name that cannot be listed for its removal; it is not unpacked"},
@@ -536,10 +598,13 @@ const std::vector<ArchiveCase>& ArchiveCases() {
       {"data_before_the_first_entry", Zip({{"ok/a.txt", page}}, "MZ stub"), unreadable},
       {"local_header_disagrees", Zip({{"ok/a.txt", "a", false, "../evil.txt"}}), unreadable},
       {"over_the_limit", Zip({{"ok/big.bin", std::string(1536 * 1024, 'b')}}),
-       at + "unpacks to 1572864 bytes, more than the 1048576 bytes allowed (MaxHelpArchiveMB); it is not unpacked", 1},
+       at + "unpacks to 1572864 bytes, more than the 1048576 bytes allowed (MaxHelpArchiveMB); it is not "
+            "unpacked",
+       1},
       {"over_the_free_space", Zip({{"ok/a.txt", page}}),
-       at + "unpacks to 17 bytes, more than the 16 bytes free in C:\\Vantix\\eclipse\\plugins; it is not unpacked", 0,
-       16},
+       at + "unpacks to 17 bytes, more than the 16 bytes free in C:\\Vantix\\eclipse\\plugins; it is not "
+            "unpacked",
+       0, 16},
   };
   return cases;
 }
@@ -568,7 +633,9 @@ TEST_P(InstallArchiveTest, IsLoggedDeletedAndNotUnpacked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallArchiveTest, ::testing::ValuesIn(ArchiveCases()),
-                         [](const ::testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ArchiveCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(InstallTest, ALimitSetHigherLetsALargeArchiveThrough) {
   InstallJava();
@@ -598,7 +665,8 @@ TEST_F(InstallTest, AnEclipseDirNameThatIsNoPlainNameInstallsThePluginWithoutIts
     EXPECT_TRUE(Logged("Plugin P.RICH: the EclipseDirName " + std::string(name) +
                        " is not a single plain directory name and is ignored"))
         << LogText();
-    EXPECT_TRUE(Logged("Plugin P.RICH has no usable EclipseDirName (\"\"); its Eclipse help is not installed"));
+    EXPECT_TRUE(
+        Logged("Plugin P.RICH has no usable EclipseDirName (\"\"); its Eclipse help is not installed"));
     EXPECT_FALSE(Logged("sun.tools.jar.Main"));
     EXPECT_FALSE(Exists(kEclipseDir + L"\\com.p.help"));
     EXPECT_EQ(CinReg(std::wstring(CinReg::kPluginRoot) + L"\\P.RICH", 0x20019, pf::kHkeyLocalMachine)
@@ -627,7 +695,8 @@ TEST_F(InstallTest, TheListHoldsWhatEveryLanguageUnpackedAndAReinstallReplacesIt
   if (IsSkipped()) return;
   const auto help = [&](const char* english, const char* german) {
     WriteBytes(SourceDir(kId) + L"\\MRI2924\\help.zip", Zip({{"com.p.help/", ""}, {english, "en"}}));
-    WriteBytes(SourceDir(kId) + L"\\MRI2938\\help.zip", Zip({{"com.p.help/INDEX.html", "de"}, {german, "de"}}));
+    WriteBytes(SourceDir(kId) + L"\\MRI2938\\help.zip",
+               Zip({{"com.p.help/INDEX.html", "de"}, {german, "de"}}));
   };
   auto first = Rich(kWithHelp);
   help("com.p.help/index.html", "com.p.help/old/page.html");
@@ -636,15 +705,15 @@ TEST_F(InstallTest, TheListHoldsWhatEveryLanguageUnpackedAndAReinstallReplacesIt
   ASSERT_TRUE(first->Install()) << LogText();
   // One list for both languages; names alike but for case are one file.
   EXPECT_EQ(ListedHelp(*first), (std::vector<std::wstring>{L"com.p.help\\", L"com.p.help\\index.html",
-                                                            L"com.p.help\\old\\page.html"}));
+                                                           L"com.p.help\\old\\page.html"}));
   EXPECT_EQ(ReadBytes(kEclipseDir + L"\\com.p.help\\old\\page.html"), "de");
 
   zelPlugin again(kId, SourceDir(kId));
   help("com.p.help/index.html", "com.p.help/new.html");
   again.ReadSetupIni();
   ASSERT_TRUE(again.Install()) << LogText();
-  EXPECT_EQ(ListedHelp(again), (std::vector<std::wstring>{L"com.p.help\\", L"com.p.help\\index.html",
-                                                           L"com.p.help\\new.html"}));
+  EXPECT_EQ(ListedHelp(again),
+            (std::vector<std::wstring>{L"com.p.help\\", L"com.p.help\\index.html", L"com.p.help\\new.html"}));
   EXPECT_FALSE(Exists(kEclipseDir + L"\\com.p.help\\old"));
   EXPECT_EQ(ReadBytes(kEclipseDir + L"\\com.p.help\\new.html"), "de");
   EXPECT_EQ(ReadBytes(kEclipseDir + L"\\com.p.help\\foreign.txt"), "not ours");
@@ -658,12 +727,14 @@ TEST_F(InstallTest, AJavaRuntimeThatFailsLeavesNoHelpBehind) {
   if (IsSkipped()) return;
   auto plugin = Rich(kWithHelp);
   for (const wchar_t* language : {L"MRI2924", L"MRI2938"})
-    WriteBytes(SourceDir(kId) + L"\\" + language + L"\\help.zip",
-               Zip({{"com.p.help/a.txt", "a"}, {"com.p.help/sub/b.txt", "b"}, {"com.p.help/a.txt/c.txt", "c"}}));
+    WriteBytes(
+        SourceDir(kId) + L"\\" + language + L"\\help.zip",
+        Zip({{"com.p.help/a.txt", "a"}, {"com.p.help/sub/b.txt", "b"}, {"com.p.help/a.txt/c.txt", "c"}}));
   WriteBytes(kEclipseDir + L"\\other.plugin\\plugin.xml", "other");
   EXPECT_TRUE(plugin->Install()) << LogText();
-  EXPECT_THAT(LogText(), HasSubstr("Plugin P.RICH: the Eclipse help archive C:\\Vantix\\eclipse\\plugins\\help.zip was "
-                                   "not unpacked completely: the Java runtime ended with exit code 1"));
+  EXPECT_THAT(LogText(),
+              HasSubstr("Plugin P.RICH: the Eclipse help archive C:\\Vantix\\eclipse\\plugins\\help.zip was "
+                        "not unpacked completely: the Java runtime ended with exit code 1"));
   // The first language failed: the second is not tried.
   EXPECT_EQ(LogCount("sun.tools.jar.Main"), 1u);
   EXPECT_FALSE(Exists(kEclipseDir + L"\\com.p.help"));
@@ -687,7 +758,7 @@ struct FailureCase {
   bool recorded;                  // the record is written
   std::vector<std::wstring> kept; // files that are there afterwards
   std::vector<std::wstring> absent;
-  std::size_t programRuns;        // lines in plugprog.log
+  std::size_t programRuns; // lines in plugprog.log
 };
 
 const std::wstring kSource = L"C:\\Src\\P.RICH";
@@ -697,41 +768,125 @@ const std::vector<FailureCase>& FailureCases() {
   const std::wstring& base = kBase;
   const std::wstring& mri = kMri;
   static const std::vector<FailureCase> cases = {
-      {"plug-ins root cannot be created", {L"createDirectory", kInstallPath + L"\\Plugins", 0, 5}, {}, false,
-       "Cannot create directory C:\\Vantix\\Plugins ", false, {}, {kPluginDir}, 0},
-      {"plug-in directory cannot be created", {L"createDirectory", kPluginDir, 0, 5}, {}, false,
-       "Cannot create directory " + kDst + " ", false, {kInstallPath + L"\\Plugins"}, {kPluginDir}, 0},
-      {"SETUP.INI cannot be copied", {L"copyFile", kSource + L"\\SETUP.INI", 0, 112}, {}, false,
-       "Unable to copy file " + kSrc + "\\SETUP.INI to " + kDst + "\\SETUP.INI, rc= 112", false, {kPluginDir},
-       {kPluginDir + L"\\SETUP.INI"}, 0},
-      {"pre-program fails its check", {}, Variant{.preProgram = "CmdLine=/exit=3\r\nCheckReturnCode=Y\r\n"}, false,
-       "Program " + kSrc + "\\setup\\pre.exe ended with exit code 3", false, {kPluginDir + L"\\SETUP.INI"}, {base}, 2},
-      {"a base file cannot be copied", {L"copyFile", kSource + L"\\rich.dll", 0, 5}, {}, false,
-       "Cannot copy " + kSrc + "\\rich.dll, to " + kDst + "\\rich.dll, rc= 5", false,
-       {kPluginDir + L"\\post.exe", mri, kPluginDir + L"\\de2.jar"}, {base}, 2},
-      {"a language file cannot be copied", {L"copyFile", kSource + L"\\MRI2938\\richmri.dll", 0, 112}, {},
-       false, "Cannot copy " + kSrc + "\\MRI2938\\richmri.dll, to C:\\Vantix\\MRI2938\\P.RICH\\richmri.dll, rc= 112",
-       false, {base}, {mri}, 2},
-      {"a language directory cannot be created", {L"createDirectory", kInstallPath + L"\\MRI2938\\P.RICH", 0, 5}, {},
-       false, "Cannot create directory C:\\Vantix\\MRI2938\\P.RICH ", false, {base}, {mri}, 2},
-      {"a help file that cannot be copied is only logged", {L"copyFile", kSource + L"\\MRI2938\\rich.hlp", 0, 5},
-       {}, true, "Cannot copy " + kSrc + "\\MRI2938\\rich.hlp, to C:\\Vantix\\MRI2938\\P.RICH\\rich.hlp, rc= 5", true,
-       {mri}, {kInstallPath + L"\\MRI2938\\P.RICH\\rich.hlp"}, 4},
-      {"REGEDIT cannot be started", {L"shellExecute", L"*REGEDIT*", 0, 2}, {}, false,
-       "Registry file " + kDst + "\\rich.reg cannot be processed successfully rc=2", false, {kPluginDir + L"\\rich.reg"},
-       {}, 2},
-      {"a Java file that cannot be copied is only logged", {L"copyFile", L"*\\en2.jar", 0, 5}, {}, true,
-       "Cannot copy " + kSrc + "\\MRI2924\\en2.jar, to " + kDst + "\\en2.jar, rc= 5", true,
-       {kPluginDir + L"\\en3.jar"}, {kPluginDir + L"\\en2.jar"}, 4},
-      {"an Eclipse archive that cannot be copied is only logged", {L"copyFile", L"*\\help.zip", 0, 112}, kWithHelp, true,
-       "Cannot copy " + kSrc + "\\MRI2924\\help.zip, to C:\\Vantix\\eclipse\\plugins\\help.zip, rc= 112", true, {},
-       {kEclipseDir + L"\\help.zip"}, 4},
-      {"the Java runtime cannot be started: the help is only logged", {}, kWithHelp, true,
-       "Plugin P.RICH: the Eclipse help archive C:\\Vantix\\eclipse\\plugins\\help.zip was not unpacked completely: "
-       "the Java runtime could not be started", true, {base}, {kEclipseDir + L"\\help.zip"}, 4},
-      {"post-program fails its check: the record stays", {},
-       Variant{.postProgram = "CmdLine=/exit=4\r\nCheckReturnCode=Y\r\n"}, false,
-       "Program " + kDst + "\\post.exe ended with exit code 4", true, {base}, {}, 4},
+      {"plug-ins root cannot be created",
+       {L"createDirectory", kInstallPath + L"\\Plugins", 0, 5},
+       {},
+       false,
+       "Cannot create directory C:\\Vantix\\Plugins ",
+       false,
+       {},
+       {kPluginDir},
+       0},
+      {"plug-in directory cannot be created",
+       {L"createDirectory", kPluginDir, 0, 5},
+       {},
+       false,
+       "Cannot create directory " + kDst + " ",
+       false,
+       {kInstallPath + L"\\Plugins"},
+       {kPluginDir},
+       0},
+      {"SETUP.INI cannot be copied",
+       {L"copyFile", kSource + L"\\SETUP.INI", 0, 112},
+       {},
+       false,
+       "Unable to copy file " + kSrc + "\\SETUP.INI to " + kDst + "\\SETUP.INI, rc= 112",
+       false,
+       {kPluginDir},
+       {kPluginDir + L"\\SETUP.INI"},
+       0},
+      {"pre-program fails its check",
+       {},
+       Variant{.preProgram = "CmdLine=/exit=3\r\nCheckReturnCode=Y\r\n"},
+       false,
+       "Program " + kSrc + "\\setup\\pre.exe ended with exit code 3",
+       false,
+       {kPluginDir + L"\\SETUP.INI"},
+       {base},
+       2},
+      {"a base file cannot be copied",
+       {L"copyFile", kSource + L"\\rich.dll", 0, 5},
+       {},
+       false,
+       "Cannot copy " + kSrc + "\\rich.dll, to " + kDst + "\\rich.dll, rc= 5",
+       false,
+       {kPluginDir + L"\\post.exe", mri, kPluginDir + L"\\de2.jar"},
+       {base},
+       2},
+      {"a language file cannot be copied",
+       {L"copyFile", kSource + L"\\MRI2938\\richmri.dll", 0, 112},
+       {},
+       false,
+       "Cannot copy " + kSrc + "\\MRI2938\\richmri.dll, to C:\\Vantix\\MRI2938\\P.RICH\\richmri.dll, rc= 112",
+       false,
+       {base},
+       {mri},
+       2},
+      {"a language directory cannot be created",
+       {L"createDirectory", kInstallPath + L"\\MRI2938\\P.RICH", 0, 5},
+       {},
+       false,
+       "Cannot create directory C:\\Vantix\\MRI2938\\P.RICH ",
+       false,
+       {base},
+       {mri},
+       2},
+      {"a help file that cannot be copied is only logged",
+       {L"copyFile", kSource + L"\\MRI2938\\rich.hlp", 0, 5},
+       {},
+       true,
+       "Cannot copy " + kSrc + "\\MRI2938\\rich.hlp, to C:\\Vantix\\MRI2938\\P.RICH\\rich.hlp, rc= 5",
+       true,
+       {mri},
+       {kInstallPath + L"\\MRI2938\\P.RICH\\rich.hlp"},
+       4},
+      {"REGEDIT cannot be started",
+       {L"shellExecute", L"*REGEDIT*", 0, 2},
+       {},
+       false,
+       "Registry file " + kDst + "\\rich.reg cannot be processed successfully rc=2",
+       false,
+       {kPluginDir + L"\\rich.reg"},
+       {},
+       2},
+      {"a Java file that cannot be copied is only logged",
+       {L"copyFile", L"*\\en2.jar", 0, 5},
+       {},
+       true,
+       "Cannot copy " + kSrc + "\\MRI2924\\en2.jar, to " + kDst + "\\en2.jar, rc= 5",
+       true,
+       {kPluginDir + L"\\en3.jar"},
+       {kPluginDir + L"\\en2.jar"},
+       4},
+      {"an Eclipse archive that cannot be copied is only logged",
+       {L"copyFile", L"*\\help.zip", 0, 112},
+       kWithHelp,
+       true,
+       "Cannot copy " + kSrc + "\\MRI2924\\help.zip, to C:\\Vantix\\eclipse\\plugins\\help.zip, rc= 112",
+       true,
+       {},
+       {kEclipseDir + L"\\help.zip"},
+       4},
+      {"the Java runtime cannot be started: the help is only logged",
+       {},
+       kWithHelp,
+       true,
+       "Plugin P.RICH: the Eclipse help archive C:\\Vantix\\eclipse\\plugins\\help.zip was not unpacked "
+       "completely: "
+       "the Java runtime could not be started",
+       true,
+       {base},
+       {kEclipseDir + L"\\help.zip"},
+       4},
+      {"post-program fails its check: the record stays",
+       {},
+       Variant{.postProgram = "CmdLine=/exit=4\r\nCheckReturnCode=Y\r\n"},
+       false,
+       "Program " + kDst + "\\post.exe ended with exit code 4",
+       true,
+       {base},
+       {},
+       4},
   };
   return cases;
 }
@@ -760,7 +915,8 @@ TEST_P(InstallFailureTest, StopsWhereItShouldAndLeavesWhatWasDone) {
 
 std::string CaseName(const ::testing::TestParamInfo<FailureCase>& info) {
   std::string name;
-  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  for (const char* p = info.param.name; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return name;
 }
 INSTANTIATE_TEST_SUITE_P(Table, InstallFailureTest, ::testing::ValuesIn(FailureCases()), CaseName);

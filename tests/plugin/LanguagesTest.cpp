@@ -65,8 +65,10 @@ TEST_F(LanguagesTest, EveryLanguageWithAnotherVersionLeavesNoneAndBlocks) {
   EXPECT_EQ(plugin->GetMRICount(), 0u);
   EXPECT_TRUE(plugin->HasLanguageProblem());
   EXPECT_TRUE(plugin->IsBlocked());
-  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.VER MRISETUP.INI version in MRI2924 does not match with the SETUP.INI value\r\n"));
-  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.VER MRISETUP.INI version in MRI2931 does not match with the SETUP.INI value\r\n"));
+  EXPECT_TRUE(Logged(
+      "ZELINPLG: Plugin P.VER MRISETUP.INI version in MRI2924 does not match with the SETUP.INI value\r\n"));
+  EXPECT_TRUE(Logged(
+      "ZELINPLG: Plugin P.VER MRISETUP.INI version in MRI2931 does not match with the SETUP.INI value\r\n"));
   EXPECT_TRUE(Logged("ZELINPLG: Plugin P.VER has language dependencies\r\n"));
   EXPECT_EQ(Report(), Utf16File(L"\r\n" + Res(4036) + Res(4035) + L"\r\n\tP.VER\r\n"));
   EXPECT_EQ(Catalogue().find("MRIDirectory"), std::string::npos);
@@ -96,7 +98,8 @@ TEST_F(LanguagesTest, ALanguageNameThatCannotBeListedSafelyIsPassedOver) {
   CreateKey(kComponentsKey + L"\\MRI29,31");
   auto plugin = Read(L"P.COMMA");
   EXPECT_EQ(Names(*plugin), (std::vector<std::wstring>{L"MRI2924"}));
-  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.COMMA: language directory MRI29,31 is not a plain directory name and is ignored\r\n"));
+  EXPECT_TRUE(Logged("ZELINPLG: Plugin P.COMMA: language directory MRI29,31 is not a plain directory name "
+                     "and is ignored\r\n"));
 }
 
 } // namespace

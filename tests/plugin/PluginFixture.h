@@ -33,7 +33,8 @@ inline std::string Utf8(const std::wstring& s) { return zel::text::ToUtf8(s); }
 
 // Why a test that checks what a started program did needs the emulated machine: the test machine
 // of Windows is the system with scratch places, and the programs it starts see the system's drives.
-inline constexpr const char* kStartsMachinePrograms = "the programs it starts see the system's drives, not the machine's";
+inline constexpr const char* kStartsMachinePrograms =
+    "the programs it starts see the system's drives, not the machine's";
 // Why a test that makes symbolic links is left out under Wine.
 inline constexpr const char* kNoLinksOnWine = "CreateSymbolicLinkW answers TRUE and makes no link";
 
@@ -98,7 +99,8 @@ protected:
     EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
     return true;
   }
-  static std::optional<std::wstring> StringValue(pf::RegKey hive, const std::wstring& key, const std::wstring& name) {
+  static std::optional<std::wstring> StringValue(pf::RegKey hive, const std::wstring& key,
+                                                 const std::wstring& name) {
     pf::RegKey opened = 0;
     if (pf::Sys().regOpenKey(hive, key, pf::kKeyRead, opened) != 0) return std::nullopt;
     std::uint32_t type = 0;
@@ -147,8 +149,9 @@ protected:
   void SetDword(const std::wstring& key, const std::wstring& name, std::uint32_t value) {
     pf::RegKey opened = 0;
     ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyLocalMachine, key, pf::kKeyAllAccess, opened), 0u);
-    const std::vector<std::uint8_t> data = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    const std::vector<std::uint8_t> data = {
+        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     EXPECT_EQ(pf::Sys().regSetValue(opened, name, pf::kRegDword, data), 0u);
     EXPECT_EQ(pf::Sys().regCloseKey(opened), 0u);
   }

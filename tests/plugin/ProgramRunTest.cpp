@@ -75,8 +75,8 @@ protected:
 
 struct RunCase {
   const char* name;
-  std::string section;                 // the PreInstallProgram section's keys
-  std::string catalogue;                // Plugin.ini ("" for none)
+  std::string section;   // the PreInstallProgram section's keys
+  std::string catalogue; // Plugin.ini ("" for none)
   pf::ErrorCode startResult = 0;
   std::uint32_t exitCode = 0;
   std::vector<std::wstring> calls;
@@ -93,7 +93,9 @@ std::string Going(const std::string& wait, const std::string& check) {
   return "Program " + kProgram + " is going to be executed, Wait= " + wait + ", CheckRC= " + check;
 }
 const std::string kSuccess = "Execution of program " + kProgram + ", successful rc= 0";
-std::string Ended(int code) { return "Program " + kProgram + " ended with exit code " + std::to_string(code); }
+std::string Ended(int code) {
+  return "Program " + kProgram + " ended with exit code " + std::to_string(code);
+}
 
 TEST_F(ProgramRunTest, AShellProcessStartsOpensAndClosesTheHandleItKept) {
   struct Case {
@@ -118,8 +120,10 @@ TEST_F(ProgramRunTest, AShellProcessStartsOpensAndClosesTheHandleItKept) {
     bool exitKnown = false;
     {
       ShellProcess process;
-      if (c.wait) process.StartAndWait(L"C:\\P\\a.exe", L"-x");
-      else process.Start(L"C:\\P\\a.exe", L"-x");
+      if (c.wait)
+        process.StartAndWait(L"C:\\P\\a.exe", L"-x");
+      else
+        process.Start(L"C:\\P\\a.exe", L"-x");
       EXPECT_EQ(process.GetResult(), c.startResult);
       std::uint32_t code = 0;
       exitKnown = process.GetExitCode(code);
@@ -134,45 +138,144 @@ TEST_F(ProgramRunTest, AShellProcessStartsOpensAndClosesTheHandleItKept) {
 
 TEST_F(ProgramRunTest, StartsWaitsAndJudgesAsTheSectionSays) {
   const RunCase cases[] = {
-      {"no Wait waits", "Program=a.exe\r\nCmdLine=/x\r\n", kRecorded, 0, 0,
-       {kStart, kWait, kClose}, true, {Going("", ""), Ended(0), kSuccess}},
-      {"Wait n does not", "Program=a.exe\r\nCmdLine=/x\r\nWait=n\r\n", kRecorded, 0, 0,
-       {kStart, kClose}, true, {Going("n", ""), kSuccess}},
-      {"CheckReturnCode Y with Wait N waits", "Program=a.exe\r\nCmdLine=/x\r\nWait=N\r\nCheckReturnCode=y\r\n",
-       kRecorded, 0, 0, {kStart, kWait, kClose}, true, {Going("Y", "y"), Ended(0), kSuccess}},
-      {"Wait No waits", "Program=a.exe\r\nCmdLine=/x\r\nWait=No\r\n", kRecorded, 0, 0,
-       {kStart, kWait, kClose}, true, {Going("No", ""), Ended(0), kSuccess}},
+      {"no Wait waits",
+       "Program=a.exe\r\nCmdLine=/x\r\n",
+       kRecorded,
+       0,
+       0,
+       {kStart, kWait, kClose},
+       true,
+       {Going("", ""), Ended(0), kSuccess}},
+      {"Wait n does not",
+       "Program=a.exe\r\nCmdLine=/x\r\nWait=n\r\n",
+       kRecorded,
+       0,
+       0,
+       {kStart, kClose},
+       true,
+       {Going("n", ""), kSuccess}},
+      {"CheckReturnCode Y with Wait N waits",
+       "Program=a.exe\r\nCmdLine=/x\r\nWait=N\r\nCheckReturnCode=y\r\n",
+       kRecorded,
+       0,
+       0,
+       {kStart, kWait, kClose},
+       true,
+       {Going("Y", "y"), Ended(0), kSuccess}},
+      {"Wait No waits",
+       "Program=a.exe\r\nCmdLine=/x\r\nWait=No\r\n",
+       kRecorded,
+       0,
+       0,
+       {kStart, kWait, kClose},
+       true,
+       {Going("No", ""), Ended(0), kSuccess}},
       {"CheckReturnCode YES is off: Wait N stands, a failed start goes on",
-       "Program=a.exe\r\nCmdLine=/x\r\nWait=N\r\nCheckReturnCode=YES\r\n", kRecorded, 2, 0,
-       {kStart}, true,
+       "Program=a.exe\r\nCmdLine=/x\r\nWait=N\r\nCheckReturnCode=YES\r\n",
+       kRecorded,
+       2,
+       0,
+       {kStart},
+       true,
        {Going("N", "YES"), "Execution failed for " + kProgram + " rc = 2",
         "Execution of program " + kProgram + ", successful rc= 2"}},
-      {"missing program with the check fails", "Program=a.exe\r\nCmdLine=/x\r\nCheckReturnCode=Y\r\n", kRecorded,
-       2, 0, {kStart}, false, {Going("Y", "Y"), "Execution failed for " + kProgram + " rc = 2"}},
-      {"missing program without the check goes on", "Program=a.exe\r\nCmdLine=/x\r\n", kRecorded, 2, 0,
-       {kStart}, true,
+      {"missing program with the check fails",
+       "Program=a.exe\r\nCmdLine=/x\r\nCheckReturnCode=Y\r\n",
+       kRecorded,
+       2,
+       0,
+       {kStart},
+       false,
+       {Going("Y", "Y"), "Execution failed for " + kProgram + " rc = 2"}},
+      {"missing program without the check goes on",
+       "Program=a.exe\r\nCmdLine=/x\r\n",
+       kRecorded,
+       2,
+       0,
+       {kStart},
+       true,
        {Going("", ""), "Execution failed for " + kProgram + " rc = 2",
         "Execution of program " + kProgram + ", successful rc= 2"}},
-      {"an exit code other than 0 fails the check", "Program=a.exe\r\nCmdLine=/x\r\nCheckReturnCode=Y\r\n",
-       kRecorded, 0, 5, {kStart, kWait, kClose}, false, {Going("Y", "Y"), Ended(5)}},
-      {"without the check an exit code is only logged", "Program=a.exe\r\nCmdLine=/x\r\nCheckReturnCode=N\r\n",
-       kRecorded, 0, 5, {kStart, kWait, kClose}, true, {Going("", "N"), Ended(5), kSuccess}},
-      {"an empty CmdLine passes no parameters", "Program=a.exe\r\nWait=N\r\n", kRecorded, 0, 0,
-       {L"start C:\\Src\\P.RUN\\a.exe||", kClose}, true, {Going("N", ""), kSuccess}},
-      {"a lower-case record counts", "Program=a.exe\r\nCmdLine=/x\r\n", "[P.RUN]\r\nPreInstallProgram=y\r\n",
-       0, 0, {kStart, kWait, kClose}, true, {Going("", ""), Ended(0), kSuccess}},
-      {"plug-in not in the catalogue", "Program=a.exe\r\nCheckReturnCode=Y\r\n", "[P.OTHER]\r\nPreInstallProgram=Y\r\n",
-       0, 0, {}, true, {}},
+      {"an exit code other than 0 fails the check",
+       "Program=a.exe\r\nCmdLine=/x\r\nCheckReturnCode=Y\r\n",
+       kRecorded,
+       0,
+       5,
+       {kStart, kWait, kClose},
+       false,
+       {Going("Y", "Y"), Ended(5)}},
+      {"without the check an exit code is only logged",
+       "Program=a.exe\r\nCmdLine=/x\r\nCheckReturnCode=N\r\n",
+       kRecorded,
+       0,
+       5,
+       {kStart, kWait, kClose},
+       true,
+       {Going("", "N"), Ended(5), kSuccess}},
+      {"an empty CmdLine passes no parameters",
+       "Program=a.exe\r\nWait=N\r\n",
+       kRecorded,
+       0,
+       0,
+       {L"start C:\\Src\\P.RUN\\a.exe||", kClose},
+       true,
+       {Going("N", ""), kSuccess}},
+      {"a lower-case record counts",
+       "Program=a.exe\r\nCmdLine=/x\r\n",
+       "[P.RUN]\r\nPreInstallProgram=y\r\n",
+       0,
+       0,
+       {kStart, kWait, kClose},
+       true,
+       {Going("", ""), Ended(0), kSuccess}},
+      {"plug-in not in the catalogue",
+       "Program=a.exe\r\nCheckReturnCode=Y\r\n",
+       "[P.OTHER]\r\nPreInstallProgram=Y\r\n",
+       0,
+       0,
+       {},
+       true,
+       {}},
       {"no catalogue at all", "Program=a.exe\r\nCheckReturnCode=Y\r\n", "", 0, 0, {}, true, {}},
-      {"a record other than Y", "Program=a.exe\r\nCheckReturnCode=Y\r\n", "[P.RUN]\r\nPreInstallProgram=YES\r\n",
-       0, 0, {}, true, {}},
-      {"a program that leads out is refused, with the check", "Program=..\\..\\evil.exe\r\nCheckReturnCode=Y\r\n",
-       kRecorded, 0, 0, {}, false, {"Plugin P.RUN: ..\\..\\evil.exe leads out of its directory and is ignored"}},
-      {"a program that leads out is refused, without the check", "Program=\\Windows\\evil.exe\r\n", kRecorded, 0, 0,
-       {}, true, {"Plugin P.RUN: \\Windows\\evil.exe leads out of its directory and is ignored"}},
-      {"a pattern is refused", "Program=*.exe\r\nCheckReturnCode=Y\r\n", kRecorded, 0, 0, {}, false,
+      {"a record other than Y",
+       "Program=a.exe\r\nCheckReturnCode=Y\r\n",
+       "[P.RUN]\r\nPreInstallProgram=YES\r\n",
+       0,
+       0,
+       {},
+       true,
+       {}},
+      {"a program that leads out is refused, with the check",
+       "Program=..\\..\\evil.exe\r\nCheckReturnCode=Y\r\n",
+       kRecorded,
+       0,
+       0,
+       {},
+       false,
+       {"Plugin P.RUN: ..\\..\\evil.exe leads out of its directory and is ignored"}},
+      {"a program that leads out is refused, without the check",
+       "Program=\\Windows\\evil.exe\r\n",
+       kRecorded,
+       0,
+       0,
+       {},
+       true,
+       {"Plugin P.RUN: \\Windows\\evil.exe leads out of its directory and is ignored"}},
+      {"a pattern is refused",
+       "Program=*.exe\r\nCheckReturnCode=Y\r\n",
+       kRecorded,
+       0,
+       0,
+       {},
+       false,
        {"Plugin P.RUN: *.exe is not a usable file name and is ignored"}},
-      {"a section that lost its Program is refused", "CmdLine=/x\r\nCheckReturnCode=Y\r\n", kRecorded, 0, 0, {}, false,
+      {"a section that lost its Program is refused",
+       "CmdLine=/x\r\nCheckReturnCode=Y\r\n",
+       kRecorded,
+       0,
+       0,
+       {},
+       false,
        {"The program section PreInstallProgram in C:\\Src\\P.RUN\\SETUP.INI does not have a required "
         "Program value."}},
   };
@@ -188,7 +291,8 @@ TEST_F(ProgramRunTest, StartsWaitsAndJudgesAsTheSectionSays) {
     platform.exitCode = c.exitCode;
     {
       pf::PlatformOverride use(platform);
-      EXPECT_EQ(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PreInstallProgram"), c.result);
+      EXPECT_EQ(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PreInstallProgram"),
+                c.result);
     }
     EXPECT_EQ(platform.calls, c.calls);
     EXPECT_EQ(Messages(), c.messages);
@@ -252,19 +356,48 @@ TEST_F(ProgramRunTest, ExecuteAndWaitAnswersStartAndWait) {
   const std::wstring longest(zelPlugin::kMaxCommandLine, L'x');
   const std::wstring tooLong = longest + L"x";
   const Case cases[] = {
-      {"started and ended", L"C:\\u.exe -d", 0, pf::kWaitObject0, 0,
-       {L"create C:\\u.exe -d|C:\\Work", kWait, kClose}, {"Executing C:\\u.exe -d"}},
-      {"not started", L"C:\\u.exe -d", 2, pf::kWaitObject0, 3,
-       {L"create C:\\u.exe -d|C:\\Work"}, {"Executing C:\\u.exe -d", "CreateProcess rc=2\n"}},
-      {"wait failed", L"C:\\u.exe -d", 0, pf::kWaitFailed, 4,
+      {"started and ended",
+       L"C:\\u.exe -d",
+       0,
+       pf::kWaitObject0,
+       0,
+       {L"create C:\\u.exe -d|C:\\Work", kWait, kClose},
+       {"Executing C:\\u.exe -d"}},
+      {"not started",
+       L"C:\\u.exe -d",
+       2,
+       pf::kWaitObject0,
+       3,
+       {L"create C:\\u.exe -d|C:\\Work"},
+       {"Executing C:\\u.exe -d", "CreateProcess rc=2\n"}},
+      {"wait failed",
+       L"C:\\u.exe -d",
+       0,
+       pf::kWaitFailed,
+       4,
        {L"create C:\\u.exe -d|C:\\Work", kWait, kClose},
        {"Executing C:\\u.exe -d", "CMDWITH - wait ended abnormally, rc=-1\n"}},
-      {"the longest command line", longest, 0, pf::kWaitObject0, 0,
-       {L"create " + longest + L"|C:\\Work", kWait, kClose}, {"Executing " + Utf8(longest)}},
-      {"one character more is refused", tooLong, 0, pf::kWaitObject0, 3, {},
+      {"the longest command line",
+       longest,
+       0,
+       pf::kWaitObject0,
+       0,
+       {L"create " + longest + L"|C:\\Work", kWait, kClose},
+       {"Executing " + Utf8(longest)}},
+      {"one character more is refused",
+       tooLong,
+       0,
+       pf::kWaitObject0,
+       3,
+       {},
        {"Command line of 1024 characters is not executed: it holds a NUL or is longer than 1023: " +
         Utf8(tooLong)}},
-      {"a NUL is refused", std::wstring(L"C:\\u.exe -d\0 /evil", 18), 0, pf::kWaitObject0, 3, {},
+      {"a NUL is refused",
+       std::wstring(L"C:\\u.exe -d\0 /evil", 18),
+       0,
+       pf::kWaitObject0,
+       3,
+       {},
        {"Command line of 18 characters is not executed: it holds a NUL or is longer than 1023: "
         "C:\\u.exe -d\\x00 /evil"}},
   };
@@ -301,16 +434,38 @@ TEST_F(ProgramRunTest, AProgramThatOutlivesTheTimeLimitIsEndedAndFailsItsStep) {
     bool result;
     Lines messages;
   } cases[] = {
-      {"unchecked and ended", "Program=a.exe\r\nCmdLine=/x\r\n", 90000, pf::kWaitTimeout, 0,
-       {kStart, kTimedWait, kTerminate, kClose}, false,
+      {"unchecked and ended",
+       "Program=a.exe\r\nCmdLine=/x\r\n",
+       90000,
+       pf::kWaitTimeout,
+       0,
+       {kStart, kTimedWait, kTerminate, kClose},
+       false,
        {Going("", ""), late + " and was ended; its step fails"}},
-      {"checked and not ended", "Program=a.exe\r\nCmdLine=/x\r\nCheckReturnCode=Y\r\n", 90000, pf::kWaitTimeout, 5,
-       {kStart, kTimedWait, kTerminate, kClose}, false,
+      {"checked and not ended",
+       "Program=a.exe\r\nCmdLine=/x\r\nCheckReturnCode=Y\r\n",
+       90000,
+       pf::kWaitTimeout,
+       5,
+       {kStart, kTimedWait, kTerminate, kClose},
+       false,
        {Going("Y", "Y"), late + " and could not be ended, rc= 5; its step fails"}},
-      {"ended in time", "Program=a.exe\r\nCmdLine=/x\r\n", 90000, pf::kWaitObject0, 0,
-       {kStart, kTimedWait, kClose}, true, {Going("", ""), Ended(0), kSuccess}},
-      {"a program not waited for is never ended", "Program=a.exe\r\nCmdLine=/x\r\nWait=N\r\n", 90000,
-       pf::kWaitTimeout, 0, {kStart, kClose}, true, {Going("N", ""), kSuccess}},
+      {"ended in time",
+       "Program=a.exe\r\nCmdLine=/x\r\n",
+       90000,
+       pf::kWaitObject0,
+       0,
+       {kStart, kTimedWait, kClose},
+       true,
+       {Going("", ""), Ended(0), kSuccess}},
+      {"a program not waited for is never ended",
+       "Program=a.exe\r\nCmdLine=/x\r\nWait=N\r\n",
+       90000,
+       pf::kWaitTimeout,
+       0,
+       {kStart, kClose},
+       true,
+       {Going("N", ""), kSuccess}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,7 +478,8 @@ TEST_F(ProgramRunTest, AProgramThatOutlivesTheTimeLimitIsEndedAndFailsItsStep) {
     platform.terminateResult = c.terminateResult;
     {
       pf::PlatformOverride use(platform);
-      EXPECT_EQ(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PreInstallProgram"), c.result);
+      EXPECT_EQ(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PreInstallProgram"),
+                c.result);
     }
     EXPECT_EQ(platform.calls, c.calls);
     EXPECT_EQ(Messages(), c.messages);
@@ -338,10 +494,12 @@ TEST_F(ProgramRunTest, AProgramThatOutlivesTheTimeLimitIsEndedAndFailsItsStep) {
     pf::PlatformOverride use(platform);
     EXPECT_EQ(plugin.ExecuteAndWait(L"C:\\u.exe -d", L"C:\\Work"), 4);
   }
-  EXPECT_EQ(platform.calls, (std::vector<std::wstring>{L"create C:\\u.exe -d|C:\\Work", kTimedWait, kTerminate, kClose}));
-  EXPECT_EQ(Messages(), (Lines{"Executing C:\\u.exe -d",
-                               "Program C:\\u.exe -d did not end within 90 seconds and was ended; its step fails",
-                               "CMDWITH - wait ended abnormally, rc=258\n"}));
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::wstring>{L"create C:\\u.exe -d|C:\\Work", kTimedWait, kTerminate, kClose}));
+  EXPECT_EQ(Messages(),
+            (Lines{"Executing C:\\u.exe -d",
+                   "Program C:\\u.exe -d did not end within 90 seconds and was ended; its step fails",
+                   "CMDWITH - wait ended abnormally, rc=258\n"}));
 }
 
 // --- the stand-in program really run ---
@@ -369,7 +527,8 @@ protected:
 };
 
 TEST_F(ProgramRealRunTest, RunProgramWaitsForTheProgramItStarts) {
-  auto plugin = Plugin("[PreInstallProgram]\r\nProgram=setup\\pre.exe\r\nCmdLine=/sleep=300 \"two words\"\r\n");
+  auto plugin =
+      Plugin("[PreInstallProgram]\r\nProgram=setup\\pre.exe\r\nCmdLine=/sleep=300 \"two words\"\r\n");
   Record("[P.RUN]\r\nPreInstallProgram=Y\r\n");
   EXPECT_TRUE(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PreInstallProgram"));
   // The end line is written after the sleep: it is there only because the tool waited.
@@ -390,8 +549,9 @@ TEST_F(ProgramRealRunTest, AProgramThatEndsBadlyFailsTheCheckedStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cmdLine);
-    auto plugin = Plugin(std::string("[PostInstallProgram]\r\nProgram=post.exe\r\nCheckReturnCode=Y\r\nCmdLine=") +
-                         c.cmdLine + "\r\n");
+    auto plugin =
+        Plugin(std::string("[PostInstallProgram]\r\nProgram=post.exe\r\nCheckReturnCode=Y\r\nCmdLine=") +
+               c.cmdLine + "\r\n");
     Record("[P.RUN]\r\nPostInstallProgram=Y\r\n");
     EXPECT_FALSE(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PostInstallProgram"));
     EXPECT_TRUE(Logged("Program " + Utf8(kPluginDir) + "\\post.exe " + c.ended + "\r\n"));
@@ -403,7 +563,8 @@ TEST_F(ProgramRealRunTest, AProgramThatNeverEndsIsEndedAtTheTimeLimit) {
   Record("[P.RUN]\r\nPostInstallProgram=Y\r\n");
   g_dwProgramTimeLimit = 1000;
   EXPECT_FALSE(plugin->RunProgram(kCatalogue, SourceDir(kId) + L"\\SETUP.INI", L"PostInstallProgram"));
-  EXPECT_TRUE(Logged("Program " + Utf8(kPluginDir) + "\\post.exe did not end within 1 seconds and was ended; its step fails\r\n"));
+  EXPECT_TRUE(Logged("Program " + Utf8(kPluginDir) +
+                     "\\post.exe did not end within 1 seconds and was ended; its step fails\r\n"));
   ASSERT_EQ(Recorded().size(), 1u) << "the program never came to its end line";
 }
 
@@ -411,7 +572,8 @@ TEST_F(ProgramRealRunTest, ExecuteAndWaitRunsInTheWorkingDirectoryAndWaits) {
   zelPlugin plugin(kId, SourceDir(kId));
   const std::wstring commandLine = kPluginDir + L"\\post.exe /sleep=300 -o \"a b\"";
   EXPECT_EQ(plugin.ExecuteAndWait(commandLine, kInstallPath), 0);
-  EXPECT_EQ(Recorded(), (Lines{"start dir=C:\\Vantix cmd=" + Utf8(commandLine), "end exit=0 cmd=" + Utf8(commandLine)}));
+  EXPECT_EQ(Recorded(),
+            (Lines{"start dir=C:\\Vantix cmd=" + Utf8(commandLine), "end exit=0 cmd=" + Utf8(commandLine)}));
   EXPECT_EQ(plugin.ExecuteAndWait(L"C:\\missing\\x.exe", kInstallPath), 3);
   EXPECT_TRUE(Logged("CreateProcess rc=3\n\r\n"));
 }
@@ -420,7 +582,9 @@ TEST_F(ProgramRealRunTest, ExecuteAndWaitGivesTheExitCodeOfTheProgram) {
   zelPlugin plugin(kId, SourceDir(kId));
   for (const std::uint32_t expected : {0u, 7u}) {
     std::uint32_t exitCode = 99;
-    EXPECT_EQ(plugin.ExecuteAndWait(kPluginDir + L"\\post.exe /exit=" + std::to_wstring(expected), kInstallPath, exitCode), 0);
+    EXPECT_EQ(plugin.ExecuteAndWait(kPluginDir + L"\\post.exe /exit=" + std::to_wstring(expected),
+                                    kInstallPath, exitCode),
+              0);
     EXPECT_EQ(exitCode, expected);
   }
   std::uint32_t exitCode = 99;

@@ -8,15 +8,15 @@ class ProgramsTest : public PluginTest {
 protected:
   void SetUp() override {
     PluginTest::SetUp();
-    plugin_ = MakePlugin(L"P.PROG",
-                         "[PreInstallProgram]\r\nProgram=setup\\pre.exe\r\nCmdLine=/x\r\n"
-                         "[PostInstallProgram]\r\nCmdLine=/y\r\nWait=N\r\n"
-                         "[UninstallProgram]\r\nProgram=..\\..\\Windows\\System32\\evil.exe\r\n"
-                         "[OtherProgram]\r\nProgram=other.exe\r\n"
-                         "[EmptyProgram]\r\n");
+    plugin_ = MakePlugin(L"P.PROG", "[PreInstallProgram]\r\nProgram=setup\\pre.exe\r\nCmdLine=/x\r\n"
+                                    "[PostInstallProgram]\r\nCmdLine=/y\r\nWait=N\r\n"
+                                    "[UninstallProgram]\r\nProgram=..\\..\\Windows\\System32\\evil.exe\r\n"
+                                    "[OtherProgram]\r\nProgram=other.exe\r\n"
+                                    "[EmptyProgram]\r\n");
   }
   void Read(const wchar_t* section) {
-    plugin_->ReadProgramSection(SourceDir(L"P.PROG") + L"\\SETUP.INI", section, kInstallPath + L"\\Plugin.ini");
+    plugin_->ReadProgramSection(SourceDir(L"P.PROG") + L"\\SETUP.INI", section,
+                                kInstallPath + L"\\Plugin.ini");
   }
   std::unique_ptr<zelPlugin> plugin_;
 };
@@ -57,7 +57,8 @@ TEST_F(ProgramsTest, AProgramThatIsAPatternOrEndsAtANulIsNeverRecorded) {
                                                    "[PostInstallProgram]\r\nProgram=..") +
                                            '\0' + "\\x.exe\r\n");
   for (const wchar_t* section : {L"PreInstallProgram", L"PostInstallProgram"}) {
-    plugin->ReadProgramSection(SourceDir(L"P.PROG2") + L"\\SETUP.INI", section, kInstallPath + L"\\Plugin.ini");
+    plugin->ReadProgramSection(SourceDir(L"P.PROG2") + L"\\SETUP.INI", section,
+                               kInstallPath + L"\\Plugin.ini");
   }
   EXPECT_FALSE(plugin->HasPreInstallProgram());
   EXPECT_FALSE(plugin->HasPostInstallProgram());

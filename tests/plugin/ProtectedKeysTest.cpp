@@ -37,13 +37,14 @@ const ProtectedKey kKeys[] = {
      kLm + L"Software\\Microsoft\\Windows\\CurrentVersion", Grade::kGuarded},
     {"shared_dlls", pf::kHkeyLocalMachine, L"Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
      kLm + L"Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", Grade::kGuarded},
-    {"help", pf::kHkeyLocalMachine, L"Software\\Microsoft\\Windows\\Help", kLm + L"SOFTWARE\\Microsoft\\Windows\\Help",
-     Grade::kGuarded},
+    {"help", pf::kHkeyLocalMachine, L"Software\\Microsoft\\Windows\\Help",
+     kLm + L"SOFTWARE\\Microsoft\\Windows\\Help", Grade::kGuarded},
     {"system", pf::kHkeyLocalMachine, L"System", kLm + L"System", Grade::kGuarded},
     {"code_page", pf::kHkeyLocalMachine, L"System\\CurrentControlSet\\Control\\Nls\\CodePage",
      kLm + L"System\\CurrentControlSet\\Control\\Nls\\CodePage", Grade::kGuarded},
     {"classes", pf::kHkeyLocalMachine, L"Software\\Classes", L"HKEY_CLASSES_ROOT", Grade::kGuarded},
-    {"a_file_class", pf::kHkeyLocalMachine, L"Software\\Classes\\.txt", L"HKEY_CLASSES_ROOT\\.txt", Grade::kGuarded},
+    {"a_file_class", pf::kHkeyLocalMachine, L"Software\\Classes\\.txt", L"HKEY_CLASSES_ROOT\\.txt",
+     Grade::kGuarded},
     {"user_classes", pf::kHkeyCurrentUser, L"Software\\Classes\\.txt", kCu + L"Software\\Classes\\.txt",
      Grade::kGuarded},
     {"client", pf::kHkeyLocalMachine, kVantixKey, kLm + kVantixKey, Grade::kGuarded},
@@ -59,8 +60,8 @@ const ProtectedKey kKeys[] = {
      Grade::kSealed},
     {"own_list", pf::kHkeyLocalMachine, kPlugins + L"\\VENDOR.TOOL\\Owned Registry",
      kLm + kPlugins + L"\\VENDOR.TOOL\\Owned Registry", Grade::kSealed},
-    {"settings", pf::kHkeyLocalMachine, kVantixKey + L"\\Plug-in Installer", kLm + kVantixKey + L"\\Plug-in Installer",
-     Grade::kSealed},
+    {"settings", pf::kHkeyLocalMachine, kVantixKey + L"\\Plug-in Installer",
+     kLm + kVantixKey + L"\\Plug-in Installer", Grade::kSealed},
 };
 
 class ProtectedKeysTest : public PluginTest, public ::testing::WithParamInterface<ProtectedKey> {
@@ -73,7 +74,8 @@ protected:
     SetIn(GetParam().hive, GetParam().path, L"Existing", L"1");
   }
 
-  static void SetIn(pf::RegKey hive, const std::wstring& path, const std::wstring& name, const std::wstring& value) {
+  static void SetIn(pf::RegKey hive, const std::wstring& path, const std::wstring& name,
+                    const std::wstring& value) {
     pf::RegKey key = 0;
     ASSERT_EQ(pf::Sys().regCreateKey(hive, path, pf::kKeyAllAccess, key), 0u);
     std::vector<std::uint8_t> data = zel::text::ToUtf16Le(value);
@@ -123,8 +125,11 @@ TEST_P(ProtectedKeysTest, NothingOfItIsDeletedOrChanged) {
     for (const Attempt& attempt : attempts) {
       SCOPED_TRACE(Utf8(attempt.lines) + (utf16 ? " (UTF-16)" : ""));
       std::filesystem::remove(Host(g_strLogFile));
-      EXPECT_FALSE(Apply(L"[HKEY_LOCAL_MACHINE\\Software\\Vendor]\r\n\"first\"=\"1\"\r\n" + attempt.lines, utf16));
-      EXPECT_TRUE(Logged("Registry file " + Utf8(kRegFile) + " is refused and nothing of it is imported: its line ")) << LogText();
+      EXPECT_FALSE(
+          Apply(L"[HKEY_LOCAL_MACHINE\\Software\\Vendor]\r\n\"first\"=\"1\"\r\n" + attempt.lines, utf16));
+      EXPECT_TRUE(
+          Logged("Registry file " + Utf8(kRegFile) + " is refused and nothing of it is imported: its line "))
+          << LogText();
       EXPECT_TRUE(Logged(attempt.why)) << LogText();
       ExpectUntouched();
       // Refused whole: not even the lines before the refused one.
@@ -136,7 +141,8 @@ TEST_P(ProtectedKeysTest, NothingOfItIsDeletedOrChanged) {
 TEST_P(ProtectedKeysTest, ANewValueAndANewKeyBelowAreAddedAndTakenBackAlone) {
   const ProtectedKey& k = GetParam();
   if (k.header.starts_with(L"HKEY_CLASSES_ROOT"))
-    ZEL_NEEDS_EMULATED_MACHINE("the import writes the system's HKEY_CLASSES_ROOT, not the test machine's scratch keys");
+    ZEL_NEEDS_EMULATED_MACHINE(
+        "the import writes the system's HKEY_CLASSES_ROOT, not the test machine's scratch keys");
   // Below the plug-in root a new key is a plug-in record of its own, which only the tool writes.
   const bool sealedBelow = k.grade == Grade::kSealed || k.path == kPlugins;
   const std::wstring newValue = L"[" + k.header + L"]\r\n\"New\"=\"1\"\r\n";
@@ -165,7 +171,9 @@ TEST_P(ProtectedKeysTest, ANewValueAndANewKeyBelowAreAddedAndTakenBackAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProtectedKeysTest, ::testing::ValuesIn(kKeys),
-                         [](const ::testing::TestParamInfo<ProtectedKey>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ProtectedKey>& info) {
+                           return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace plugin_test

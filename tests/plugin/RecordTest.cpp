@@ -111,15 +111,17 @@ protected:
   void SetDword(pf::RegKey hive, const std::wstring& path, const std::wstring& name, std::uint32_t value) {
     pf::RegKey key = 0;
     ASSERT_EQ(pf::Sys().regCreateKey(hive, path, pf::kKeyAllAccess, key), 0u);
-    const std::vector<std::uint8_t> data = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    const std::vector<std::uint8_t> data = {
+        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     EXPECT_EQ(pf::Sys().regSetValue(key, name, kDw, data), 0u);
     EXPECT_EQ(pf::Sys().regCloseKey(key), 0u);
   }
   void SetUserLanguage(const std::wstring& language) {
     pf::RegKey key = 0;
     ASSERT_EQ(pf::Sys().regCreateKey(pf::kHkeyCurrentUser, std::wstring(CinReg::kCurrentUserBase) + L"\\NLS",
-                                     pf::kKeyAllAccess, key), 0u);
+                                     pf::kKeyAllAccess, key),
+              0u);
     std::vector<std::uint8_t> data = zel::text::ToUtf16Le(language);
     data.insert(data.end(), {0, 0});
     EXPECT_EQ(pf::Sys().regSetValue(key, L"National Language Version", kSz, data), 0u);
@@ -145,15 +147,39 @@ TEST_F(RecordTest, WritesEveryValueInOrderWithInstalledZeroFirstAndOneLast) {
   plugin->WriteRegistryRecord(PluginDir());
 
   const std::vector<std::pair<std::wstring, std::uint32_t>> expected = {
-      {L"Installed", kDw}, {L"Name", kSz}, {L"Description", kSz}, {L"NameDLL", kSz}, {L"NameResID", kDw},
-      {L"DescriptionDLL", kSz}, {L"DescriptionResID", kDw}, {L"TranslatedName", kSz},
-      {L"TranslatedDescription", kSz}, {L"InstallDate", kSz}, {L"InstallTime", kSz}, {L"LumenMinRelease", kSz},
-      {L"LumenMaxRelease", kSz}, {L"Operation", kDw}, {L"CurrentVersion", kDw}, {L"CurrentFixLevel", kDw},
-      {L"InstallPath", kSz}, {L"InstallSource", kSz}, {L"InUseCount", kDw}, {L"SupportLumen", kDw},
-      {L"UsesJava", kDw}, {L"Visible", kDw}, {L"Halden_Vantix_Lumen", kSz}, {L"Halden_Stratos", kSz},
+      {L"Installed", kDw},
+      {L"Name", kSz},
+      {L"Description", kSz},
+      {L"NameDLL", kSz},
+      {L"NameResID", kDw},
+      {L"DescriptionDLL", kSz},
+      {L"DescriptionResID", kDw},
+      {L"TranslatedName", kSz},
+      {L"TranslatedDescription", kSz},
+      {L"InstallDate", kSz},
+      {L"InstallTime", kSz},
+      {L"LumenMinRelease", kSz},
+      {L"LumenMaxRelease", kSz},
+      {L"Operation", kDw},
+      {L"CurrentVersion", kDw},
+      {L"CurrentFixLevel", kDw},
+      {L"InstallPath", kSz},
+      {L"InstallSource", kSz},
+      {L"InUseCount", kDw},
+      {L"SupportLumen", kDw},
+      {L"UsesJava", kDw},
+      {L"Visible", kDw},
+      {L"Halden_Vantix_Lumen", kSz},
+      {L"Halden_Stratos", kSz},
       // the Programs\UninstallProgram subkey
-      {L"Program", kSz}, {L"Path", kSz}, {L"CmdLine", kSz}, {L"Wait", kDw}, {L"CheckReturnCode", kDw},
-      {L"EclipseHelp", kDw}, {L"EclipseDirName", kSz}, {L"Installed", kDw}};
+      {L"Program", kSz},
+      {L"Path", kSz},
+      {L"CmdLine", kSz},
+      {L"Wait", kDw},
+      {L"CheckReturnCode", kDw},
+      {L"EclipseHelp", kDw},
+      {L"EclipseDirName", kSz},
+      {L"Installed", kDw}};
   ASSERT_EQ(recorder_.writes.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(recorder_.writes[i].name, expected[i].first) << "write " << i;
@@ -237,7 +263,8 @@ TEST_F(RecordTest, ReadingTheRecordBackRestoresWhatWasWritten) {
   EXPECT_EQ(plugin.GetDescriptionDLL(), L"ledgernm.dll");
   EXPECT_EQ(plugin.GetDescriptionResID(), 2);
   EXPECT_EQ(plugin.GetTranslatedName(), L"Ledger Views");
-  EXPECT_EQ(plugin.GetTranslatedDescription(), L"Browse the host's accounting ledgers from the Stratos console.");
+  EXPECT_EQ(plugin.GetTranslatedDescription(),
+            L"Browse the host's accounting ledgers from the Stratos console.");
   EXPECT_EQ(plugin.GetLumenMinRelease(), L"V6R1M0");
   EXPECT_EQ(plugin.GetLumenMaxRelease(), L"V7R9M9");
   EXPECT_EQ(plugin.GetOperation(), 0);
@@ -278,13 +305,15 @@ TEST_F(RecordTest, AFailedWriteLeavesTheRecordAsItWas) {
     const auto values = Query(Key());
     EXPECT_EQ(values.count(L"TranslatedName"), 0u);
     EXPECT_EQ(values.at(L"Installed").dword, 0u);
-    EXPECT_TRUE(Logged("ZELINPLG: The registry record of plug-in NORVIK.LEDGER could not be written completely; it "
-                       "stays marked as not installed\r\n"));
+    EXPECT_TRUE(
+        Logged("ZELINPLG: The registry record of plug-in NORVIK.LEDGER could not be written completely; it "
+               "stays marked as not installed\r\n"));
     return;
   }
   EXPECT_TRUE(Query(Key()).empty());
-  EXPECT_TRUE(Logged("ZELINPLG: The registry record of plug-in NORVIK.LEDGER could not be written completely; it "
-                     "stays as it was\r\n"));
+  EXPECT_TRUE(
+      Logged("ZELINPLG: The registry record of plug-in NORVIK.LEDGER could not be written completely; it "
+             "stays as it was\r\n"));
 
   recorder_.failing.clear();
   ASSERT_TRUE(plugin->WriteRegistryRecord(PluginDir()));
@@ -304,12 +333,12 @@ TEST_F(RecordTest, UninstallProgramWaitAndCheckReturnCode) {
     std::uint32_t wait, checkRC;
   };
   const Case cases[] = {
-      {"", 0, 0},                                  // an absent Wait is stored as 0
+      {"", 0, 0}, // an absent Wait is stored as 0
       {"Wait=Y\r\n", 1, 0},
       {"Wait=y\r\n", 1, 0},
       {"Wait=N\r\n", 0, 0},
-      {"Wait=YES\r\n", 0, 0},                      // only "Y" means yes
-      {"Wait=N\r\nCheckReturnCode=Y\r\n", 1, 1},   // a checked return code forces Wait
+      {"Wait=YES\r\n", 0, 0},                    // only "Y" means yes
+      {"Wait=N\r\nCheckReturnCode=Y\r\n", 1, 1}, // a checked return code forces Wait
       {"CheckReturnCode=y\r\n", 1, 1},
       {"Wait=Y\r\nCheckReturnCode=N\r\n", 1, 0},
       {"CheckReturnCode=YES\r\n", 0, 0},
@@ -318,8 +347,8 @@ TEST_F(RecordTest, UninstallProgramWaitAndCheckReturnCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     const std::wstring id = L"P.UNIN" + std::to_wstring(++n);
-    auto plugin = ReadPlugin(id, std::string("[Plugin Info]\r\nVersion=3\r\n[UninstallProgram]\r\nProgram=unin.exe\r\n") +
-                                     c.keys);
+    auto plugin = ReadPlugin(
+        id, std::string("[Plugin Info]\r\nVersion=3\r\n[UninstallProgram]\r\nProgram=unin.exe\r\n") + c.keys);
     ASSERT_TRUE(plugin->HasUninstallProgram());
     plugin->WriteRegistryRecord(PluginDir(id));
     const auto values = Query(Key(id) + L"\\Programs\\UninstallProgram");
@@ -369,8 +398,10 @@ TEST_F(RecordTest, ResourceNumbersTheLibraryLacksFallBackToTheUntranslatedTexts)
   InstallSampleNameLibrary(LibraryInLanguage(L"P.TEXT"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.numbers);
-    auto plugin = ReadPlugin(L"P.TEXT", std::string("[Plugin Info]\r\nName=Text\r\nDescription=Untranslated.\r\n"
-                                                    "NameDLL=ledgernm.dll\r\nVersion=3\r\n") + c.numbers);
+    auto plugin =
+        ReadPlugin(L"P.TEXT", std::string("[Plugin Info]\r\nName=Text\r\nDescription=Untranslated.\r\n"
+                                          "NameDLL=ledgernm.dll\r\nVersion=3\r\n") +
+                                  c.numbers);
     plugin->WriteRegistryRecord(PluginDir(L"P.TEXT"));
     EXPECT_EQ(plugin->GetTranslatedName(), c.name);
     EXPECT_EQ(plugin->GetTranslatedDescription(), c.description);
@@ -385,16 +416,18 @@ TEST_F(RecordTest, AMissingNameLibraryNeverTakesTheToolsOwnStrings) {
   const std::wstring toolText = Res(4025);
   ASSERT_FALSE(toolText.empty());
   const std::uintptr_t before = zel::fw::resources::Current();
-  auto plugin = ReadPlugin(L"P.NOLIB", "[Plugin Info]\r\nName=No Library\r\nDescription=Plain.\r\n"
-                                       "NameDLL=missing.dll\r\nNameResID=4025\r\nDescriptionResID=4026\r\nVersion=3\r\n");
+  auto plugin = ReadPlugin(L"P.NOLIB",
+                           "[Plugin Info]\r\nName=No Library\r\nDescription=Plain.\r\n"
+                           "NameDLL=missing.dll\r\nNameResID=4025\r\nDescriptionResID=4026\r\nVersion=3\r\n");
   plugin->WriteRegistryRecord(PluginDir(L"P.NOLIB"));
   EXPECT_EQ(plugin->GetTranslatedName(), L"P.NOLIB");
   EXPECT_EQ(plugin->GetTranslatedDescription(), L"Plain.");
   EXPECT_EQ(zel::fw::resources::Current(), before);
   EXPECT_EQ(Res(4025), toolText);
   EXPECT_EQ(Query(Key(L"P.NOLIB")).at(L"Installed").dword, 1u);
-  EXPECT_TRUE(Logged("ZELINPLG: Unable to load the name library C:\\Vantix\\MRI2924\\P.NOLIB\\missing.dll of plugin "
-                     "P.NOLIB; its untranslated name and description are recorded\r\n"));
+  EXPECT_TRUE(
+      Logged("ZELINPLG: Unable to load the name library C:\\Vantix\\MRI2924\\P.NOLIB\\missing.dll of plugin "
+             "P.NOLIB; its untranslated name and description are recorded\r\n"));
 }
 
 TEST_F(RecordTest, TheNameLibraryIsTakenFromTheClientsLanguageWhenThePluginHasIt) {
@@ -403,9 +436,9 @@ TEST_F(RecordTest, TheNameLibraryIsTakenFromTheClientsLanguageWhenThePluginHasIt
     const wchar_t* library;      // where the library lies
   };
   const Case cases[] = {
-      {L"", L"C:\\Vantix\\MRI2924\\P.LANG\\ledgernm.dll"},     // SourceInstallMRI MRI2924
+      {L"", L"C:\\Vantix\\MRI2924\\P.LANG\\ledgernm.dll"},        // SourceInstallMRI MRI2924
       {L"mri2924", L"C:\\Vantix\\MRI2924\\P.LANG\\ledgernm.dll"}, // case ignored, the list's spelling
-      {L"MRI2950", L"C:\\Vantix\\P.LANG\\ledgernm.dll"},        // not a language of the plug-in
+      {L"MRI2950", L"C:\\Vantix\\P.LANG\\ledgernm.dll"},          // not a language of the plug-in
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.library));
@@ -413,7 +446,8 @@ TEST_F(RecordTest, TheNameLibraryIsTakenFromTheClientsLanguageWhenThePluginHasIt
     fs::remove_all(Host(kInstallPath + L"\\P.LANG"));
     SetUserLanguage(c.userLanguage);
     InstallSampleNameLibrary(c.library);
-    auto plugin = ReadPlugin(L"P.LANG", "[Plugin Info]\r\nNameDLL=ledgernm.dll\r\nNameResID=1\r\nVersion=3\r\n");
+    auto plugin =
+        ReadPlugin(L"P.LANG", "[Plugin Info]\r\nNameDLL=ledgernm.dll\r\nNameResID=1\r\nVersion=3\r\n");
     plugin->WriteRegistryRecord(PluginDir(L"P.LANG"));
     EXPECT_EQ(plugin->GetTranslatedName(), L"Ledger Views");
   }
@@ -425,10 +459,12 @@ TEST_F(RecordTest, IsInstalledAnswersFromTheInstalledValue) {
     int installed; // -1: key without the value; -2: no key
     bool expected;
   };
-  const Case cases[] = {{L"P.DONE", 1, true}, {L"P.HALF", 0, false}, {L"P.BARE", -1, false}, {L"P.NONE", -2, false}};
+  const Case cases[] = {
+      {L"P.DONE", 1, true}, {L"P.HALF", 0, false}, {L"P.BARE", -1, false}, {L"P.NONE", -2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.id));
-    if (c.installed >= 0) SetDword(pf::kHkeyLocalMachine, Key(c.id), L"Installed", static_cast<std::uint32_t>(c.installed));
+    if (c.installed >= 0)
+      SetDword(pf::kHkeyLocalMachine, Key(c.id), L"Installed", static_cast<std::uint32_t>(c.installed));
     if (c.installed == -1) CreateKey(Key(c.id));
     zelPlugin plugin(c.id, SourceDir(c.id));
     EXPECT_EQ(plugin.IsInstalled(), c.expected);
@@ -438,20 +474,27 @@ TEST_F(RecordTest, IsInstalledAnswersFromTheInstalledValue) {
 
 TEST_F(RecordTest, IsNewerThanInstalledComparesUnsignedVersions) {
   struct Case {
-    const char* version;   // Version of the source's SETUP.INI
-    long long recorded;    // "CurrentVersion"; -1 without the value, -2 without a key
+    const char* version; // Version of the source's SETUP.INI
+    long long recorded;  // "CurrentVersion"; -1 without the value, -2 without a key
     bool expected;
   };
   const Case cases[] = {
-      {"5", 5, false}, {"6", 5, true}, {"4", 5, false}, {"1", -1, true}, {"0", -1, false},
+      {"5", 5, false},
+      {"6", 5, true},
+      {"4", 5, false},
+      {"1", -1, true},
+      {"0", -1, false},
       // "-1" would be 0xFFFFFFFF, above every version: such a descriptor is refused, its version not read.
-      {"6", -2, false}, {"1", 0x80000000LL, false}, {"-1", 5, false},
+      {"6", -2, false},
+      {"1", 0x80000000LL, false},
+      {"-1", 5, false},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " vs " + std::to_string(c.recorded));
     const std::wstring id = L"P.VER" + std::to_wstring(++n);
-    if (c.recorded >= 0) SetDword(pf::kHkeyLocalMachine, Key(id), L"CurrentVersion", static_cast<std::uint32_t>(c.recorded));
+    if (c.recorded >= 0)
+      SetDword(pf::kHkeyLocalMachine, Key(id), L"CurrentVersion", static_cast<std::uint32_t>(c.recorded));
     if (c.recorded == -1) SetDword(pf::kHkeyLocalMachine, Key(id), L"Installed", 1);
     auto plugin = MakePlugin(id, std::string("[Plugin Info]\r\nVersion=") + c.version + "\r\n");
     plugin->ReadSetupIni();
@@ -497,17 +540,18 @@ TEST_F(RecordTest, RecordValuesThatWouldLeadElsewhereAreNotUsed) {
     const char* logged; // "" for nothing
   };
   const Case cases[] = {
-      {L"c:\\vantix\\plugins\\p.path", L"com.help", true, L"unin.exe", L"C:\\Vantix\\Plugins\\P.PATH", L"com.help",
-       true, L"unin.exe", ""},
-      {L"C:\\Windows", L"com.help", true, L"unin.exe", L"C:\\Vantix\\Plugins\\P.PATH", L"com.help", true, L"unin.exe",
+      {L"c:\\vantix\\plugins\\p.path", L"com.help", true, L"unin.exe", L"C:\\Vantix\\Plugins\\P.PATH",
+       L"com.help", true, L"unin.exe", ""},
+      {L"C:\\Windows", L"com.help", true, L"unin.exe", L"C:\\Vantix\\Plugins\\P.PATH", L"com.help", true,
+       L"unin.exe",
        "the InstallPath C:\\Windows of its registry record is not the plug-in's directory; "
        "C:\\Vantix\\Plugins\\P.PATH is used"},
       {L"", L"com.help", true, L"unin.exe", L"C:\\Vantix\\Plugins\\P.PATH", L"com.help", true, L"unin.exe",
        "the InstallPath  of its registry record"},
       {L"C:\\Vantix\\Plugins\\P.PATH\\..\\..", L"", false, L"", L"", L"", false, L"",
        "the InstallPath C:\\Vantix\\Plugins\\P.PATH\\..\\.. of its"},
-      {L"C:\\Vantix\\Plugins\\P.PATH", L"com.help", true, L"unin.exe", L"C:\\Windows\\System32", L"com.help", true,
-       L"unin.exe", "the uninstall program Path C:\\Windows\\System32 of its registry record is not"},
+      {L"C:\\Vantix\\Plugins\\P.PATH", L"com.help", true, L"unin.exe", L"C:\\Windows\\System32", L"com.help",
+       true, L"unin.exe", "the uninstall program Path C:\\Windows\\System32 of its registry record is not"},
       {L"C:\\Vantix\\Plugins\\P.PATH", L"com.help", true, L"..\\..\\..\\Windows\\evil.exe",
        L"C:\\Vantix\\Plugins\\P.PATH", L"com.help", true, L"",
        "the uninstall program ..\\..\\..\\Windows\\evil.exe of its registry record leads out"},
@@ -537,10 +581,10 @@ TEST_F(RecordTest, RecordValuesThatWouldLeadElsewhereAreNotUsed) {
     }
     zelPlugin plugin(L"P.PATH", L"C:\\Src\\P.PATH");
     ASSERT_TRUE(plugin.ReadRegistryRecord());
-    EXPECT_EQ(plugin.GetInstallPath(), std::wstring(c.installPath).size() == dir.size() &&
-                                               zel::text::EqualsNoCase(c.installPath, dir)
-                                           ? std::wstring(c.installPath)
-                                           : dir);
+    EXPECT_EQ(plugin.GetInstallPath(),
+              std::wstring(c.installPath).size() == dir.size() && zel::text::EqualsNoCase(c.installPath, dir)
+                  ? std::wstring(c.installPath)
+                  : dir);
     EXPECT_EQ(plugin.GetEclipseDirName(), c.eclipseDirRead);
     EXPECT_EQ(plugin.HasEclipseHelp(), c.eclipseHelpRead);
     EXPECT_EQ(plugin.GetUninstallProgram(), c.programRead);
@@ -555,7 +599,8 @@ TEST_F(RecordTest, RecordValuesThatWouldLeadElsewhereAreNotUsed) {
 
 TEST_F(RecordTest, ThePreviousSourceComesFromTheTemporaryDirectory) {
   const std::wstring ini = L"C:\\Windows\\Temp\\zelpreviousplugins.ini";
-  const std::string notFound = "ZELINPLG: No previous plugins found in C:\\Windows\\Temp\\\\zelpreviousplugins.ini\r\n";
+  const std::string notFound =
+      "ZELINPLG: No previous plugins found in C:\\Windows\\Temp\\\\zelpreviousplugins.ini\r\n";
   struct Case {
     const char* content; // nullptr: no file
     bool found;

@@ -29,7 +29,6 @@ protected:
     plugin_->SetInstallPath(kPluginDir);
   }
 
-
   static std::vector<zel::plugin::OwnedRegistry> Owned() {
     std::vector<zel::plugin::OwnedRegistry> owned;
     EXPECT_EQ(zel::plugin::ReadOwnedRegistry(L"VENDOR.TOOL", owned), 0u);
@@ -51,7 +50,8 @@ TEST_F(RegistryFiles, MacroLinesAreFilledInAndEscapedByteForByte) {
        "\"Cmd\"=\"a\\\\b C:\\\\Vantix C:\\\\Vantix\"\n"},
       {"system directory", "\"Dll\"=\"%WINSYSDIR%\\x.dll\"\r\n",
        "\"Dll\"=\"C:\\\\Windows\\\\System32\\\\x.dll\"\r\n"},
-      {"macro without its closing percent", "\"Half\"=\"%WINSYSDIR\\x\"\r\n", "\"Half\"=\"%WINSYSDIR\\\\x\"\r\n"},
+      {"macro without its closing percent", "\"Half\"=\"%WINSYSDIR\\x\"\r\n",
+       "\"Half\"=\"%WINSYSDIR\\\\x\"\r\n"},
       {"both macros on one line", "\"Both\"=\"%VANTIX%;%WINSYSDIR%\"\r\n",
        "\"Both\"=\"C:\\\\Vantix;C:\\\\Windows\\\\System32\"\r\n"},
       {"no macro keeps its backslashes", "\"Plain\"=\"a\\\\b\"\r\n", "\"Plain\"=\"a\\\\b\"\r\n"},
@@ -66,14 +66,17 @@ TEST_F(RegistryFiles, MacroLinesAreFilledInAndEscapedByteForByte) {
   }
   EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\Zel", L"Path"), L"C:\\Vantix\\bin");
   EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\Zel", L"Dll"), L"C:\\Windows\\System32\\x.dll");
-  EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\Zel", L"Both"), L"C:\\Vantix;C:\\Windows\\System32");
+  EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\Zel", L"Both"),
+            L"C:\\Vantix;C:\\Windows\\System32");
   EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\Zel", L"Before"), L"x\\y");
-  EXPECT_EQ(LogCount("ZELINPLG: Registry file C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg, successfully processed"),
-            std::size(cases));
+  EXPECT_EQ(
+      LogCount("ZELINPLG: Registry file C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg, successfully processed"),
+      std::size(cases));
 }
 
 TEST_F(RegistryFiles, AFileWithoutMacrosIsWrittenBackUnchanged) {
-  const std::string file = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zel\\Sub]\r\n\"v\"=hex:01,02,\\\n  03\r\n;\xE9t\xE9\r\n";
+  const std::string file =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zel\\Sub]\r\n\"v\"=hex:01,02,\\\n  03\r\n;\xE9t\xE9\r\n";
   WriteBytes(kRegFile, file);
   EXPECT_TRUE(plugin_->ApplyRegistryFile(kRegFile, Use::kUpdate)) << LogText();
   EXPECT_EQ(ReadBytes(kRegFile), file);
@@ -81,10 +84,12 @@ TEST_F(RegistryFiles, AFileWithoutMacrosIsWrittenBackUnchanged) {
 }
 
 TEST_F(RegistryFiles, Utf16FilesAreRewrittenAsUtf16) {
-  const std::wstring body = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zel]\r\n";
+  const std::wstring body =
+      L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zel]\r\n";
   WriteBytes(kRegFile, Utf16File(body + L"\"Path\"=\"%VANTIX%\\bin\"\r\n\"N\u00e4me\"=\"\u20ac\"\r\n"));
   EXPECT_TRUE(plugin_->ApplyRegistryFile(kRegFile, Use::kInstall)) << LogText();
-  EXPECT_EQ(ReadBytes(kRegFile), Utf16File(body + L"\"Path\"=\"C:\\\\Vantix\\\\bin\"\r\n\"N\u00e4me\"=\"\u20ac\"\r\n"));
+  EXPECT_EQ(ReadBytes(kRegFile),
+            Utf16File(body + L"\"Path\"=\"C:\\\\Vantix\\\\bin\"\r\n\"N\u00e4me\"=\"\u20ac\"\r\n"));
   EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\Zel", L"Path"), L"C:\\Vantix\\bin");
   EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\Zel", L"N\u00e4me"), L"\u20ac");
 }
@@ -96,18 +101,19 @@ TEST_F(RegistryFiles, DoubleByteCharactersKeepTheirBackslashAndBracketBytes) {
   WriteBytes(kRegFile, "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n\"" + hyo + "\"=\"" + hyo +
                            "%VANTIX%\"\r\n");
   EXPECT_TRUE(plugin_->ApplyRegistryFile(kRegFile, Use::kInstall)) << LogText();
-  EXPECT_EQ(ReadBytes(kRegFile), "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n\"" + hyo + "\"=\"" + hyo +
-                                     "C:\\\\Vantix\"\r\n");
+  EXPECT_EQ(ReadBytes(kRegFile), "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n\"" + hyo +
+                                     "\"=\"" + hyo + "C:\\\\Vantix\"\r\n");
   EXPECT_EQ(StringValue(pf::kHkeyCurrentUser, L"Software\\\u30BC", L"\u8868"), L"\u8868C:\\Vantix");
 
   // As for a plug-in installed before the tool kept a list of what its files added: the file's
   // removal form is what takes the values back.
   ASSERT_EQ(zel::plugin::ForgetOwnedRegistry(L"VENDOR.TOOL", L"tool.reg"), 0u);
   plugin_->RemovePreviousValues(L"tool.reg");
-  EXPECT_EQ(ReadBytes(kRegFile), "REGEDIT4\r\n[-HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n;\"" + hyo + "\"=\"" +
-                                     hyo + "C:\\\\Vantix\"\r\n");
+  EXPECT_EQ(ReadBytes(kRegFile), "REGEDIT4\r\n[-HKEY_CURRENT_USER\\Software\\" + ze + "]\r\n;\"" + hyo +
+                                     "\"=\"" + hyo + "C:\\\\Vantix\"\r\n");
   EXPECT_FALSE(KeyExists(pf::kHkeyCurrentUser, L"Software\\\u30BC"));
-  EXPECT_TRUE(Logged("ZELINPLG: Previous values from C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg removed")) << LogText();
+  EXPECT_TRUE(Logged("ZELINPLG: Previous values from C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg removed"))
+      << LogText();
 }
 
 TEST_F(RegistryFiles, ALongLineIsHandledWhole) {
@@ -136,7 +142,8 @@ TEST_F(RegistryFiles, EveryOutcomeOfAnApplyHasItsLogLine) {
        "The registry file: " + path + ", cannot be processed", 0},
       {"REGEDIT cannot start (install)", kHeader, 2, Use::kInstall, false,
        "Registry file " + path + " cannot be processed successfully rc=2", 1},
-      {"REGEDIT cannot start (update)", kHeader, 5, Use::kUpdate, false, "Unable to process " + path + " file", 1},
+      {"REGEDIT cannot start (update)", kHeader, 5, Use::kUpdate, false,
+       "Unable to process " + path + " file", 1},
       {"imported", kHeader, 0, Use::kUpdate, true, "Registry file " + path + ", successfully processed", 1},
       // REGEDIT ran but could not import a line: that is no success.
       {"REGEDIT reports a failure", kHeader + "\"bad\"=dword:xyz\r\n", 0, Use::kInstall, false,
@@ -168,7 +175,8 @@ public:
     attributes = pf::kAttrNormal;
     return 0;
   }
-  pf::ErrorCode openFile(const std::wstring& path, pf::FileMode mode, std::unique_ptr<pf::OpenFile>& file) override {
+  pf::ErrorCode openFile(const std::wstring& path, pf::FileMode mode,
+                         std::unique_ptr<pf::OpenFile>& file) override {
     if (path.ends_with(L".reg")) return 5;
     return ProxyPlatform::openFile(path, mode, file);
   }
@@ -191,7 +199,8 @@ TEST_F(RegistryFiles, AFileNameWithAQuoteNeverReachesTheCommandLine) {
   class QuotedNameReadable : public EverythingExists {
   public:
     using EverythingExists::EverythingExists;
-    pf::ErrorCode openFile(const std::wstring& path, pf::FileMode mode, std::unique_ptr<pf::OpenFile>& file) override {
+    pf::ErrorCode openFile(const std::wstring& path, pf::FileMode mode,
+                           std::unique_ptr<pf::OpenFile>& file) override {
       const std::wstring ok = kPluginDir + L"\\ok.reg";
       return ProxyPlatform::openFile(path.find(L'"') == std::wstring::npos ? path : ok, mode, file);
     }
@@ -204,9 +213,9 @@ TEST_F(RegistryFiles, AFileNameWithAQuoteNeverReachesTheCommandLine) {
 
 // --- removal ---
 
-const std::string kHklmPlugins =
-    "HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_Installable_Components\\Halden "
-    "Stratos\\Plugins";
+const std::string kHklmPlugins = "HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\Selectively_"
+                                 "Installable_Components\\Halden "
+                                 "Stratos\\Plugins";
 
 TEST_F(RegistryFiles, RemovalTakesBackExactlyWhatTheImportAdded) {
   SetString(kVantixKey, L"InstallPath", kInstallPath);
@@ -223,11 +232,13 @@ TEST_F(RegistryFiles, RemovalTakesBackExactlyWhatTheImportAdded) {
                        "\"ToolSetting\"=\"on\"\r\n"
                        "[HKEY_LOCAL_MACHINE\\Software\\Shared]\r\n"
                        "\"Mine\"=\"1\"\r\n"
-                       "[" + kHklmPlugins + "\\VENDOR.TOOL\\Extra]\r\n"
-                       "\"E\"=dword:1\r\n"
-                       "[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\"
-                       "Selectively_Installable_Components\\Halden Stratos Feature 01]\r\n"
-                       "@=\"x\"\r\n");
+                       "[" +
+                           kHklmPlugins +
+                           "\\VENDOR.TOOL\\Extra]\r\n"
+                           "\"E\"=dword:1\r\n"
+                           "[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion\\"
+                           "Selectively_Installable_Components\\Halden Stratos Feature 01]\r\n"
+                           "@=\"x\"\r\n");
   ASSERT_TRUE(plugin_->ApplyRegistryFile(kRegFile, Use::kInstall)) << LogText();
   ASSERT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"ToolSetting"), L"on");
   ASSERT_EQ(StringValue(pf::kHkeyLocalMachine, L"Software\\Vendor\\Tool", L"Dir"), L"C:\\Vantix\\tool");
@@ -248,7 +259,8 @@ TEST_F(RegistryFiles, RemovalTakesBackExactlyWhatTheImportAdded) {
   std::filesystem::remove(Host(kRegFile));
   plugin_->RemovePreviousValues(L"tool.reg");
 
-  EXPECT_TRUE(Logged("ZELINPLG: Previous values from C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg removed")) << LogText();
+  EXPECT_TRUE(Logged("ZELINPLG: Previous values from C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg removed"))
+      << LogText();
   EXPECT_FALSE(KeyExists(pf::kHkeyLocalMachine, L"Software\\Vendor"));
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"SourceInstallMRI"), L"MRI2924");
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kVantixKey, L"InstallPath"), kInstallPath);
@@ -259,13 +271,15 @@ TEST_F(RegistryFiles, RemovalTakesBackExactlyWhatTheImportAdded) {
   EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kPluginRoot + L"\\VENDOR.TOOL", L"Installed"), L"1");
   EXPECT_FALSE(KeyExists(pf::kHkeyLocalMachine, kPluginRoot + L"\\VENDOR.TOOL\\Extra"));
   EXPECT_TRUE(KeyExists(pf::kHkeyLocalMachine, kComponentsKey + L"\\Halden Stratos Feature 01"));
-  EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kComponentsKey + L"\\Halden Stratos Feature 01", L""), std::nullopt);
+  EXPECT_EQ(StringValue(pf::kHkeyLocalMachine, kComponentsKey + L"\\Halden Stratos Feature 01", L""),
+            std::nullopt);
   EXPECT_TRUE(Owned().empty());
 }
 
 TEST_F(RegistryFiles, AReimportKeepsWhatTheFirstImportAddedAndMayChangeIt) {
-  const std::string file = "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n"
-                           "\"ToolSetting\"=\"on\"\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n\"v\"=\"1\"\r\n";
+  const std::string file =
+      "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n"
+      "\"ToolSetting\"=\"on\"\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n\"v\"=\"1\"\r\n";
   WriteBytes(kRegFile, file);
   ASSERT_TRUE(plugin_->ApplyRegistryFile(kRegFile, Use::kInstall)) << LogText();
   // A repair imports the file again over what it set: its own value of a protected key is its own.
@@ -285,12 +299,14 @@ TEST_F(RegistryFiles, AMissingSharedKeyIsNotCreatedAndASecondRemovalAddsASecondM
   CreateKey(L"Software\\Vendor\\Tool");
   const std::string file = "REGEDIT4\r\n"
                            "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n\"v\"=\"1\"\r\n"
-                           "[" + kHklmPlugins + "\\GONE.TOOL]\r\n\"x\"=\"1\"\r\n";
+                           "[" +
+                           kHklmPlugins + "\\GONE.TOOL]\r\n\"x\"=\"1\"\r\n";
   WriteBytes(kRegFile, file);
   plugin_->RemovePreviousValues(L"tool.reg");
   const std::string removal = "REGEDIT4\r\n"
                               "[-HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n;\"v\"=\"1\"\r\n"
-                              ";[" + kHklmPlugins + "\\GONE.TOOL]\r\n;\"x\"=\"1\"\r\n";
+                              ";[" +
+                              kHklmPlugins + "\\GONE.TOOL]\r\n;\"x\"=\"1\"\r\n";
   EXPECT_EQ(ReadBytes(kRegFile), removal);
   EXPECT_FALSE(KeyExists(pf::kHkeyLocalMachine, L"Software\\Vendor\\Tool"));
   EXPECT_FALSE(KeyExists(pf::kHkeyLocalMachine, kPluginRoot + L"\\GONE.TOOL"));
@@ -300,9 +316,12 @@ TEST_F(RegistryFiles, AMissingSharedKeyIsNotCreatedAndASecondRemovalAddsASecondM
   plugin_->RemovePreviousValues(L"tool.reg");
   EXPECT_EQ(ReadBytes(kRegFile), "REGEDIT4\r\n"
                                  "[--HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n;\"v\"=\"1\"\r\n"
-                                 ";[-" + kHklmPlugins + "\\GONE.TOOL]\r\n;\"x\"=\"1\"\r\n");
-  EXPECT_TRUE(Logged("ZELINPLG: Previous values from C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg were not removed "
-                     "completely: REGEDIT ended with exit code 1")) << LogText();
+                                 ";[-" +
+                                     kHklmPlugins + "\\GONE.TOOL]\r\n;\"x\"=\"1\"\r\n");
+  EXPECT_TRUE(
+      Logged("ZELINPLG: Previous values from C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg were not removed "
+             "completely: REGEDIT ended with exit code 1"))
+      << LogText();
   EXPECT_TRUE(KeyExists(pf::kHkeyLocalMachine, L"Software\\Vendor"));
 }
 
@@ -310,9 +329,10 @@ TEST_F(RegistryFiles, Utf16RemovalFiles) {
   SetString(kVantixKey, L"ToolSetting", L"on");
   CreateKey(L"Software\\Vendor\\Tool");
   const std::wstring head = L"Windows Registry Editor Version 5.00\r\n\r\n";
-  WriteBytes(kRegFile, Utf16File(head + L"[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n\"\u20ac\"=\"1\"\r\n"
-                                        L"[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n"
-                                        L"\"ToolSetting\"=\"on\"\r\n\"Q\\\"\u00e9\"=\"x\"\r\n"));
+  WriteBytes(kRegFile,
+             Utf16File(head + L"[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n\"\u20ac\"=\"1\"\r\n"
+                              L"[HKEY_LOCAL_MACHINE\\Software\\Norvik\\Vantix\\CurrentVersion]\r\n"
+                              L"\"ToolSetting\"=\"on\"\r\n\"Q\\\"\u00e9\"=\"x\"\r\n"));
   plugin_->RemovePreviousValues(L"tool.reg");
   EXPECT_EQ(ReadBytes(kRegFile),
             Utf16File(head + L"[-HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n;\"\u20ac\"=\"1\"\r\n"
@@ -337,10 +357,21 @@ TEST_F(RegistryFiles, EveryOutcomeOfARemovalHasItsLogLine) {
   const std::string file = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\Zel]\r\n\"v\"=\"1\"\r\n";
   const Case cases[] = {
       {"missing file", std::nullopt, {}, "No .reg file found on C:\\Vantix\\Plugins\\VENDOR.TOOL", 0},
-      {"existence test fails", file, {L"getFileAttributes", L"*", 0, 5}, "The Tool.reg file cannot be processed", 1},
-      {"REGEDIT cannot start", file, {L"shellExecute", L"*", 0, 2}, "Unable to remove previous values from " + path, 1},
-      {"REGEDIT reports a failure", std::string("[HKEY_CURRENT_USER\\Software\\Zel]\r\n"), {},
-       "Previous values from " + path + " were not removed completely: REGEDIT ended with exit code 1", 1},
+      {"existence test fails",
+       file,
+       {L"getFileAttributes", L"*", 0, 5},
+       "The Tool.reg file cannot be processed",
+       1},
+      {"REGEDIT cannot start",
+       file,
+       {L"shellExecute", L"*", 0, 2},
+       "Unable to remove previous values from " + path,
+       1},
+      {"REGEDIT reports a failure",
+       std::string("[HKEY_CURRENT_USER\\Software\\Zel]\r\n"),
+       {},
+       "Previous values from " + path + " were not removed completely: REGEDIT ended with exit code 1",
+       1},
       {"removed", file, {}, "Previous values from " + path + " removed", 1},
   };
   for (const Case& c : cases) {
@@ -368,7 +399,7 @@ TEST(SharedRegistryKeys, AreJudgedAsRegeditReadsTheHeader) {
       {L"HKEY_LOCAL_MACHINE", true},
       {L"HKEY_CURRENT_USER\\", true},
       {L"HKEY_LOCAL_MACHINE\\Software", true},
-      {L"hkey_local_machine\\SOFTWARE\\\\", true},  // the reader and the registry drop one backslash each
+      {L"hkey_local_machine\\SOFTWARE\\\\", true}, // the reader and the registry drop one backslash each
       {L"HKEY_LOCAL_MACHINE\\Software\\Norvik", true},
       {root, true},
       {L"HKLM\\software\\norvik\\vantix\\currentversion", true},
@@ -388,16 +419,16 @@ TEST(SharedRegistryKeys, AreJudgedAsRegeditReadsTheHeader) {
       {L"HKEY_CURRENT_USER\\Software\\Norvik\\Vantix Lumen\\CurrentVersion", true},
       {L"HKEY_LOCAL_MACHINE\\Hardware", true},
       {L"HKEY_CURRENT_USER\\Software\\Classes", true},
-      {L"HKEY_LOCAL_MACHINE\\Software\\\\Norvik", true},  // a path the registry refuses stays a header
+      {L"HKEY_LOCAL_MACHINE\\Software\\\\Norvik", true}, // a path the registry refuses stays a header
       // The plug-in's own keys.
       // The plug-in's own record holds the tool's list of what it added.
       {plugins + L"\\VENDOR.TOOL", true},
       {plugins + L"\\vendor.tool\\Extra", false},
       {root + L"\\ToolSettings", false},
       {L"HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool", false},
-      {L"HKEY_LOCAL_MACHINE\\Software\\Norvik\\..", false},  // ".." is a key name like any other
-      {root + L" ", false},                                    // a trailing blank is part of the name
-      {L"HKEY_CLASSES_ROOT\\.tool", true},               // the file classes are a protected tree
+      {L"HKEY_LOCAL_MACHINE\\Software\\Norvik\\..", false}, // ".." is a key name like any other
+      {root + L" ", false},                                 // a trailing blank is part of the name
+      {L"HKEY_CLASSES_ROOT\\.tool", true},                  // the file classes are a protected tree
       {L"HKEY_CURRENT_USER\\Software\\Classes\\.tool", true},
       {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", true},
       {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help", true},
@@ -405,7 +436,7 @@ TEST(SharedRegistryKeys, AreJudgedAsRegeditReadsTheHeader) {
       {root + L"\\Plug-in Installer", true},
       {L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", false},
       {L"HKEY_CURRENT_USER\\Software\\Vendor", false},
-      {L"HKEY_CURRENT_USERS\\Software", false},                // no root: REGEDIT touches nothing
+      {L"HKEY_CURRENT_USERS\\Software", false}, // no root: REGEDIT touches nothing
       {L"-HKEY_LOCAL_MACHINE\\Software", false},
   };
   for (const Case& c : cases)

@@ -29,13 +29,33 @@ private:
 };
 
 TEST(SafeNamesTest, PlainDirectoryNames) {
-  for (const wchar_t* name : {L"NORVIK.SAMPLE", L"a", L"MRI2924", L"vendor-tool_2", L".hidden",
-                              L"two words", L"caf\u00e9", L"a..b"}) {
+  for (const wchar_t* name : {L"NORVIK.SAMPLE", L"a", L"MRI2924", L"vendor-tool_2", L".hidden", L"two words",
+                              L"caf\u00e9", L"a..b"}) {
     EXPECT_TRUE(IsPlainDirectoryName(name)) << Utf8(name);
   }
-  for (const wchar_t* name : {L"", L".", L"..", L"...", L". .", L" ", L"a\\b", L"a/b", L"\\a", L"C:",
-                              L"C:a", L"a:stream", L"\\\\server\\share", L"a*", L"a?", L"a<", L"a>",
-                              L"a|b", L"a\"b", L"a\tb", L"name.", L"name ", L"..\\x"}) {
+  for (const wchar_t* name : {L"",
+                              L".",
+                              L"..",
+                              L"...",
+                              L". .",
+                              L" ",
+                              L"a\\b",
+                              L"a/b",
+                              L"\\a",
+                              L"C:",
+                              L"C:a",
+                              L"a:stream",
+                              L"\\\\server\\share",
+                              L"a*",
+                              L"a?",
+                              L"a<",
+                              L"a>",
+                              L"a|b",
+                              L"a\"b",
+                              L"a\tb",
+                              L"name.",
+                              L"name ",
+                              L"..\\x"}) {
     EXPECT_FALSE(IsPlainDirectoryName(name)) << Utf8(name);
   }
 }
@@ -45,10 +65,9 @@ TEST(SafeNamesTest, ContainedRelativePaths) {
                               L"sub\\.\\a.dll", L"..a", L"a..", L"*.dll"}) {
     EXPECT_TRUE(IsContainedRelativePath(path)) << Utf8(path);
   }
-  for (const wchar_t* path : {L"", L"..", L"..\\a.dll", L"../a.dll", L"sub\\..\\..\\a.dll",
-                              L"sub\\..", L"...\\a.dll", L".. \\a.dll", L". .\\a.dll",
-                              L"\\a.dll", L"/a.dll", L"\\\\server\\share\\a.dll", L"C:\\a.dll",
-                              L"C:a.dll", L"a.dll:stream"}) {
+  for (const wchar_t* path : {L"", L"..", L"..\\a.dll", L"../a.dll", L"sub\\..\\..\\a.dll", L"sub\\..",
+                              L"...\\a.dll", L".. \\a.dll", L". .\\a.dll", L"\\a.dll", L"/a.dll",
+                              L"\\\\server\\share\\a.dll", L"C:\\a.dll", L"C:a.dll", L"a.dll:stream"}) {
     EXPECT_FALSE(IsContainedRelativePath(path)) << Utf8(path);
   }
 }
@@ -59,19 +78,19 @@ TEST(SafeNamesTest, SectionNamesThatReadBackAsThemselves) {
   }
   // "]" ends the name, "[" at the start and ";" are read otherwise, blanks at the ends are trimmed,
   // a line break starts a new line.
-  for (const wchar_t* name : {L"", L"NORVIK.NOTES]x", L"]", L"[x", L"a;b", L";a", L" a", L"a ",
-                              L"a\tb", L"a\rb", L"a\nb", L"a\x01"}) {
+  for (const wchar_t* name : {L"", L"NORVIK.NOTES]x", L"]", L"[x", L"a;b", L";a", L" a", L"a ", L"a\tb",
+                              L"a\rb", L"a\nb", L"a\x01"}) {
     EXPECT_FALSE(IsSectionName(name)) << Utf8(name);
   }
 }
 
 TEST(SafeNamesTest, ListableValuesAreNoPatternsAndReadBackUnchanged) {
-  for (const wchar_t* value : {L"a.dll", L"sub\\a.dll", L"it's.dll", L"'a.dll", L"a'", L"a b.dll",
-                               L"[a];b=c.dll"}) {
+  for (const wchar_t* value :
+       {L"a.dll", L"sub\\a.dll", L"it's.dll", L"'a.dll", L"a'", L"a b.dll", L"[a];b=c.dll"}) {
     EXPECT_TRUE(IsListableValue(value)) << Utf8(value);
   }
-  for (const wchar_t* value : {L"*.dll", L"a?.dll", L"a<b", L"a>b", L"a|b", L"a\"b", L"a\x01.dll",
-                               L"a\tb", L"a\x1f", L" a.dll", L"a.dll ", L"'a.dll'", L"\"a.dll\""}) {
+  for (const wchar_t* value : {L"*.dll", L"a?.dll", L"a<b", L"a>b", L"a|b", L"a\"b", L"a\x01.dll", L"a\tb",
+                               L"a\x1f", L" a.dll", L"a.dll ", L"'a.dll'", L"\"a.dll\""}) {
     EXPECT_FALSE(IsListableValue(value)) << Utf8(value);
   }
 }
@@ -89,8 +108,8 @@ TEST(SafeNamesTest, FileEntriesAreJudgedAsTheCatalogueGivesThemBack) {
       {1252, L"*.dll", EntryCheck::kUnusable},
       {1252, L"sub\\a?.dll", EntryCheck::kUnusable},
       {1252, L"a.dll ", EntryCheck::kUnusable},
-      {1252, L"'..'", EntryCheck::kUnusable}, // the catalogue would give back ".."
-      {1252, L"\u4e00.dll", EntryCheck::kUnusable}, // no byte in 1252: comes back as "?.dll"
+      {1252, L"'..'", EntryCheck::kUnusable},              // the catalogue would give back ".."
+      {1252, L"\u4e00.dll", EntryCheck::kUnusable},        // no byte in 1252: comes back as "?.dll"
       {1252, L"..\u00a5..\u00a5x.dll", EntryCheck::kSafe}, // 1252 holds the yen sign
       {932, L"\u4e00.dll", EntryCheck::kSafe},
       {932, L"..\u00a5..\u00a5Windows\u00a5System32\u00a5x", EntryCheck::kLeadsOut}, // "\" in 932
@@ -117,7 +136,7 @@ TEST(SafeNamesTest, IdentifiersAndLanguageNamesMustSurviveTheCodePage) {
       {1252, L"NORVIK.NOTES]x", false, true}, // a section name ends at "]"
       {1252, L" NORVIK.NOTES", false, true},  // the reader trims the blank
       {1252, L"NORVIK;NOTES", false, true},
-      {1252, L"MRI29,31", true, false},      // the catalogue lists languages with commas
+      {1252, L"MRI29,31", true, false}, // the catalogue lists languages with commas
       {1252, L"NORVIK.\u00a5", true, true},
       {932, L"NORVIK.\u00a5", false, false}, // comes back as "NORVIK.\"
       {932, L"NORVIK.\u4e00", true, true},

@@ -143,7 +143,8 @@ TEST_F(ServiceUpdateTest, AFullUpdateLaysDownTheServiceSetsReplacesTheKeysAndRec
   EXPECT_EQ(ReadBytes(kSystemDir + L"\\vtcore.dll"), "new vtcore.dll");
   EXPECT_FALSE(Exists(kRegFile + L".zelnew"));
   // The installed copy is the new file with its macro filled in.
-  EXPECT_NE(ReadBytes(kRegFile).find("\"Dir\"=\"C:\\\\Vantix\\\\tool\""), std::string::npos) << ReadBytes(kRegFile);
+  EXPECT_NE(ReadBytes(kRegFile).find("\"Dir\"=\"C:\\\\Vantix\\\\tool\""), std::string::npos)
+      << ReadBytes(kRegFile);
 
   // The old file's values and keys are gone before the new ones are imported.
   EXPECT_EQ(Value(kToolKey, L"Old"), std::nullopt);
@@ -214,8 +215,9 @@ TEST_F(ServiceUpdateTest, AFileOthersUseThatTheUpdateLaysDownCountsThisPluginToo
   ASSERT_EQ(zel::plugin::AddSharedUse(counted), 1u);
   WriteBytes(uncounted, "system's");
   WriteBytes(kSource + L"\\SETUP.INI", "[Service]\r\nFixLevel=2\r\n[Service System Files]\r\n1=other.dll\r\n"
-                                         "2=mfc42.dll\r\n3=vtsys.dll\r\n");
-  for (const wchar_t* file : {L"other.dll", L"mfc42.dll", L"vtsys.dll"}) WriteBytes(kSource + L"\\" + file, "new");
+                                       "2=mfc42.dll\r\n3=vtsys.dll\r\n");
+  for (const wchar_t* file : {L"other.dll", L"mfc42.dll", L"vtsys.dll"})
+    WriteBytes(kSource + L"\\" + file, "new");
   {
     zelPlugin plugin(kId, kSource);
     ASSERT_TRUE(plugin.ServiceUpdate()) << LogText();
@@ -223,7 +225,8 @@ TEST_F(ServiceUpdateTest, AFileOthersUseThatTheUpdateLaysDownCountsThisPluginToo
   EXPECT_EQ(UseCount(counted), 2);
   EXPECT_EQ(UseCount(uncounted), 2);
   EXPECT_EQ(UseCount(kSystemDir + L"\\vtsys.dll"), 1); // its own install's use already
-  EXPECT_TRUE(Logged("ZELINPLG: File " + Utf8(uncounted) + " was on the PC without a use count")) << LogText();
+  EXPECT_TRUE(Logged("ZELINPLG: File " + Utf8(uncounted) + " was on the PC without a use count"))
+      << LogText();
 
   fs::remove(Host(kInstallPath + L"\\Plugin.ini"));
   zelPlugin plugin(kId, L"uninstall");
@@ -250,25 +253,28 @@ TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
   const std::string baseOnly = "[Service Base Files]\r\n1=tool.dll\r\n";
   const std::string src = "C:\\Src\\VENDOR.TOOL";
   const Case cases[] = {
-      {"no SETUP.INI", std::nullopt, 1, false, false, Ending::kFailed, "Plugin not found on Source Directory " + src, 1, false},
+      {"no SETUP.INI", std::nullopt, 1, false, false, Ending::kFailed,
+       "Plugin not found on Source Directory " + src, 1, false},
       // A source without a fix level offers no update: the plug-in is up to date, not missing.
       {"no FixLevel", "[Service]\r\nOther=1\r\n" + baseOnly, 1, false, true, Ending::kAlreadySo,
        "Plug-in VENDOR.TOOL is up to date: its source offers no service update", 1, false},
       {"empty FixLevel", "[Service]\r\nFixLevel=\r\n" + baseOnly, 1, false, true, Ending::kAlreadySo,
        "Plug-in VENDOR.TOOL is up to date: its source offers no service update", 1, false},
-      {"same fix level", "[Service]\r\nFixLevel=1\r\n" + baseOnly, 1, false, true, Ending::kAlreadySo, "Plug-in VENDOR.TOOL is up to date",
-       1, false},
+      {"same fix level", "[Service]\r\nFixLevel=1\r\n" + baseOnly, 1, false, true, Ending::kAlreadySo,
+       "Plug-in VENDOR.TOOL is up to date", 1, false},
       {"lower fix level", "[Service]\r\nFixLevel=1\r\n" + baseOnly, 2, false, true, Ending::kAlreadySo,
        "Plug-in VENDOR.TOOL is up to date", 2, false},
       // Not a number the record can keep as the vendor's: it would count as 0, or "-3" as 0xFFFFFFFD.
       {"not a number", "[Service]\r\nFixLevel=abc\r\n" + baseOnly, 0, false, false, Ending::kFailed,
-       "Plugin VENDOR.TOOL: [Service] FixLevel=abc is not a whole number from 0 to 2147483647; the plug-in is not "
-       "updated", 0, false},
+       "Plugin VENDOR.TOOL: [Service] FixLevel=abc is not a whole number from 0 to 2147483647; the plug-in "
+       "is not "
+       "updated",
+       0, false},
       {"negative", "[Service]\r\nFixLevel=-3\r\n" + baseOnly, 1, false, false, Ending::kFailed,
        "Plugin VENDOR.TOOL: [Service] FixLevel=-3 is not a whole number", 1, false},
       // Compared as unsigned numbers: a recorded level above 2^31 is not below 7.
-      {"recorded level above 2^31", "[Service]\r\nFixLevel=7\r\n" + baseOnly, 4000000000u, false, true, Ending::kAlreadySo,
-       "Plug-in VENDOR.TOOL is up to date", 4000000000u, false},
+      {"recorded level above 2^31", "[Service]\r\nFixLevel=7\r\n" + baseOnly, 4000000000u, false, true,
+       Ending::kAlreadySo, "Plug-in VENDOR.TOOL is up to date", 4000000000u, false},
       {"leading digits", "[Service]\r\nFixLevel=2b\r\n" + baseOnly, 1, false, false, Ending::kFailed,
        "Plugin VENDOR.TOOL: [Service] FixLevel=2b is not a whole number", 1, false},
       {"no service entries", "[Service]\r\nFixLevel=2\r\n", 1, true, true, Ending::kDone, "", 2, false},
@@ -276,16 +282,23 @@ TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
       {"a file missing in the source",
        "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=gone.dll\r\n"
        "[Service Core Files]\r\n1=vtcore.dll\r\n",
-       1, false, false, Ending::kFailed, "Plugin VENDOR.TOOL: " + src + "\\gone.dll of [Service Base Files] is not in its source, rc= 2",
-       1, false},
-      {"a refused entry", "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=..\\tool.jar\r\n", 1,
-       false, false, Ending::kFailed, "Plugin VENDOR.TOOL: [Service Base Files] 2=..\\tool.jar leads out of its directory\r\n", 1, false},
-      {"a file cannot be copied", "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=busy.dll\r\n"
-                                  "[Service Core Files]\r\n1=vtcore.dll\r\n",
-       1, false, false, Ending::kFailed, "Cannot copy " + src + "\\busy.dll, to " + Utf8(kPluginDir) + "\\busy.dll, rc= 5", 1, true},
-      {"a registry file REGEDIT refuses", "[Service]\r\nFixLevel=2\r\n[Service Registry Files]\r\n1=bad.reg\r\n", 1,
-       true, false, Ending::kPartly,
-       "Registry file " + Utf8(kPluginDir) + "\\bad.reg was not imported completely: REGEDIT ended with exit code 1",
+       1, false, false, Ending::kFailed,
+       "Plugin VENDOR.TOOL: " + src + "\\gone.dll of [Service Base Files] is not in its source, rc= 2", 1,
+       false},
+      {"a refused entry",
+       "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=..\\tool.jar\r\n", 1, false, false,
+       Ending::kFailed,
+       "Plugin VENDOR.TOOL: [Service Base Files] 2=..\\tool.jar leads out of its directory\r\n", 1, false},
+      {"a file cannot be copied",
+       "[Service]\r\nFixLevel=2\r\n[Service Base Files]\r\n1=tool.dll\r\n2=busy.dll\r\n"
+       "[Service Core Files]\r\n1=vtcore.dll\r\n",
+       1, false, false, Ending::kFailed,
+       "Cannot copy " + src + "\\busy.dll, to " + Utf8(kPluginDir) + "\\busy.dll, rc= 5", 1, true},
+      {"a registry file REGEDIT refuses",
+       "[Service]\r\nFixLevel=2\r\n[Service Registry Files]\r\n1=bad.reg\r\n", 1, true, false,
+       Ending::kPartly,
+       "Registry file " + Utf8(kPluginDir) +
+           "\\bad.reg was not imported completely: REGEDIT ended with exit code 1",
        2, false},
   };
   for (const Case& c : cases) {
@@ -297,7 +310,8 @@ TEST_F(ServiceUpdateTest, EveryWayTheUpdateEndsHasItsResultLogLineAndRecord) {
     // A file whose copy fails: its destination is a directory.
     WriteBytes(kSource + L"\\busy.dll", "new busy.dll");
     fs::create_directories(Host(kPluginDir + L"\\busy.dll"));
-    WriteBytes(kSource + L"\\bad.reg", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Bad]\r\n\"b\"=dword:xyz\r\n");
+    WriteBytes(kSource + L"\\bad.reg",
+               "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Bad]\r\n\"b\"=dword:xyz\r\n");
     zelPlugin plugin(kId, kSource);
 
     EXPECT_EQ(plugin.ServiceUpdate(), c.result) << LogText();
@@ -335,7 +349,8 @@ TEST_F(ServiceUpdateTest, ANewRegistryFileThatCannotBeCopiedLeavesTheOldKeysAndF
   const Case cases[] = {
       // Found before anything is copied.
       {"missing in the source", false, 0,
-       "Plugin VENDOR.TOOL: C:\\Src\\VENDOR.TOOL\\tool.reg of [Service Registry Files] is not in its source, rc= 2"},
+       "Plugin VENDOR.TOOL: C:\\Src\\VENDOR.TOOL\\tool.reg of [Service Registry Files] is not in its source, "
+       "rc= 2"},
       {"disk full while staged", true, 112, copy + ", rc= 112"},
   };
   for (const Case& c : cases) {
@@ -373,7 +388,8 @@ TEST_F(ServiceUpdateTest, CatalogueEntriesThatLeadOutRefuseTheUpdate) {
   LayInstalledPlugin(1);
   LaySource("[Service]\r\nFixLevel=2\r\n");
   WriteBytes(L"C:\\evil.dll", "evil");
-  const std::string outsideReg = "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Other]\r\n\"o\"=\"1\"\r\n";
+  const std::string outsideReg =
+      "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Other]\r\n\"o\"=\"1\"\r\n";
   WriteBytes(kInstallPath + L"\\Plugins\\outside.reg", outsideReg);
   WriteBytes(kInstallPath + L"\\Plugin.ini", "[VENDOR.TOOL]\r\nServiceBaseFiles01=..\\..\\evil.dll\r\n"
                                              "ServiceBaseFiles02=tool.dll\r\n"
@@ -382,9 +398,11 @@ TEST_F(ServiceUpdateTest, CatalogueEntriesThatLeadOutRefuseTheUpdate) {
 
   EXPECT_FALSE(plugin.ServiceUpdate()) << LogText();
 
-  EXPECT_TRUE(Logged("ZELINPLG: Plugin VENDOR.TOOL: ..\\..\\evil.dll leads out of its directory and is ignored"))
+  EXPECT_TRUE(
+      Logged("ZELINPLG: Plugin VENDOR.TOOL: ..\\..\\evil.dll leads out of its directory and is ignored"))
       << LogText();
-  EXPECT_TRUE(Logged("ZELINPLG: Plugin VENDOR.TOOL: ..\\outside.reg leads out of its directory and is ignored"))
+  EXPECT_TRUE(
+      Logged("ZELINPLG: Plugin VENDOR.TOOL: ..\\outside.reg leads out of its directory and is ignored"))
       << LogText();
   EXPECT_FALSE(Exists(kInstallPath + L"\\evil.dll"));
   EXPECT_EQ(ReadBytes(kInstallPath + L"\\Plugins\\outside.reg"), outsideReg);
@@ -423,7 +441,8 @@ TEST_F(ServiceUpdateTest, AnIdentifierThatLeadsOutIsNotUpdated) {
   EXPECT_FALSE(plugin.ServiceUpdate());
 
   EXPECT_FALSE(plugin.WasUpdated());
-  EXPECT_TRUE(Logged("ZELINPLG: Plugin identifier .. is not a plain directory name; the plug-in is not updated"))
+  EXPECT_TRUE(
+      Logged("ZELINPLG: Plugin identifier .. is not a plain directory name; the plug-in is not updated"))
       << LogText();
   EXPECT_FALSE(Exists(kInstallPath + L"\\tool.dll"));
   EXPECT_EQ(LogCount("ZELINPLG: "), 1u) << LogText();

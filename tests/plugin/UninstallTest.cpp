@@ -85,20 +85,25 @@ protected:
   // Every file of the twelve sets, the installed SETUP.INI, the uninstall program, the keys the
   // registry files made, the help value, the Eclipse help and the use counts of the shared files.
   void LayDown() {
-    for (const wchar_t* name : {L"base.dll", L"both.dll", L"sbase.dll"}) WriteBytes(kPluginDir + L"\\" + name, "x");
-    for (const wchar_t* name : {L"sys.dll", L"core.dll", L"ssys.dll", L"score.dll"}) WriteBytes(kSystem + L"\\" + name, "x");
+    for (const wchar_t* name : {L"base.dll", L"both.dll", L"sbase.dll"})
+      WriteBytes(kPluginDir + L"\\" + name, "x");
+    for (const wchar_t* name : {L"sys.dll", L"core.dll", L"ssys.dll", L"score.dll"})
+      WriteBytes(kSystem + L"\\" + name, "x");
     for (const wchar_t* name : {L"shared.dll", L"sshared.dll"}) WriteBytes(kShared + L"\\" + name, "x");
     for (const std::wstring& dir : kLanguages) {
       WriteBytes(dir + L"\\tool.mri", "x");
       WriteBytes(dir + L"\\tool.hlp", "x");
     }
-    WriteBytes(kPluginDir + L"\\tool.reg", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n\"v\"=\"1\"\r\n");
-    WriteBytes(kPluginDir + L"\\service.reg", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Fix]\r\n\"f\"=\"1\"\r\n");
+    WriteBytes(kPluginDir + L"\\tool.reg",
+               "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Tool]\r\n\"v\"=\"1\"\r\n");
+    WriteBytes(kPluginDir + L"\\service.reg",
+               "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Fix]\r\n\"f\"=\"1\"\r\n");
     SetString(L"Software\\Vendor\\Tool", L"v", L"1");
     SetString(L"Software\\Vendor\\Fix", L"f", L"1");
     SetString(kHelpKey, L"tool.hlp", kLanguages[0]);
     SetString(kHelpKey, L"other.hlp", L"C:\\other");
-    WriteBytes(kPluginDir + L"\\SETUP.INI", "[UninstallProgram]\r\nProgram=uninst.exe\r\nCmdLine=/from-setup\r\n");
+    WriteBytes(kPluginDir + L"\\SETUP.INI",
+               "[UninstallProgram]\r\nProgram=uninst.exe\r\nCmdLine=/from-setup\r\n");
     fs::copy_file(fs::path(ZEL_BIN_DIR) / "plugprog.exe", Host(kPluginDir + L"\\uninst.exe"),
                   fs::copy_options::overwrite_existing);
     WriteBytes(kEclipse + L"\\vendor.tool_1.0\\doc\\deep\\page.htm", "x");
@@ -128,12 +133,18 @@ protected:
 };
 
 const wchar_t* const kSetFiles[] = {
-    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\base.dll",     L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\both.dll",
-    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\sbase.dll",    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg",
-    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\service.reg",  L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\SETUP.INI",
-    L"C:\\Windows\\System32\\sys.dll",                 L"C:\\Windows\\System32\\core.dll",
-    L"C:\\Windows\\System32\\ssys.dll",                L"C:\\Windows\\System32\\score.dll",
-    L"C:\\Vantix\\Shared\\sshared.dll",                L"C:\\Vantix\\MRI2924\\VENDOR.TOOL\\tool.mri",
+    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\base.dll",
+    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\both.dll",
+    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\sbase.dll",
+    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\tool.reg",
+    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\service.reg",
+    L"C:\\Vantix\\Plugins\\VENDOR.TOOL\\SETUP.INI",
+    L"C:\\Windows\\System32\\sys.dll",
+    L"C:\\Windows\\System32\\core.dll",
+    L"C:\\Windows\\System32\\ssys.dll",
+    L"C:\\Windows\\System32\\score.dll",
+    L"C:\\Vantix\\Shared\\sshared.dll",
+    L"C:\\Vantix\\MRI2924\\VENDOR.TOOL\\tool.mri",
     L"C:\\Vantix\\MRI2938\\VENDOR.TOOL\\tool.hlp",
 };
 
@@ -157,8 +168,10 @@ TEST_F(UninstallTest, RemovesEverythingTheInstallLaidDownWhereverItsListIs) {
     fs::remove(Host(L"C:\\plugprog.log"));
     WriteRecord();
     LayDown();
-    if (c.catalogue) WriteBytes(kCatalogue, kSection + "UninstallProgram=Y\r\n");
-    else if (std::string(c.name).find("other") != std::string::npos) WriteBytes(kCatalogue, "[OTHER.TOOL]\r\nBaseFiles01=x\r\n");
+    if (c.catalogue)
+      WriteBytes(kCatalogue, kSection + "UninstallProgram=Y\r\n");
+    else if (std::string(c.name).find("other") != std::string::npos)
+      WriteBytes(kCatalogue, "[OTHER.TOOL]\r\nBaseFiles01=x\r\n");
     if (c.keptCopy) WriteBytes(kKeptCatalogue, kSection + "UninstallProgram=Y\r\n");
 
     EXPECT_TRUE(Uninstall()) << LogText();
@@ -207,7 +220,7 @@ TEST_F(UninstallTest, TheRecordedUninstallProgramRunsWhenTheListSaysNothing) {
     std::string list; // section lines after kSection; "-" for no list at all
     std::wstring recordCmd;
     std::uint32_t checkRC;
-    const char* ran;   // CmdLine of the run, nullptr for none
+    const char* ran; // CmdLine of the run, nullptr for none
     bool result;
   };
   const Case cases[] = {
@@ -215,7 +228,8 @@ TEST_F(UninstallTest, TheRecordedUninstallProgramRunsWhenTheListSaysNothing) {
       {"list silent", "", L"/from-record", 0, "/from-record", true},
       {"no list at all", "-", L"/from-record", 0, "/from-record", true},
       {"recorded program fails its check", "", L"/from-record /exit=2", 1, "/from-record /exit=2", false},
-      {"listed program fails its check", "UninstallProgram=Y\r\n", L"/from-record", 0, "/from-setup /exit=3", false},
+      {"listed program fails its check", "UninstallProgram=Y\r\n", L"/from-record", 0, "/from-setup /exit=3",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,8 +238,9 @@ TEST_F(UninstallTest, TheRecordedUninstallProgramRunsWhenTheListSaysNothing) {
     WriteRecord(c.recordCmd, c.checkRC);
     LayDown();
     if (std::string(c.ran) == "/from-setup /exit=3")
-      WriteBytes(kPluginDir + L"\\SETUP.INI",
-                 "[UninstallProgram]\r\nProgram=uninst.exe\r\nCmdLine=/from-setup /exit=3\r\nCheckReturnCode=Y\r\n");
+      WriteBytes(
+          kPluginDir + L"\\SETUP.INI",
+          "[UninstallProgram]\r\nProgram=uninst.exe\r\nCmdLine=/from-setup /exit=3\r\nCheckReturnCode=Y\r\n");
     if (c.list != "-") WriteBytes(kKeptCatalogue, kSection + c.list);
 
     EXPECT_EQ(Uninstall(), c.result) << LogText();
@@ -237,8 +252,8 @@ TEST_F(UninstallTest, TheRecordedUninstallProgramRunsWhenTheListSaysNothing) {
     EXPECT_EQ(KeyExists(kRecordKey), !c.result);
     EXPECT_EQ(Exists(kPluginDir + L"\\base.dll"), !c.result || c.list == "-");
     if (c.list == "-") {
-      EXPECT_TRUE(Logged("Plugin VENDOR.TOOL has no section in C:\\Vantix\\Plugin.ini nor in " + Utf8(kKeptCatalogue) +
-                         "; none of its set files is known\r\n"));
+      EXPECT_TRUE(Logged("Plugin VENDOR.TOOL has no section in C:\\Vantix\\Plugin.ini nor in " +
+                         Utf8(kKeptCatalogue) + "; none of its set files is known\r\n"));
     }
     fs::remove_all(Host(kPluginDir));
     fs::remove_all(Host(kEclipse));
@@ -292,7 +307,8 @@ TEST_F(UninstallTest, UnlistedFilesGoOnlyWithJavaAndLinksNeverReachTheirTargets)
 
     EXPECT_EQ(!Exists(kPluginDir), c.directoryGone) << LogText();
     if (!c.directoryGone) {
-      EXPECT_TRUE(Logged("Unable to remove the C:\\Vantix\\Plugins\\VENDOR.TOOL directory, ErrorCode: 145\r\n"));
+      EXPECT_TRUE(
+          Logged("Unable to remove the C:\\Vantix\\Plugins\\VENDOR.TOOL directory, ErrorCode: 145\r\n"));
     }
     EXPECT_EQ(ReadBytes(L"C:\\Keep\\inner\\kept.txt"), "keep");
     EXPECT_EQ(ReadBytes(L"C:\\Keep\\file.txt"), "keep");
@@ -350,7 +366,8 @@ TEST_F(UninstallTest, ValuesThatLeadOutDeleteNothingOutside) {
     SetString(kRecordKey, L"EclipseDirName", c.eclipseDir);
     LayDown();
     // The language line goes before the section's own, so that it is the one read.
-    const std::string section = "[VENDOR.TOOL]\r\n" + c.listLines + kSection.substr(kSection.find("\r\n") + 2);
+    const std::string section =
+        "[VENDOR.TOOL]\r\n" + c.listLines + kSection.substr(kSection.find("\r\n") + 2);
     WriteBytes(kCatalogue, section);
     WriteBytes(c.victim, "victim");
 
@@ -370,13 +387,12 @@ TEST_F(UninstallTest, WithAListOnlyTheListedEclipseHelpGoes) {
   LayDown();
   WriteBytes(kCatalogue, kSection);
   WriteBytes(kEclipse + L"\\vendor.tool_1.0\\doc\\foreign.htm", "another plug-in's");
-  WriteBytes(kKeptCatalogue, kSection +
-                                 "[VENDOR.TOOL Eclipse Files]\r\n"
-                                 "EclipseFiles01=vendor.tool_1.0\\\r\n"
-                                 "EclipseFiles02=vendor.tool_1.0\\doc\\deep\\page.htm\r\n"
-                                 "EclipseFiles03=..\\..\\victim.txt\r\n"
-                                 "EclipseFiles04=vendor.tool_1.0\\plugin.xml\r\n"
-                                 "Count=4\r\n");
+  WriteBytes(kKeptCatalogue, kSection + "[VENDOR.TOOL Eclipse Files]\r\n"
+                                        "EclipseFiles01=vendor.tool_1.0\\\r\n"
+                                        "EclipseFiles02=vendor.tool_1.0\\doc\\deep\\page.htm\r\n"
+                                        "EclipseFiles03=..\\..\\victim.txt\r\n"
+                                        "EclipseFiles04=vendor.tool_1.0\\plugin.xml\r\n"
+                                        "Count=4\r\n");
   WriteBytes(kInstallPath + L"\\victim.txt", "victim");
   EXPECT_TRUE(Uninstall());
   EXPECT_FALSE(Exists(kEclipse + L"\\vendor.tool_1.0\\doc\\deep"));
@@ -384,7 +400,8 @@ TEST_F(UninstallTest, WithAListOnlyTheListedEclipseHelpGoes) {
   EXPECT_EQ(ReadBytes(kEclipse + L"\\vendor.tool_1.0\\doc\\foreign.htm"), "another plug-in's");
   EXPECT_EQ(ReadBytes(kEclipse + L"\\other.plugin\\plugin.xml"), "x");
   EXPECT_EQ(ReadBytes(kInstallPath + L"\\victim.txt"), "victim");
-  EXPECT_TRUE(Logged("the Eclipse help file ..\\..\\victim.txt of " + Utf8(kKeptCatalogue) + " is not a path below"));
+  EXPECT_TRUE(
+      Logged("the Eclipse help file ..\\..\\victim.txt of " + Utf8(kKeptCatalogue) + " is not a path below"));
 }
 
 } // namespace

@@ -46,9 +46,8 @@ TEST_F(CloggerTest, WritesTheLineFormatAndCreatesTheFile) {
   Clogger log;
   EXPECT_EQ(log.Log(L"Command line : %s", std::wstring(L"ZELINPLG.EXE /SILENT")), 0);
   log.Log(L"Execution failed for %s rc = %d", L"C:\\p.exe", 2);
-  EXPECT_EQ(LogBytes(),
-            "03/07/2026, 09:05:03 ZELINPLG: Command line : ZELINPLG.EXE /SILENT\r\n"
-            "03/07/2026, 09:05:03 ZELINPLG: Execution failed for C:\\p.exe rc = 2\r\n");
+  EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: Command line : ZELINPLG.EXE /SILENT\r\n"
+                        "03/07/2026, 09:05:03 ZELINPLG: Execution failed for C:\\p.exe rc = 2\r\n");
 }
 
 TEST_F(CloggerTest, EmptyOrNullComponentLeavesOutTheColon) {
@@ -86,10 +85,9 @@ TEST_F(CloggerTest, OutsideTextCannotAddALine) {
   Clogger log;
   log.Log(L"Plugins to uninstall %s", std::wstring(L"A\r\n03/07/2026, 09:05:03 ZELINPLG: forged"));
   log.Log(L"%s", std::wstring(L"B\u2028C\u0085D"));
-  EXPECT_EQ(LogBytes(),
-            "03/07/2026, 09:05:03 ZELINPLG: Plugins to uninstall "
-            "A\\r\\n03/07/2026, 09:05:03 ZELINPLG: forged\r\n"
-            "03/07/2026, 09:05:03 ZELINPLG: B\\u2028C\\x85D\r\n");
+  EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: Plugins to uninstall "
+                        "A\\r\\n03/07/2026, 09:05:03 ZELINPLG: forged\r\n"
+                        "03/07/2026, 09:05:03 ZELINPLG: B\\u2028C\\x85D\r\n");
 }
 
 TEST_F(CloggerTest, ConvertsToTheAnsiCodePage) {
@@ -138,10 +136,11 @@ TEST_F(CloggerTest, SaysOnceOnStandardErrorWhenTheLogCannotBeWritten) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(fs::exists(root_ / "drive_c" / "Missing"));
   EXPECT_EQ(LogBytes(), "03/07/2026, 09:05:03 ZELINPLG: kept\r\n");
-  EXPECT_EQ(err, "zelinplg: the install log C:\\Missing\\instlog.txt cannot be opened: error 3 (path not found); "
-                 "what this run does is not logged\n"
-                 "zelinplg: the install log C:\\Full\\instlog.txt cannot be written: error 112 (disk full); "
-                 "what this run does is not logged\n");
+  EXPECT_EQ(err,
+            "zelinplg: the install log C:\\Missing\\instlog.txt cannot be opened: error 3 (path not found); "
+            "what this run does is not logged\n"
+            "zelinplg: the install log C:\\Full\\instlog.txt cannot be written: error 112 (disk full); "
+            "what this run does is not logged\n");
 }
 
 // A run that stopped in the middle of a line (a full disk) left the log without its line end: the

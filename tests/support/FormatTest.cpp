@@ -15,8 +15,7 @@ TEST(Format, ConversionsOfTheLogMessages) {
   const std::wstring path = L"C:\\Program Files\\Vantix\\x.reg";
   EXPECT_EQ(Format(L"Registry file %s cannot be processed successfully rc=%d", path, 2),
             L"Registry file C:\\Program Files\\Vantix\\x.reg cannot be processed successfully rc=2");
-  EXPECT_EQ(Format(L"%02u/%02u/%02u, %02u:%02u:%02u ", 3u, 7u, 2026u, 9u, 5u, 3u),
-            L"03/07/2026, 09:05:03 ");
+  EXPECT_EQ(Format(L"%02u/%02u/%02u, %02u:%02u:%02u ", 3u, 7u, 2026u, 9u, 5u, 3u), L"03/07/2026, 09:05:03 ");
   EXPECT_EQ(Format(L"CMDWITH - wait ended abnormally, rc=%ld\n", std::uint32_t{0xFFFFFFFF}),
             L"CMDWITH - wait ended abnormally, rc=-1\n");
   EXPECT_EQ(Format(L"%i KB", 1234), L"1234 KB");
@@ -35,8 +34,7 @@ TEST(Format, WidthsFollowTheWindowsDataModel) {
 }
 
 TEST(Format, FlagsWidthAndPrecision) {
-  EXPECT_EQ(Format(L"[%5d][%-5d][%05d][%+d][% d]", 42, 42, -42, 42, 42),
-            L"[   42][42   ][-0042][+42][ 42]");
+  EXPECT_EQ(Format(L"[%5d][%-5d][%05d][%+d][% d]", 42, 42, -42, 42, 42), L"[   42][42   ][-0042][+42][ 42]");
   EXPECT_EQ(Format(L"[%.3d][%8.3s][%-4s]", 7, L"abcdef", L"ab"), L"[007][     abc][ab  ]");
   EXPECT_EQ(Format(L"[%.0d]", 0), L"[]");
 }

@@ -57,7 +57,8 @@ TEST_F(NetTool, ConnectListAndDelete) {
 
   r = Net({"USE"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find("OK                     \\\\SYSTEM1\\DATA            TARNUSER\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("OK                     \\\\SYSTEM1\\DATA            TARNUSER\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find(kDone), std::string::npos);
 
   r = Net({"use", "\\\\SYSTEM1\\DATA", "/delete"});
@@ -101,13 +102,16 @@ TEST_F(NetTool, SessionShareAndNetworkErrors) {
     std::string err;
   };
   const Case cases[] = {
-      {{"use", "\\\\SYSTEM1\\NOSUCH", kPassword, "/user:TARNUSER"}, 2,
+      {{"use", "\\\\SYSTEM1\\NOSUCH", kPassword, "/user:TARNUSER"},
+       2,
        "System error 67 has occurred.\n\nThe network name cannot be found.\n\n"},
-      {{"use", "\\\\SYSTEM1\\ADMIN", kPassword, "/user:TARNUSER"}, 2,
+      {{"use", "\\\\SYSTEM1\\ADMIN", kPassword, "/user:TARNUSER"},
+       2,
        "System error 65 has occurred.\n\nNetwork access is denied.\n\n"},
       {{"use", "\\\\SYSTEM1\\DATA", kPassword, "/user:TARNUSER"}, 0, ""},
       {{"use", "\\\\SYSTEM1\\DATA", kPassword, "/user:TARNUSER"}, 0, ""}, // the same user again
-      {{"use", "\\\\SYSTEM1\\ADMIN", kPassword, "/user:BOSS"}, 2,
+      {{"use", "\\\\SYSTEM1\\ADMIN", kPassword, "/user:BOSS"},
+       2,
        "System error 1219 has occurred.\n\n" +
            zel::text::ToUtf8(std::wstring(zel::platform::ErrorMessage(1219))) + "\n\n"},
   };
@@ -125,9 +129,10 @@ TEST_F(NetTool, SessionShareAndNetworkErrors) {
 // An account of the machine's logon user that the server trusts: /user without a password signs
 // on; an account without that trust, or a wrong password, does not.
 TEST_F(NetTool, TheLogonUserSignsOnWithoutAPassword) {
-  ASSERT_EQ(Net({"--set-account", "SYSTEM1", "LOGONUSER", "DATA", "--trusts-logon"}, std::string(kPassword) + "\n")
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      Net({"--set-account", "SYSTEM1", "LOGONUSER", "DATA", "--trusts-logon"}, std::string(kPassword) + "\n")
+          .exitCode,
+      0);
   EXPECT_EQ(Net({"use", "\\\\SYSTEM1\\DATA", "/user:TARNUSER"}).exitCode, 2);
   EXPECT_EQ(Net({"use", "\\\\SYSTEM1\\DATA", "wrong", "/user:LOGONUSER"}).exitCode, 2);
   Result r = Net({"use", "\\\\SYSTEM1\\DATA", "/user:LOGONUSER"});
@@ -154,8 +159,8 @@ TEST(MakeMachineAccounts, AccountsAreHashedAndOpenTheirShares) {
   TempDir root, work;
   const std::string own = "Own-Pw-7731";
   Result r = RunTool(root, work, "make-machine",
-                     {root.Path(), "--samples", "--account", "FS1", "ALICE", own, "DOCS,HOME", "--account", "FS2",
-                      "ALICE", own, "APPS", "--trusts-logon"});
+                     {root.Path(), "--samples", "--account", "FS1", "ALICE", own, "DOCS,HOME", "--account",
+                      "FS2", "ALICE", own, "APPS", "--trusts-logon"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(fs::exists(fs::path(root.Path()) / "drive_c/Windows/System32/zelunpla.dll"));
   // FS2 trusts the logon user ALICE without a password; FS1 does not.
@@ -176,8 +181,8 @@ TEST(MakeMachineAccounts, AccountsAreHashedAndOpenTheirShares) {
 TEST(MakeMachineAccounts, AMachineHasOneLogonUser) {
   TempDir root, work;
   const Result r = RunTool(root, work, "make-machine",
-                           {root.Path(), "--account", "FS1", "ALICE", "pw1", "A", "--trusts-logon", "--account",
-                            "FS2", "BOB", "pw2", "B", "--trusts-logon"});
+                           {root.Path(), "--account", "FS1", "ALICE", "pw1", "A", "--trusts-logon",
+                            "--account", "FS2", "BOB", "pw2", "B", "--trusts-logon"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("one logon user per machine"), std::string::npos) << r.err;
 }

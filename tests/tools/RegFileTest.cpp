@@ -51,19 +51,22 @@ protected:
   ImportOutcome Import(const Bytes& bytes) {
     problems.clear();
     problemLines.clear();
-    return regfile::ImportRegFile(bytes, [this](std::size_t line, const std::wstring& message, const std::wstring&) {
-      problems.push_back(message);
-      problemLines.push_back(line);
-    });
+    return regfile::ImportRegFile(bytes,
+                                  [this](std::size_t line, const std::wstring& message, const std::wstring&) {
+                                    problems.push_back(message);
+                                    problemLines.push_back(line);
+                                  });
   }
   // The lines go into an existing [HKEY_CURRENT_USER\Software\T] that holds x, y and z.
   ImportOutcome ImportIntoT(const std::string& lines) {
     (void)machine.Sys().regDeleteTree(kHkeyCurrentUser, kT); // may not exist yet
     platform::RegKey key = 0;
     EXPECT_EQ(machine.Sys().regCreateKey(kHkeyCurrentUser, kT, platform::kKeyAllAccess, key), 0u);
-    for (const wchar_t* name : {L"x", L"y", L"z"}) EXPECT_EQ(machine.Sys().regSetValue(key, name, kRegSz, Utf16(L"old")), 0u);
+    for (const wchar_t* name : {L"x", L"y", L"z"})
+      EXPECT_EQ(machine.Sys().regSetValue(key, name, kRegSz, Utf16(L"old")), 0u);
     EXPECT_EQ(machine.Sys().regCloseKey(key), 0u);
-    return Import(Ansi(CrLf("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\T]\n" + lines)));
+    return Import(
+        Ansi(CrLf("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\T]\n" + lines)));
   }
 };
 
@@ -92,11 +95,17 @@ const ValueVector kValueVectors[] = {
     {R"(""="Default registry value")", {{L"", true, kRegSz, Utf16(L"Default registry value")}}, 0},
     {R"(@="Test")", {{L"", true, kRegSz, Utf16(L"Test")}}, 0},
     {"@  =  \"Test Value\"", {{L"", true, kRegSz, Utf16(L"Test Value")}}, 0},
-    {R"("double\"quote"="valid \"or\" not")", {{L"double\"quote", true, kRegSz, Utf16(L"valid \"or\" not")}}, 0},
+    {R"("double\"quote"="valid \"or\" not")",
+     {{L"double\"quote", true, kRegSz, Utf16(L"valid \"or\" not")}},
+     0},
     {R"("Vect23a"="\\0")", {{L"Vect23a", true, kRegSz, Utf16(L"\\0")}}, 0},
     {R"("Vect33a"="\0")", {{L"Vect33a", false}}, 1},
     {R"("e"="a\nb\rc\qd")", {{L"e", true, kRegSz, Utf16(L"a\nb\rcqd")}}, 0},
-    {R"("Vect\\31"="x")" "\n" R"("With=Equals"="y")" "\n" "\"  Vect6c  \"=\"z\"",
+    {R"("Vect\\31"="x")"
+     "\n"
+     R"("With=Equals"="y")"
+     "\n"
+     "\"  Vect6c  \"=\"z\"",
      {{L"Vect\\31", true, kRegSz, Utf16(L"x")},
       {L"With=Equals", true, kRegSz, Utf16(L"y")},
       {L"  Vect6c  ", true, kRegSz, Utf16(L"z")}},
@@ -109,8 +118,15 @@ const ValueVector kValueVectors[] = {
      0},
     {"\"a\"=dword:123456789\n\"b\"=dword:0x123\n\"c\"=dword:1234 5678\n\"d\"=dword:\n\"e\"=dword:hello\n"
      "\"f\"=DWORD:1\n\"g\"=dword:1234#5678\n\"h\"=dword:12345678abc\n\"i\"=str:\"x\"",
-     {{L"a", false}, {L"b", false}, {L"c", false}, {L"d", false}, {L"e", false},
-      {L"f", false}, {L"g", false}, {L"h", false}, {L"i", false}},
+     {{L"a", false},
+      {L"b", false},
+      {L"c", false},
+      {L"d", false},
+      {L"e", false},
+      {L"f", false},
+      {L"g", false},
+      {L"h", false},
+      {L"i", false}},
      9},
     {R"("TestBinary"=hex:aa,bb,cc,11)", {{L"TestBinary", true, kRegBinary, {0xAA, 0xBB, 0xCC, 0x11}}}, 0},
     {R"("Vect15"=hex(2):25,50,41,54,48,25,00,)", {{L"Vect15", true, kRegExpandSz, Utf16(L"%PATH%")}}, 0},
@@ -118,7 +134,8 @@ const ValueVector kValueVectors[] = {
      {{L"Vect20a", true, kRegMultiSz, Utf16(L"Line")},
       {L"Vect20b", true, kRegMultiSz, Utf16(std::wstring(L"Line\0", 5))}},
      0},
-    {"\"Vect22a\"=hex(1):\n\"Vect22b\"=hex(abcd):\n\"Vect22c\"=hex:\n\"Vect22d\"=hex(b):01,02,03,04,05,06,07,08",
+    {"\"Vect22a\"=hex(1):\n\"Vect22b\"=hex(abcd):\n\"Vect22c\"=hex:\n\"Vect22d\"=hex(b):01,02,03,04,05,06,07,"
+     "08",
      {{L"Vect22a", true, kRegSz, {}},
       {L"Vect22b", true, 0xABCD, {}},
       {L"Vect22c", true, kRegBinary, {}},
@@ -126,7 +143,13 @@ const ValueVector kValueVectors[] = {
      0},
     {"\"a\"=hex(0x2):25,00\n\"b\"=hex(x2):25,00\n\"c\"=hex(100000000):25\n\"d\"=hex:100\n\"e\"=hex:1a4\n"
      "\"f\"=hex:11 ,22\n\"g\"=HEX:11",
-     {{L"a", false}, {L"b", false}, {L"c", false}, {L"d", false}, {L"e", false}, {L"f", false}, {L"g", false}},
+     {{L"a", false},
+      {L"b", false},
+      {L"c", false},
+      {L"d", false},
+      {L"e", false},
+      {L"f", false},
+      {L"g", false}},
      7},
     {"\"h\"=hex:11, 22,\t33, ;c\n\"i\"=hex:44;c",
      {{L"h", true, kRegBinary, {0x11, 0x22, 0x33}}, {L"i", true, kRegBinary, {0x44}}},
@@ -156,10 +179,14 @@ const ValueVector kValueVectors[] = {
     {"\"x\"=-\n\"y\"=  \t-\t  \n\"z\"=- ;c\n\"missing\"=-", {{L"x", false}, {L"y", false}, {L"z", false}}, 0},
     {"\"x\"=-\"Test\"\n\"y\"=- #c", {{L"x", true, kRegSz, kOld}, {L"y", true, kRegSz, kOld}}, 2},
     // Strings and what may follow them; lines that are no value at all.
-    {"\"v1\"=\"v\";c\n\"v2\"=\"v\"  ;c\n\"v3\"=\"v\"#c\n\"v4\"=\"foo\"bar\"\n\"v5\"=\"foo\"\"bar\"\n\"v6\"=\"open",
+    {"\"v1\"=\"v\";c\n\"v2\"=\"v\"  "
+     ";c\n\"v3\"=\"v\"#c\n\"v4\"=\"foo\"bar\"\n\"v5\"=\"foo\"\"bar\"\n\"v6\"=\"open",
      {{L"v1", true, kRegSz, Utf16(L"v")},
       {L"v2", true, kRegSz, Utf16(L"v")},
-      {L"v3", false}, {L"v4", false}, {L"v5", false}, {L"v6", false}},
+      {L"v3", false},
+      {L"v4", false},
+      {L"v5", false},
+      {L"v6", false}},
      4},
     {"NameNoQuotes=\"x\"\n; comment\n  # also a comment\n\t;\n\n\"v\" = \"spaced\"\n\"w\"==\"x\"",
      {{L"NameNoQuotes", false}, {L"v", true, kRegSz, Utf16(L"spaced")}, {L"w", false}},
@@ -188,7 +215,9 @@ class WriteOrder : public platform::ProxyPlatform {
 public:
   using ProxyPlatform::ProxyPlatform;
   std::vector<std::wstring> calls;
-  platform::ErrorCode regBeginTransaction() override { return Note(L"begin", ProxyPlatform::regBeginTransaction()); }
+  platform::ErrorCode regBeginTransaction() override {
+    return Note(L"begin", ProxyPlatform::regBeginTransaction());
+  }
   platform::ErrorCode regEndTransaction(bool commit) override {
     return Note(commit ? L"commit" : L"drop", ProxyPlatform::regEndTransaction(commit));
   }
@@ -267,7 +296,7 @@ TEST_F(RegFileImport, RootsOfThisMachine) {
                    "[HKEY_USERS\\.DEFAULT\\Zel]\n\"v\"=\"1\"\n"
                    "[-HKEY_CURRENT_USER]\n"
                    "[HKEY_LOCAL_MACHINE\\Software\\Zel]\n\"v\"=\"2\"\n")));
-  EXPECT_EQ(problems.size(), 2u);  // HKEY_USERS is not kept; a root is never deleted
+  EXPECT_EQ(problems.size(), 2u); // HKEY_USERS is not kept; a root is never deleted
   std::uint32_t type = 0;
   Bytes data;
   EXPECT_TRUE(machine.Value(kHkeyLocalMachine, L"Software\\Classes\\.zel", L"", type, data));

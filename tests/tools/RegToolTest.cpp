@@ -25,39 +25,44 @@ using test::WriteHostFile;
 
 class RegTool : public ::testing::Test {
 protected:
-  TempDir root;  // the machine root of the programs
-  TempDir work;  // the shell's directory: files to import, export, and the captured output
+  TempDir root; // the machine root of the programs
+  TempDir work; // the shell's directory: files to import, export, and the captured output
 
   // Runs ZEL_BIN_DIR/program with `args` in `work`, `input` on standard input.
-  Result Run(const std::string& program, const std::vector<std::string>& args, const std::string& input = "") {
+  Result Run(const std::string& program, const std::vector<std::string>& args,
+             const std::string& input = "") {
     return RunTool(root, work, program, args, input);
   }
-  Result Reg(const std::vector<std::string>& args, const std::string& input = "") { return Run("reg", args, input); }
+  Result Reg(const std::vector<std::string>& args, const std::string& input = "") {
+    return Run("reg", args, input);
+  }
   Result Regedit(const std::vector<std::string>& args) { return Run("regedit", args); }
 
-  void File(const std::string& name, const std::string& text) { WriteHostFile(fs::path(work.Path()) / name, text); }
+  void File(const std::string& name, const std::string& text) {
+    WriteHostFile(fs::path(work.Path()) / name, text);
+  }
   std::string WorkFile(const std::string& name) { return ReadHostFile(fs::path(work.Path()) / name); }
 };
 
 constexpr const char* kOk = "The operation completed successfully.\n";
-constexpr const char* kNotFound = "ERROR: The system was unable to find the specified registry key or value.\n";
+constexpr const char* kNotFound =
+    "ERROR: The system was unable to find the specified registry key or value.\n";
 
-const char* const kSample =
-    "REGEDIT4\r\n"
-    "\r\n"
-    "[HKEY_CURRENT_USER\\Software\\Zel]\r\n"
-    "\"Name\"=\"Value\"\r\n"
-    "@=\"Default\"\r\n"
-    "\"Count\"=dword:00000017\r\n"
-    "\"Bytes\"=hex:aa,bb,\\\r\n"
-    "  cc\r\n"
-    "\"Paths\"=hex(7):61,00,62,00\r\n"
-    "\"Big\"=hex(b):00,01,00,00,00,00,00,00\r\n"
-    "\r\n"
-    "[HKEY_CURRENT_USER\\Software\\Zel\\Second]\r\n"
-    "\"Where\"=hex(2):25,54,45,4d,50,25,00\r\n"
-    "\r\n"
-    "[HKEY_CURRENT_USER\\Software\\Zel\\first]\r\n";
+const char* const kSample = "REGEDIT4\r\n"
+                            "\r\n"
+                            "[HKEY_CURRENT_USER\\Software\\Zel]\r\n"
+                            "\"Name\"=\"Value\"\r\n"
+                            "@=\"Default\"\r\n"
+                            "\"Count\"=dword:00000017\r\n"
+                            "\"Bytes\"=hex:aa,bb,\\\r\n"
+                            "  cc\r\n"
+                            "\"Paths\"=hex(7):61,00,62,00\r\n"
+                            "\"Big\"=hex(b):00,01,00,00,00,00,00,00\r\n"
+                            "\r\n"
+                            "[HKEY_CURRENT_USER\\Software\\Zel\\Second]\r\n"
+                            "\"Where\"=hex(2):25,54,45,4d,50,25,00\r\n"
+                            "\r\n"
+                            "[HKEY_CURRENT_USER\\Software\\Zel\\first]\r\n";
 
 TEST_F(RegTool, ImportThenQueryShowsWhatTheFileHolds) {
   File("f.reg", kSample);
@@ -67,21 +72,20 @@ TEST_F(RegTool, ImportThenQueryShowsWhatTheFileHolds) {
 
   Result tree = Reg({"query", "HKCU\\Software\\Zel", "/s"});
   EXPECT_EQ(tree.exitCode, 0);
-  EXPECT_EQ(tree.out,
-            "\n"
-            "HKEY_CURRENT_USER\\Software\\Zel\n"
-            "    Name    REG_SZ    Value\n"
-            "    (Default)    REG_SZ    Default\n"
-            "    Count    REG_DWORD    0x17\n"
-            "    Bytes    REG_BINARY    AABBCC\n"
-            "    Paths    REG_MULTI_SZ    a\\0b\n"
-            "    Big    REG_QWORD    0x100\n"
-            "\n"
-            "HKEY_CURRENT_USER\\Software\\Zel\\first\n"
-            "\n"
-            "HKEY_CURRENT_USER\\Software\\Zel\\Second\n"
-            "    Where    REG_EXPAND_SZ    %TEMP%\n"
-            "\n");
+  EXPECT_EQ(tree.out, "\n"
+                      "HKEY_CURRENT_USER\\Software\\Zel\n"
+                      "    Name    REG_SZ    Value\n"
+                      "    (Default)    REG_SZ    Default\n"
+                      "    Count    REG_DWORD    0x17\n"
+                      "    Bytes    REG_BINARY    AABBCC\n"
+                      "    Paths    REG_MULTI_SZ    a\\0b\n"
+                      "    Big    REG_QWORD    0x100\n"
+                      "\n"
+                      "HKEY_CURRENT_USER\\Software\\Zel\\first\n"
+                      "\n"
+                      "HKEY_CURRENT_USER\\Software\\Zel\\Second\n"
+                      "    Where    REG_EXPAND_SZ    %TEMP%\n"
+                      "\n");
 
   Result one = Reg({"query", "HKEY_CURRENT_USER\\Software\\Zel"});
   EXPECT_EQ(one.exitCode, 0);
@@ -102,20 +106,34 @@ TEST_F(RegTool, QueryOfSingleValues) {
     std::string out;
     std::string err;
   } cases[] = {
-      {{"query", "hkcu\\software\\zel", "/v", "COUNT"}, 0,
-       "\nHKEY_CURRENT_USER\\software\\zel\n    Count    REG_DWORD    0x17\n\n", ""},
-      {{"query", "HKCU\\Software\\Zel", "/ve"}, 0,
-       "\nHKEY_CURRENT_USER\\Software\\Zel\n    (Default)    REG_SZ    Default\n\n", ""},
-      {{"query", "HKCU\\Software\\Zel\\first", "/ve"}, 0,
-       "\nHKEY_CURRENT_USER\\Software\\Zel\\first\n    (Default)    REG_SZ    (value not set)\n\n", ""},
-      {{"query", "HKCU\\Software\\Zel", "/v", "where", "/s"}, 0,
+      {{"query", "hkcu\\software\\zel", "/v", "COUNT"},
+       0,
+       "\nHKEY_CURRENT_USER\\software\\zel\n    Count    REG_DWORD    0x17\n\n",
+       ""},
+      {{"query", "HKCU\\Software\\Zel", "/ve"},
+       0,
+       "\nHKEY_CURRENT_USER\\Software\\Zel\n    (Default)    REG_SZ    Default\n\n",
+       ""},
+      {{"query", "HKCU\\Software\\Zel\\first", "/ve"},
+       0,
+       "\nHKEY_CURRENT_USER\\Software\\Zel\\first\n    (Default)    REG_SZ    (value not set)\n\n",
+       ""},
+      {{"query", "HKCU\\Software\\Zel", "/v", "where", "/s"},
+       0,
        "\nHKEY_CURRENT_USER\\Software\\Zel\\Second\n    Where    REG_EXPAND_SZ    %TEMP%\n"
-       "\nEnd of search: 1 match(es) found.\n", ""},
+       "\nEnd of search: 1 match(es) found.\n",
+       ""},
       {{"query", "HKCU\\Software\\Zel", "/v", "nothing"}, 1, "", kNotFound},
       {{"query", "HKCU\\Software\\Missing"}, 1, "", kNotFound},
       {{"query", "HKXX\\Software"}, 1, "", "ERROR: Invalid key name.\nType \"REG QUERY /?\" for usage.\n"},
-      {{"query", "HKCU\\Software", "/v"}, 1, "", "ERROR: Invalid syntax.\nType \"REG QUERY /?\" for usage.\n"},
-      {{"query", "HKCU\\Software", "/v", "a", "/ve"}, 1, "", "ERROR: Invalid syntax.\nType \"REG QUERY /?\" for usage.\n"},
+      {{"query", "HKCU\\Software", "/v"},
+       1,
+       "",
+       "ERROR: Invalid syntax.\nType \"REG QUERY /?\" for usage.\n"},
+      {{"query", "HKCU\\Software", "/v", "a", "/ve"},
+       1,
+       "",
+       "ERROR: Invalid syntax.\nType \"REG QUERY /?\" for usage.\n"},
       {{"frobnicate"}, 1, "", "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n"},
       {{}, 1, "", "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n"},
   };
@@ -174,7 +192,7 @@ TEST_F(RegTool, AddWithEveryTypeAndNamesThatDifferOnlyInCase) {
     EXPECT_EQ(r.exitCode, 1) << bad[3];
     EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
   }
-  EXPECT_EQ(Reg({"query", "HKLM\\Software\\Bad"}).exitCode, 1);  // nothing was written
+  EXPECT_EQ(Reg({"query", "HKLM\\Software\\Bad"}).exitCode, 1); // nothing was written
 }
 
 TEST_F(RegTool, OverwriteAndDeleteAskUnlessForced) {
@@ -245,7 +263,8 @@ TEST_F(RegTool, RegeditImportsAndRemovesKeys) {
   EXPECT_EQ(Reg({"query", "HKCU\\Software\\Zel\\Second"}).exitCode, 0);
 
   // The removal form of a plug-in's file: "[-" before every key, in a UTF-16 file.
-  std::wstring removal = L"Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\SOFTWARE\\zel]\r\n";
+  std::wstring removal =
+      L"Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\SOFTWARE\\zel]\r\n";
   Bytes utf16 = text::ToUtf16Le(removal);
   File("g.reg", "\xFF\xFE" + std::string(utf16.begin(), utf16.end()));
   Result removed = Regedit({"-s", "g.reg"});
@@ -255,12 +274,11 @@ TEST_F(RegTool, RegeditImportsAndRemovesKeys) {
 }
 
 TEST_F(RegTool, RegeditReportsBadLinesAndGoesOn) {
-  File("bad.reg",
-       "REGEDIT4\n"
-       "[HKEY_CURRENT_USER\\Software\\Bad]\n"
-       "\"a\"=dword:xyz\n"
-       "garbage\n"
-       "\"b\"=\"kept\"\n");
+  File("bad.reg", "REGEDIT4\n"
+                  "[HKEY_CURRENT_USER\\Software\\Bad]\n"
+                  "\"a\"=dword:xyz\n"
+                  "garbage\n"
+                  "\"b\"=\"kept\"\n");
   Result r = Regedit({"/S", "bad.reg"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("bad.reg:3: "), std::string::npos) << r.err;
@@ -284,7 +302,8 @@ TEST_F(RegTool, RegeditReportsBadLinesAndGoesOn) {
   }
   Result import = Reg({"import", "text.txt"});
   EXPECT_EQ(import.exitCode, 1);
-  EXPECT_EQ(import.err, "ERROR: The specified file is not a registry file. You can import only registry files.\n");
+  EXPECT_EQ(import.err,
+            "ERROR: The specified file is not a registry file. You can import only registry files.\n");
 }
 
 // Damage done to registry.db behind the programs' backs.
@@ -329,10 +348,11 @@ TEST_F(RegTool, ADamagedDatabaseFailsEveryCommandThatMeetsTheDamage) {
   struct Damage {
     const char* what;
     std::function<void(const std::string&)> apply;
-    std::vector<Args> commands;  // each reaches the damage
+    std::vector<Args> commands; // each reaches the damage
   };
   const Damage damages[] = {
-      {"values table dropped", [](const std::string& db) { RunSql(db, "DROP TABLE vals"); },
+      {"values table dropped",
+       [](const std::string& db) { RunSql(db, "DROP TABLE vals"); },
        {{"query", "HKCU\\Software\\Many\\Key1000"}, tree, search, exported}},
       {"last page scribbled", [](const std::string& db) { ScribbleLastPage(db); }, {tree, search, exported}},
   };
@@ -356,8 +376,8 @@ TEST_F(RegTool, ADamagedDatabaseFailsEveryCommandThatMeetsTheDamage) {
 // A registry.db of 0 bytes is a registry that lost everything, not a place for a new one.
 TEST_F(RegTool, AnEmptyRegistryFileIsReportedAndKept) {
   WriteHostFile(fs::path(root.Path()) / "registry.db", "");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"query", "HKCU\\Software"}, std::vector<std::string>{"add", "HKCU\\Software\\X", "/f"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"query", "HKCU\\Software"},
+                                               std::vector<std::string>{"add", "HKCU\\Software\\X", "/f"}}) {
     Result r = Reg(args);
     EXPECT_EQ(r.exitCode, 1) << args[0];
     EXPECT_NE(r.err.find("registry.db"), std::string::npos) << r.err;
@@ -371,7 +391,7 @@ TEST_F(RegTool, AnEmptyRegistryFileIsReportedAndKept) {
 // for it are gone again, and a key that was there before stays.
 TEST_F(RegTool, AFailedAddLeavesNoKeyBehind) {
   ASSERT_EQ(Reg({"add", "HKCU\\Software\\Before", "/f"}).exitCode, 0);
-  const std::string tooLong(16384, 'v');  // one character past the longest value name
+  const std::string tooLong(16384, 'v'); // one character past the longest value name
   Result r = Reg({"add", "HKCU\\Software\\Before\\New\\Deeper", "/v", tooLong, "/d", "x", "/f"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "ERROR: The parameter is incorrect.\n");

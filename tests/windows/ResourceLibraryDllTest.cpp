@@ -73,8 +73,10 @@ TEST_F(ResourceLibraryDll, EveryDialogIsTheSourcesDialog) {
       EXPECT_EQ(a.kind, b.kind);
       EXPECT_EQ(a.text, b.text);
       EXPECT_EQ(std::make_tuple(a.x, a.y, a.width, a.height), std::make_tuple(b.x, b.y, b.width, b.height));
-      EXPECT_EQ(std::make_tuple(a.readOnly, a.multiLine, a.verticalScroll, a.horizontalScroll, a.sorted, a.password),
-                std::make_tuple(b.readOnly, b.multiLine, b.verticalScroll, b.horizontalScroll, b.sorted, b.password));
+      EXPECT_EQ(std::make_tuple(a.readOnly, a.multiLine, a.verticalScroll, a.horizontalScroll, a.sorted,
+                                a.password),
+                std::make_tuple(b.readOnly, b.multiLine, b.verticalScroll, b.horizontalScroll, b.sorted,
+                                b.password));
     }
   }
   DialogTemplate none;

@@ -110,7 +110,8 @@ int Use(const std::vector<std::wstring>& args) {
     return 0;
   }
   if (use.password && *use.password == L"*") use.password = AskPassword(use.remote);
-  if (ErrorCode e = platform::Sys().addConnection(use.remote, use.user, use.password, 0)) return SystemError(e);
+  if (ErrorCode e = platform::Sys().addConnection(use.remote, use.user, use.password, 0))
+    return SystemError(e);
   return Done();
 }
 

@@ -55,11 +55,13 @@ bool HasNoValues(RegKey root, const std::wstring& subKey) {
 
 // Removes the keys below `existing` that this command created, deepest first. A key that gained
 // a value or a subkey from someone else meanwhile stays, and so do its parents.
-void UndoCreate(const regfile::KeyPath& path, const std::vector<std::wstring>& prefixes, std::size_t existing) {
+void UndoCreate(const regfile::KeyPath& path, const std::vector<std::wstring>& prefixes,
+                std::size_t existing) {
   for (std::size_t depth = prefixes.size(); depth > existing; --depth) {
     const std::wstring& subKey = prefixes[depth - 1];
     if (!HasNoValues(path.root->key, subKey) || Sys().regDeleteKey(path.root->key, subKey) != err::kSuccess) {
-      Err(L"The key " + std::wstring(path.root->fullName) + L"\\" + subKey + L" was created but could not be removed again.\n");
+      Err(L"The key " + std::wstring(path.root->fullName) + L"\\" + subKey +
+          L" was created but could not be removed again.\n");
       return;
     }
   }
@@ -75,7 +77,8 @@ int RunAdd(const RegArgs& args) {
   bool setValue = args.hasValueName || args.defaultValue || args.hasType || args.hasData;
   std::wstring name = args.hasValueName ? args.valueName : L"";
   std::uint32_t type = platform::kRegSz;
-  if (args.hasType && !ParseType(args.type, type)) return Message(L"Invalid value type \"" + args.type + L"\".");
+  if (args.hasType && !ParseType(args.type, type))
+    return Message(L"Invalid value type \"" + args.type + L"\".");
   regfile::Bytes data;
   std::wstring error;
   if (setValue && !ParseData(type, args.data, args.separator, data, error)) return Message(error);

@@ -7,16 +7,13 @@ namespace {
 
 struct Operation {
   const wchar_t* name;
-  const wchar_t* switches;   // the switches it takes, each between blanks
+  const wchar_t* switches; // the switches it takes, each between blanks
   std::size_t positional;
 };
 
 constexpr Operation kOperations[] = {
-    {L"QUERY", L" V VE S ", 1},
-    {L"ADD", L" V VE T D S F ", 1},
-    {L"DELETE", L" V VE VA F ", 1},
-    {L"IMPORT", L" ", 1},
-    {L"EXPORT", L" Y ", 2},
+    {L"QUERY", L" V VE S ", 1}, {L"ADD", L" V VE T D S F ", 1}, {L"DELETE", L" V VE VA F ", 1},
+    {L"IMPORT", L" ", 1},       {L"EXPORT", L" Y ", 2},
 };
 
 constexpr const wchar_t* kKnownSwitches = L" V VE VA S F Y T D ? ";
@@ -71,15 +68,24 @@ bool ParseRegArgs(const std::vector<std::wstring>& args, RegArgs& out) {
     }
     if (std::wstring(op->switches).find(L" " + name + L" ") == std::wstring::npos) return false;
     bool ok = true;
-    if (name == L"V") ok = TakeArgument(args, i, out.hasValueName, out.valueName);
-    else if (name == L"VE") ok = SetFlag(out.defaultValue);
-    else if (name == L"VA") ok = SetFlag(out.allValues);
-    else if (name == L"F") ok = SetFlag(out.force);
-    else if (name == L"Y") ok = SetFlag(out.overwriteFile);
-    else if (name == L"T") ok = TakeArgument(args, i, out.hasType, out.type);
-    else if (name == L"D") ok = TakeArgument(args, i, out.hasData, out.data);
-    else if (name == L"S" && out.operation == L"ADD") ok = TakeArgument(args, i, out.hasSeparator, out.separator);
-    else if (name == L"S") ok = SetFlag(out.recurse);
+    if (name == L"V")
+      ok = TakeArgument(args, i, out.hasValueName, out.valueName);
+    else if (name == L"VE")
+      ok = SetFlag(out.defaultValue);
+    else if (name == L"VA")
+      ok = SetFlag(out.allValues);
+    else if (name == L"F")
+      ok = SetFlag(out.force);
+    else if (name == L"Y")
+      ok = SetFlag(out.overwriteFile);
+    else if (name == L"T")
+      ok = TakeArgument(args, i, out.hasType, out.type);
+    else if (name == L"D")
+      ok = TakeArgument(args, i, out.hasData, out.data);
+    else if (name == L"S" && out.operation == L"ADD")
+      ok = TakeArgument(args, i, out.hasSeparator, out.separator);
+    else if (name == L"S")
+      ok = SetFlag(out.recurse);
     if (!ok) return false;
   }
   if (out.help) return true;

@@ -6,21 +6,21 @@
 namespace zel::reg {
 
 struct RegArgs {
-  std::wstring operation;              // upper-cased: QUERY, ADD, DELETE, IMPORT, EXPORT
+  std::wstring operation;               // upper-cased: QUERY, ADD, DELETE, IMPORT, EXPORT
   std::vector<std::wstring> positional; // key and/or file
-  bool help = false;                   // /?
-  bool hasValueName = false;           // /v NAME
+  bool help = false;                    // /?
+  bool hasValueName = false;            // /v NAME
   std::wstring valueName;
-  bool defaultValue = false;           // /ve
-  bool allValues = false;              // /va
-  bool recurse = false;                // /s (query)
-  bool force = false;                  // /f
-  bool overwriteFile = false;          // /y
-  bool hasType = false;                // /t TYPE
+  bool defaultValue = false;  // /ve
+  bool allValues = false;     // /va
+  bool recurse = false;       // /s (query)
+  bool force = false;         // /f
+  bool overwriteFile = false; // /y
+  bool hasType = false;       // /t TYPE
   std::wstring type;
-  bool hasData = false;                // /d DATA
+  bool hasData = false; // /d DATA
   std::wstring data;
-  bool hasSeparator = false;           // /s SEPARATOR (add)
+  bool hasSeparator = false; // /s SEPARATOR (add)
   std::wstring separator;
 };
 

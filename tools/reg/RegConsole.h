@@ -20,6 +20,6 @@ int Failure(platform::ErrorCode code);          // the message of a registry err
 int SyntaxError(const std::wstring& operation); // "ERROR: Invalid syntax." + where to find usage
 int InvalidKeyName(const std::wstring& operation);
 int UnavailableRoot(const std::wstring& rootName);
-int Message(const std::wstring& error);         // "ERROR: " + error
+int Message(const std::wstring& error); // "ERROR: " + error
 
 } // namespace zel::reg

@@ -52,7 +52,8 @@ int DeleteValues(RegKey key, const RegArgs& args, const std::wstring& fullName) 
   regfile::Bytes data;
   ErrorCode code = Sys().regQueryValue(key, name, type, data);
   if (code != err::kSuccess) return Failure(code);
-  if (!args.force && !Confirm(L"Delete the registry value " + ShownName(name) + L" (Yes/No)?")) return Cancelled();
+  if (!args.force && !Confirm(L"Delete the registry value " + ShownName(name) + L" (Yes/No)?"))
+    return Cancelled();
   code = Sys().regDeleteValue(key, name);
   return code == err::kSuccess ? Success() : Failure(code);
 }

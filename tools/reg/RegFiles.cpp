@@ -23,7 +23,8 @@ int FileError(const std::wstring& file, ErrorCode code) {
 int RunImport(const RegArgs& args) {
   const std::wstring& file = args.positional[0];
   std::vector<std::uint8_t> bytes;
-  if (ErrorCode code = regfile::ReadFileArgument(file, bytes); code != err::kSuccess) return FileError(file, code);
+  if (ErrorCode code = regfile::ReadFileArgument(file, bytes); code != err::kSuccess)
+    return FileError(file, code);
   auto report = [&file](std::size_t line, const std::wstring& message, const std::wstring& text) {
     Err(regfile::ProblemLine(file, line, message, text) + L"\n");
   };
@@ -49,7 +50,8 @@ int RunExport(const RegArgs& args) {
   if (!args.overwriteFile && regfile::FileArgumentExists(file) &&
       !Confirm(L"File " + file + L" already exists. Overwrite(Yes/No)?"))
     return Cancelled();
-  if (ErrorCode code = regfile::WriteFileArgument(file, bytes); code != err::kSuccess) return FileError(file, code);
+  if (ErrorCode code = regfile::WriteFileArgument(file, bytes); code != err::kSuccess)
+    return FileError(file, code);
   return Success();
 }
 

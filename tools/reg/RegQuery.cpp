@@ -35,7 +35,8 @@ ErrorCode ValueLines(RegKey key, std::wstring& lines) {
 ErrorCode SubkeyNames(RegKey key, std::vector<std::wstring>& names) {
   std::wstring name;
   ErrorCode code = err::kSuccess;
-  for (std::uint32_t i = 0; (code = Sys().regEnumKey(key, i, name)) == err::kSuccess; ++i) names.push_back(name);
+  for (std::uint32_t i = 0; (code = Sys().regEnumKey(key, i, name)) == err::kSuccess; ++i)
+    names.push_back(name);
   return EndOfList(code);
 }
 
@@ -45,7 +46,8 @@ ErrorCode StoredName(RegKey key, const std::wstring& name, std::wstring& stored)
   std::uint32_t type = 0;
   Bytes data;
   ErrorCode code = err::kSuccess;
-  for (std::uint32_t i = 0; (code = Sys().regEnumValue(key, i, candidate, type, data)) == err::kSuccess; ++i) {
+  for (std::uint32_t i = 0; (code = Sys().regEnumValue(key, i, candidate, type, data)) == err::kSuccess;
+       ++i) {
     if (text::EqualsNoCase(candidate, name)) {
       stored = candidate;
       return err::kSuccess;
@@ -57,7 +59,8 @@ ErrorCode StoredName(RegKey key, const std::wstring& name, std::wstring& stored)
 
 // Calls `visit` for the key and every key below it, parents first, subkeys in sorted order, and
 // stops at the first failure. A subkey that vanishes during the walk is left out.
-template <typename Visit> ErrorCode Walk(RegKey key, const std::wstring& fullName, Visit& visit) {
+template <typename Visit>
+ErrorCode Walk(RegKey key, const std::wstring& fullName, Visit& visit) {
   if (ErrorCode code = visit(key, fullName); code != err::kSuccess) return code;
   std::vector<std::wstring> children;
   if (ErrorCode code = SubkeyNames(key, children); code != err::kSuccess) return code;
@@ -140,7 +143,8 @@ int RunQuery(const RegArgs& args) {
   if (!regfile::ParseKeyPath(args.positional[0], true, path)) return InvalidKeyName(L"QUERY");
   if (!path.root->available) return UnavailableRoot(path.root->fullName);
   RegKey key = 0;
-  if (ErrorCode code = Sys().regOpenKey(path.root->key, path.subKey, platform::kKeyRead, key); code != err::kSuccess)
+  if (ErrorCode code = Sys().regOpenKey(path.root->key, path.subKey, platform::kKeyRead, key);
+      code != err::kSuccess)
     return Failure(code);
   std::wstring fullName = path.FullName();
   std::wstring name = args.defaultValue ? L"" : args.valueName;

@@ -19,8 +19,9 @@ std::wstring HexBytes(const Bytes& data) {
 }
 
 int DigitValue(wchar_t c, int base) {
-  int v = c >= L'0' && c <= L'9' ? c - L'0'
-          : (c | 0x20) >= L'a' && (c | 0x20) <= L'f' ? (c | 0x20) - L'a' + 10 : 99;
+  int v = c >= L'0' && c <= L'9'                     ? c - L'0'
+          : (c | 0x20) >= L'a' && (c | 0x20) <= L'f' ? (c | 0x20) - L'a' + 10
+                                                     : 99;
   return v < base ? v : -1;
 }
 
@@ -36,7 +37,8 @@ bool ParseNumber(const std::wstring& text, std::uint64_t max, std::uint64_t& val
   value = 0;
   for (wchar_t c : digits) {
     int d = DigitValue(c, base);
-    if (d < 0 || value > (max - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base)) return false;
+    if (d < 0 || value > (max - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base))
+      return false;
     value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
   }
   return true;
@@ -91,8 +93,9 @@ std::wstring ValueLine(const std::wstring& name, std::uint32_t type, const Bytes
 }
 
 bool ParseType(const std::wstring& name, std::uint32_t& type) {
-  for (std::uint32_t t : {platform::kRegSz, platform::kRegExpandSz, platform::kRegMultiSz, platform::kRegDword,
-                          platform::kRegQword, platform::kRegBinary, platform::kRegNone}) {
+  for (std::uint32_t t :
+       {platform::kRegSz, platform::kRegExpandSz, platform::kRegMultiSz, platform::kRegDword,
+        platform::kRegQword, platform::kRegBinary, platform::kRegNone}) {
     if (text::EqualsNoCase(name, regfile::TypeName(t))) {
       type = t;
       return true;

@@ -101,9 +101,14 @@ TEST_F(SheetWin32Test, ButtonsFollowTheFlagsAndFinishTakesThePlaceOfNext) {
     std::wstring title;
   } first{}, last{};
   const auto read = [](HWND sheet, State& s) {
-    const auto shown = [sheet](const char* name) { return IsWindowVisible(GetDlgItem(sheet, SheetButtonId(name))) != 0; };
-    const auto enabled = [sheet](const char* name) { return IsWindowEnabled(GetDlgItem(sheet, SheetButtonId(name))) != 0; };
-    s = {enabled("back"), shown("next"), shown("finish"), enabled("finish"), shown("help"), enabled("help"), TextOf(sheet)};
+    const auto shown = [sheet](const char* name) {
+      return IsWindowVisible(GetDlgItem(sheet, SheetButtonId(name))) != 0;
+    };
+    const auto enabled = [sheet](const char* name) {
+      return IsWindowEnabled(GetDlgItem(sheet, SheetButtonId(name))) != 0;
+    };
+    s = {enabled("back"), shown("next"),   shown("finish"), enabled("finish"),
+         shown("help"),   enabled("help"), TextOf(sheet)};
   };
   ThreePageWizard wizard;
   Play({OnSheet([&](HWND sheet) { read(sheet, first); }), PressButton("next"), PressButton("next"),
@@ -136,7 +141,8 @@ TEST_F(SheetWin32Test, PagesAreTheTemplatesControlsShowingThePagesState) {
           HWND page = CurrentPage(sheet);
           HWND report = GetDlgItem(page, 1015);
           seen.report = TextOf(report);
-          seen.reportMultiLineReadOnly = (StyleOf(report) & (ES_MULTILINE | ES_READONLY)) == (ES_MULTILINE | ES_READONLY);
+          seen.reportMultiLineReadOnly =
+              (StyleOf(report) & (ES_MULTILINE | ES_READONLY)) == (ES_MULTILINE | ES_READONLY);
         }),
         PressButton("next"), OnSheet([&](HWND sheet) {
           HWND page = CurrentPage(sheet);
@@ -150,7 +156,8 @@ TEST_F(SheetWin32Test, PagesAreTheTemplatesControlsShowingThePagesState) {
             item.cchTextMax = 64;
             SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
             seen.entries.push_back(text);
-            const auto state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK);
+            const auto state =
+                SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK);
             seen.checks.push_back(static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12) - 1);
           }
           seen.size = TextOf(GetDlgItem(page, 1024));
@@ -264,12 +271,15 @@ TEST_F(MessageBoxWin32Test, TheButtonClickedIsTheAnswer) {
     const char* click;
     Answer answer;
   } cases[] = {
-      {Buttons::kOk, "ok", Answer::kOk},         {Buttons::kYesNo, "yes", Answer::kYes},
-      {Buttons::kYesNo, "no", Answer::kNo},      {Buttons::kRetryCancel, "retry", Answer::kRetry},
+      {Buttons::kOk, "ok", Answer::kOk},
+      {Buttons::kYesNo, "yes", Answer::kYes},
+      {Buttons::kYesNo, "no", Answer::kNo},
+      {Buttons::kRetryCancel, "retry", Answer::kRetry},
       {Buttons::kRetryCancel, "cancel", Answer::kCancel},
   };
   for (const Case& c : cases) {
-    const Answer answer = Play({AnswerBox(c.click)}, [&] { return MessageBox(kDesktop, L"Text", L"Title", c.buttons); });
+    const Answer answer =
+        Play({AnswerBox(c.click)}, [&] { return MessageBox(kDesktop, L"Text", L"Title", c.buttons); });
     EXPECT_EQ(answer, c.answer) << c.click;
   }
 }
@@ -316,9 +326,9 @@ TEST_F(SignonWin32Test, TheDefaultPasswordDisablesTheFieldAndCancelGivesNothing)
   Credentials answer;
   bool passwordEnabled = true;
   const bool ok = Play({OnSignon([&](HWND dialog) {
-                         passwordEnabled = IsWindowEnabled(GetDlgItem(dialog, win32::kSignonPassword)) != 0;
-                         PostMessageW(GetDlgItem(dialog, win32::kSignonDefault), BM_CLICK, 0, 0);
-                       }),
+                          passwordEnabled = IsWindowEnabled(GetDlgItem(dialog, win32::kSignonPassword)) != 0;
+                          PostMessageW(GetDlgItem(dialog, win32::kSignonDefault), BM_CLICK, 0, 0);
+                        }),
                         OnSignon([&](HWND dialog) {
                           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, win32::kSignonPassword)));
                           PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);

@@ -45,14 +45,17 @@ inline HWND SheetReady() {
   return sheet && IsWindowEnabled(sheet) ? sheet : nullptr;
 }
 
-inline HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+inline HWND CurrentPage(HWND sheet) {
+  return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
 
 // A message box: a dialog with the button `id`, not the sheet.
 inline HWND MessageBoxWith(int id) {
   return FindThreadWindow([id](HWND w) {
     wchar_t name[16] = {};
     GetClassNameW(w, name, 16);
-    return std::wstring(name) == L"#32770" && SendMessageW(w, PSM_GETCURRENTPAGEHWND, 0, 0) == 0 && GetDlgItem(w, id);
+    return std::wstring(name) == L"#32770" && SendMessageW(w, PSM_GETCURRENTPAGEHWND, 0, 0) == 0 &&
+           GetDlgItem(w, id);
   });
 }
 
@@ -117,8 +120,11 @@ inline Win32Script::Action PressButton(const std::string& name) {
     HWND sheet = SheetReady();
     HWND button = sheet ? GetDlgItem(sheet, SheetButtonId(name)) : nullptr;
     if (!button || !IsWindowVisible(button) || !IsWindowEnabled(button)) return false;
-    const int which = name == "back" ? PSBTN_BACK : name == "next" ? PSBTN_NEXT : name == "finish" ? PSBTN_FINISH
-                      : name == "cancel" ? PSBTN_CANCEL : PSBTN_HELP;
+    const int which = name == "back"     ? PSBTN_BACK
+                      : name == "next"   ? PSBTN_NEXT
+                      : name == "finish" ? PSBTN_FINISH
+                      : name == "cancel" ? PSBTN_CANCEL
+                                         : PSBTN_HELP;
     PostMessageW(sheet, PSM_PRESSBUTTON, static_cast<WPARAM>(which), 0);
     return true;
   }};
@@ -134,7 +140,8 @@ inline Win32Script::Action ToggleWithSpace(const std::string& text) {
     LVFINDINFOW find{};
     find.flags = LVFI_STRING;
     find.psz = wide.c_str();
-    const auto index = SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
+    const auto index =
+        SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
     if (index < 0) return false;
     SetFocus(list);
     LVITEMW item{};
@@ -148,8 +155,11 @@ inline Win32Script::Action ToggleWithSpace(const std::string& text) {
 
 // Clicks a message box's button.
 inline Win32Script::Action AnswerBox(const std::string& answer) {
-  const int id = answer == "yes" ? IDYES : answer == "no" ? IDNO : answer == "retry" ? IDRETRY
-                 : answer == "cancel" ? IDCANCEL : IDOK;
+  const int id = answer == "yes"      ? IDYES
+                 : answer == "no"     ? IDNO
+                 : answer == "retry"  ? IDRETRY
+                 : answer == "cancel" ? IDCANCEL
+                                      : IDOK;
   return {[id] {
     HWND box = MessageBoxWith(id);
     if (!box) return false;

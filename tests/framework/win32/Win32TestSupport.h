@@ -95,7 +95,8 @@ inline std::wstring BuildPath(const std::string& path) {
 class LoadedResources {
 public:
   explicit LoadedResources(const std::string& directory = "MRI2924") {
-    library_ = resources::LoadLibrary(BuildPath(std::string(ZEL_BIN_DIR) + "/" + directory + "/ZELINRES.DLL"));
+    library_ =
+        resources::LoadLibrary(BuildPath(std::string(ZEL_BIN_DIR) + "/" + directory + "/ZELINRES.DLL"));
     EXPECT_NE(library_, 0u) << "no resource library in " << ZEL_BIN_DIR << "/" << directory;
     resources::SetCurrent(library_);
   }
