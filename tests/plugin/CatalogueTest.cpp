@@ -37,7 +37,9 @@ protected:
       EXPECT_EQ(zp::Catalogue::OfRun().Write(e.section, e.key, e.value, error), twin);
       // After a call that succeeded, what the last error holds is not defined (Windows leaves 2 or
       // 87 there); a failure must give the profile call's error.
-      if (!twin) EXPECT_EQ(error, twinError);
+      if (!twin) {
+        EXPECT_EQ(error, twinError);
+      }
     }
   }
   static bool Flush(zp::Catalogue::Then then = zp::Catalogue::Then::kKeep) {
