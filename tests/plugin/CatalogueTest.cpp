@@ -53,6 +53,9 @@ TEST_F(CatalogueTest, AFlushWritesTheBytesTheProfileCallsWouldHaveLeft) {
     const char* name;
     std::optional<std::string> before;     // the file before the edits; none: missing
     std::vector<std::vector<Edit>> rounds; // a flush after each
+    // Compared with the POSIX build's profile calls only: under Wine the profile calls rewrite a
+    // file's bare line feeds and make no file for a delete, where the emulation keeps the bytes.
+    bool emulatedOnly = false;
   };
   const std::string utf16 = Utf16File(L"[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
   const std::vector<Case> cases = {
@@ -67,9 +70,10 @@ TEST_F(CatalogueTest, AFlushWritesTheBytesTheProfileCallsWouldHaveLeft) {
        {{{L"P", nullptr, nullptr}, {L"P", L"New", L"3"}}}},
       {"what the edits do not touch stays",
        std::string("; note\r\n[Q]\n  Keep = 2 \n\n[P]\r\nx=1"),
-       {{{L"P", L"y", L"2"}, {L"Q", L"Keep", L"3"}}}},
+       {{{L"P", L"y", L"2"}, {L"Q", L"Keep", L"3"}}},
+       true},
       {"a UTF-16 file stays one", utf16, {{{L"B", L"z", L"\u00e9t\u00e9"}, {L"A", nullptr, nullptr}}}},
-      {"a delete in a missing file makes an empty one", std::nullopt, {{{L"P", L"x", nullptr}}}},
+      {"a delete in a missing file makes an empty one", std::nullopt, {{{L"P", L"x", nullptr}}}, true},
       {"a delete that finds nothing leaves the file",
        std::string("[P]\r\nx=1\r\n"),
        {{{L"Q", nullptr, nullptr}}}},
@@ -82,6 +86,9 @@ TEST_F(CatalogueTest, AFlushWritesTheBytesTheProfileCallsWouldHaveLeft) {
         {{L"Q", nullptr, nullptr}}}},
   };
   for (const Case& c : cases) {
+#ifdef _WIN32
+    if (c.emulatedOnly) continue;
+#endif
     SCOPED_TRACE(c.name);
     zp::Catalogue::OfRun().Forget();
     fs::remove(Host(kCat));
